@@ -1,0 +1,65 @@
+#include "base/cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace zuk::cp932 {
+
+namespace {
+
+char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view in) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::unique_ptr<void, int (*)(iconv_t)> guard(cd, iconv_close);
+  std::string out(in.size() * 4 + 8, '\0');
+  char* src = const_cast<char*>(in.data());
+  size_t src_left = in.size();
+  char* dst = out.data();
+  size_t dst_left = out.size();
+  while (src_left > 0) {
+    if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1)) {
+      if (errno != E2BIG) return std::nullopt;
+      size_t used = out.size() - dst_left;
+      out.resize(out.size() * 2);
+      dst = out.data() + used;
+      dst_left = out.size() - used;
+    }
+  }
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size();) {
+    size_t n = CharLength(out, i);
+    if (n == 1) out[i] = ToUpper(out[i]);
+    i += n;
+  }
+  return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    size_t n = CharLength(a, i);
+    if (n == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    } else if (ToUpper(a[i]) != ToUpper(b[i])) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+std::optional<std::string> ToUtf8(std::string_view cp932_text) { return Convert("UTF-8", "CP932", cp932_text); }
+std::optional<std::string> FromUtf8(std::string_view utf8_text) { return Convert("CP932", "UTF-8", utf8_text); }
+
+}  // namespace zuk::cp932
