@@ -1,0 +1,187 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/cp932.h"
+
+namespace zuk::files {
+
+bool IsSafeComponent(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (size_t i = 0; i < name.size();) {
+    const auto c = static_cast<uint8_t>(name[i]);
+    const size_t n = cp932::CharLength(name, i);
+    if (n == 1 && (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == 0x7F)) return false;
+    i += n;
+  }
+  return true;
+}
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+  std::string out = folder;
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> FindInFolder(const std::string& folder, std::string_view cp932_name) {
+  if (!IsSafeComponent(cp932_name)) return std::nullopt;
+  const std::optional<std::string> utf8 = cp932::ToUtf8(cp932_name);
+  // The exact spellings first: no folder scan in the common case.
+  if (utf8) {
+    std::string p = Join(folder, *utf8);
+    if (Exists(p)) return p;
+  }
+  {
+    std::string p = Join(folder, cp932_name);
+    if (Exists(p)) return p;
+  }
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  if (!dir) return std::nullopt;
+  while (const dirent* e = readdir(dir.get())) {
+    std::string_view disk = e->d_name;
+    if (disk == "." || disk == "..") continue;
+    // The raw bytes may be CP932; a UTF-8 name is compared after converting
+    // it back to CP932, so that case folding follows CP932 character bounds.
+    if (cp932::EqualsIgnoreCase(disk, cp932_name)) return Join(folder, disk);
+    if (auto as_cp932 = cp932::FromUtf8(disk); as_cp932 && cp932::EqualsIgnoreCase(*as_cp932, cp932_name))
+      return Join(folder, disk);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ResolveUnder(const std::string& root, std::string_view rel) {
+  std::string path = root;
+  size_t i = 0;
+  while (i < rel.size()) {
+    // Split at '\' characters that are not the second byte of a double-byte character.
+    size_t j = i;
+    while (j < rel.size() && rel[j] != '\\') j += cp932::CharLength(rel, j);
+    std::string_view part = rel.substr(i, j - i);
+    if (!part.empty()) {
+      auto next = FindInFolder(path, part);
+      if (!next) return std::nullopt;
+      path = std::move(*next);
+    }
+    i = j + 1;
+  }
+  return path;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> out;
+  uint8_t buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  close(fd);
+  return out;
+}
+
+bool AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+  std::string tmp = path + ".tmpXXXXXX";
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  if (ok && rename(tmp.c_str(), path.c_str()) == 0) {
+    // Make the rename itself durable.
+    std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      fsync(dfd);
+      close(dfd);
+    }
+    return true;
+  }
+  unlink(tmp.c_str());
+  return false;
+}
+
+namespace {
+int RemoveOne(const char* path, const struct stat*, int type, struct FTW*) {
+  return (type == FTW_DP ? rmdir(path) : unlink(path)) == 0 ? 0 : -1;
+}
+}  // namespace
+
+bool RemoveTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
+  // FTW_PHYS: links are removed, never followed; FTW_DEPTH: contents first.
+  return nftw(path.c_str(), RemoveOne, 16, FTW_PHYS | FTW_DEPTH) == 0;
+}
+
+std::string SystemTempFolder() {
+  const char* t = std::getenv("TMPDIR");
+  std::string out = (t && *t) ? t : "/tmp";
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+PrivateTempFolder::PrivateTempFolder(std::string_view prefix) {
+  std::string tmpl = SystemTempFolder() + "/";
+  for (char c : prefix) tmpl += (c == '/' || static_cast<uint8_t>(c) < 0x20) ? '_' : c;
+  tmpl += "XXXXXX";
+  if (mkdtemp(tmpl.data())) path_ = std::move(tmpl);  // mkdtemp makes it 0700
+}
+
+PrivateTempFolder::~PrivateTempFolder() { Remove(); }
+
+void PrivateTempFolder::Remove() {
+  if (!path_.empty()) RemoveTree(path_);
+  path_.clear();
+}
+
+}  // namespace zuk::files

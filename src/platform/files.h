@@ -1,0 +1,74 @@
+// Files and folders for the engine: case-insensitive lookup of the CP932
+// names that game data and scripts use, whole-file reads, atomic writes, and
+// the private temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zuk::files {
+
+// True when a single CP932 name from game data or a script may be used as one
+// path component: not empty, not "." or "..", no '/', '\\' or ':' anywhere
+// (so no folder, drive prefix or absolute path), no control characters.
+bool IsSafeComponent(std::string_view cp932_name);
+
+// Finds the entry of a folder whose name matches `cp932_name`, comparing ASCII
+// letters without regard to case and never folding the second byte of a
+// double-byte character. On disk the name may be stored as UTF-8 (converted
+// from CP932) or as the raw CP932 bytes; both are found. Returns the real
+// on-disk path, or nullopt when no entry matches or the name is unsafe.
+std::optional<std::string> FindInFolder(const std::string& folder, std::string_view cp932_name);
+
+// Resolves a CP932 relative path with '\' separators (such as "Top\Config.bin"
+// or "patterns\a.pdat") below `root`, one component at a time with
+// FindInFolder. Empty components (doubled or trailing separators) are skipped.
+// Any unsafe component fails the whole lookup.
+std::optional<std::string> ResolveUnder(const std::string& root, std::string_view cp932_relative);
+
+// True when `path` is an existing directory / regular file.
+bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
+
+// Size of a regular file, or -1.
+int64_t FileSize(const std::string& path);
+
+// Reads a whole file; nullopt when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+
+// Writes `bytes` to a temporary file beside `path`, flushes it with fsync and
+// renames it over `path`, so a crash leaves either the old or the new file.
+bool AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// Removes a file or a whole folder tree without following symbolic links.
+// True when nothing is left at `path`.
+bool RemoveTree(const std::string& path);
+
+// The system's temporary folder ($TMPDIR, else /tmp), without trailing '/'.
+std::string SystemTempFolder();
+
+// A private folder (mode 0700, made with mkdtemp) under the system's
+// temporary folder; removed with everything in it when the object ends.
+class PrivateTempFolder {
+ public:
+  // `prefix` starts the folder's name; the result is empty when it failed.
+  explicit PrivateTempFolder(std::string_view prefix);
+  ~PrivateTempFolder();
+  PrivateTempFolder(const PrivateTempFolder&) = delete;
+  PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  // The folder's path without trailing '/'.
+  const std::string& path() const { return path_; }
+  // Removes the folder now (the destructor then does nothing).
+  void Remove();
+
+ private:
+  std::string path_;
+};
+
+}  // namespace zuk::files

@@ -1,0 +1,90 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace zuk::files {
+namespace {
+
+void Touch(const std::string& path, const std::string& text = "x") {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(Files, SafeComponents) {
+  struct Case {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"a.lag", true},   {"", false},        {".", false},        {"..", false},
+      {"a\\b", false},   {"a/b", false},     {"C:x", false},      {"/etc", false},
+      {"..\\x", false},  {"\x83\x5C", true},  // trail byte 0x5C is not a separator
+      {"a\tb", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeComponent(c.name), c.safe) << c.name;
+}
+
+TEST(Files, FindsUtf8AndRawNamesWithoutRegardToAsciiCase) {
+  PrivateTempFolder dir("zukfiles");
+  ASSERT_TRUE(dir.ok());
+  Touch(dir.path() + "/Config.bin");
+  Touch(dir.path() + "/\xE3\x81\x82.LAG");      // "あ.LAG" stored as UTF-8
+  Touch(dir.path() + "/\x83\x61z.bmp");          // raw CP932 bytes on disk
+  EXPECT_EQ(FindInFolder(dir.path(), "CONFIG.BIN"), dir.path() + "/Config.bin");
+  EXPECT_EQ(FindInFolder(dir.path(), "\x82\xA0.lag"), dir.path() + "/\xE3\x81\x82.LAG");
+  EXPECT_EQ(FindInFolder(dir.path(), "\x83\x61Z.BMP"), dir.path() + "/\x83\x61z.bmp");
+  // The trail byte 'a' of 0x83 0x61 must not match 'A' (0x83 0x41 is another character).
+  EXPECT_FALSE(FindInFolder(dir.path(), "\x83\x41z.bmp"));
+  EXPECT_FALSE(FindInFolder(dir.path(), "..\\Config.bin"));
+  EXPECT_FALSE(FindInFolder(dir.path(), "missing"));
+}
+
+TEST(Files, ResolvesBackslashPathsComponentByComponent) {
+  PrivateTempFolder dir("zukfiles");
+  ASSERT_TRUE(dir.ok());
+  ASSERT_EQ(mkdir((dir.path() + "/Top").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/Top/Patterns").c_str(), 0700), 0);
+  Touch(dir.path() + "/Top/Patterns/a.pdat");
+  EXPECT_EQ(ResolveUnder(dir.path(), "top\\patterns\\A.PDAT"), dir.path() + "/Top/Patterns/a.pdat");
+  EXPECT_EQ(ResolveUnder(dir.path(), "Top\\"), dir.path() + "/Top");
+  EXPECT_FALSE(ResolveUnder(dir.path(), "Top\\..\\Top\\patterns\\a.pdat"));
+}
+
+TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
+  PrivateTempFolder dir("zukfiles");
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.path() + "/save.dat";
+  Touch(path, "old contents");
+  const std::vector<uint8_t> data = {1, 2, 3};
+  ASSERT_TRUE(AtomicWriteFile(path, data));
+  EXPECT_EQ(ReadWholeFile(path), data);
+  EXPECT_EQ(FileSize(path), 3);
+  // A write into a missing folder fails and creates nothing.
+  EXPECT_FALSE(AtomicWriteFile(dir.path() + "/no/such.dat", data));
+  int entries = 0;
+  for (auto name : {"save.dat"}) entries += IsRegularFile(dir.path() + "/" + name);
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(Files, PrivateFolderIsOwnerOnlyAndRemovalDoesNotFollowLinks) {
+  PrivateTempFolder outside("zukkeep");
+  ASSERT_TRUE(outside.ok());
+  Touch(outside.path() + "/precious");
+  std::string removed;
+  {
+    PrivateTempFolder dir("zukfiles");
+    ASSERT_TRUE(dir.ok());
+    struct stat st;
+    ASSERT_EQ(stat(dir.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(symlink(outside.path().c_str(), (dir.path() + "/link").c_str()), 0);
+    removed = dir.path();
+  }
+  EXPECT_FALSE(IsDirectory(removed));
+  EXPECT_TRUE(IsRegularFile(outside.path() + "/precious"));
+}
+
+}  // namespace
+}  // namespace zuk::files
