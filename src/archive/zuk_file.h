@@ -194,7 +194,8 @@ class ZUKFile {
   const PackDirEntry* FindEntry(uint8_t kind, const PackFileRef* ref, int32_t* outIndex, PackFileRef* outRef,
                                 std::string_view name);
   std::optional<std::string> LoosePath(uint8_t kind, std::string_view name) const;
-  uint32_t LooseLargestSizes(uint8_t kind, const char* extension, bool streamLineWord, int n, uint32_t* out);
+  uint32_t LooseLargestSizes(uint8_t kind, const char* extension, bool streamLineWord, bool round, int n,
+                             uint32_t* out);
 
   std::string extraDataFolder_;
   std::array<std::string, 11> kindFolders_;  // loose: native folder paths (empty: none)

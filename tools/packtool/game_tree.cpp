@@ -1,0 +1,230 @@
+#include "packtool/game_tree.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "archive/pack_archive.h"
+#include "archive/zuk_file.h"
+#include "base/byte_order.h"
+#include "base/cp932.h"
+#include "packtool/config_writer.h"
+#include "platform/files.h"
+
+namespace zuk::tools {
+
+namespace {
+
+std::string ToDiskName(std::string_view cp932) {
+  auto utf8 = cp932::ToUtf8(cp932);
+  return utf8 ? *utf8 : std::string(cp932);
+}
+
+std::string FromDiskName(std::string_view disk) {
+  auto name = cp932::FromUtf8(disk);
+  return name ? *name : std::string(disk);
+}
+
+// Makes every folder of a CP932 relative path ('\' separators) below root.
+std::optional<std::string> MakeFolders(const std::string& root, std::string_view rel) {
+  std::string path = root;
+  size_t i = 0;
+  while (i <= rel.size()) {
+    size_t j = i;
+    while (j < rel.size() && rel[j] != '\\') j += cp932::CharLength(rel, j);
+    const std::string_view part = rel.substr(i, j - i);
+    if (!part.empty()) {
+      if (part == "..") {
+        path = path.substr(0, path.find_last_of('/'));
+      } else {
+        if (!files::IsSafeComponent(part)) return std::nullopt;
+        path += '/';
+        path += ToDiskName(part);
+        mkdir(path.c_str(), 0755);
+        if (!files::IsDirectory(path)) return std::nullopt;
+      }
+    }
+    i = j + 1;
+  }
+  return path;
+}
+
+// Regular files directly in a folder, as (CP932 name, bytes).
+std::vector<std::pair<std::string, std::string>> ListFiles(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return out;
+  while (const dirent* e = readdir(dir.get())) {
+    std::string path = folder;
+    path += '/';
+    path += e->d_name;
+    if (files::IsRegularFile(path)) out.emplace_back(FromDiskName(e->d_name), path);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool EndsWith(std::string_view name, std::string_view ext) {
+  return name.size() > ext.size() && cp932::EqualsIgnoreCase(name.substr(name.size() - ext.size()), ext);
+}
+
+uint16_t Units(uint64_t bytes) { return static_cast<uint16_t>(std::min<uint64_t>((bytes + 0xFFFF) >> 16, 0xFFFF)); }
+
+}  // namespace
+
+std::string LooseKindFolder(const SystemConfig& c, uint8_t kind) {
+  switch (kind) {
+    case 1: return std::string(ConfigText(c.folderKind1));
+    case 2: return std::string(ConfigText(c.folderKind2));
+    case 3: return std::string(ConfigText(c.folderKind3));
+    case 4: return "patterns";
+    case 5: return std::string(ConfigText(c.folderKind5));
+    case 6: return std::string(ConfigText(c.folderKind6));
+    case 7: return std::string(ConfigText(c.folderKind7));
+    case 8: return "..\\Ex_data";
+    default: return "";
+  }
+}
+
+bool WriteLooseTree(const GameTree& tree, const std::string& root, const FormatKeys& keys, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const auto top = MakeFolders(root, "Top");
+  if (!top) return fail("cannot make " + root + "/Top");
+  const auto config = WriteConfigBin(tree.config, keys, error);
+  if (!config) return false;
+  if (!files::AtomicWriteFile(*top + "/Config.bin", *config)) return fail("cannot write Config.bin");
+  if (!tree.startupText.empty()) {
+    const std::vector<uint8_t> text(tree.startupText.begin(), tree.startupText.end());
+    if (!files::AtomicWriteFile(*top + "/Splash.msg", text)) return fail("cannot write Splash.msg");
+  }
+  for (const GameFile& f : tree.files) {
+    if (!files::IsSafeComponent(f.name)) return fail("unsafe file name \"" + f.name + "\"");
+    const auto folder = MakeFolders(*top, LooseKindFolder(tree.config, f.kind));
+    if (!folder) return fail("cannot make the folder of kind " + std::to_string(f.kind));
+    if (!files::AtomicWriteFile(*folder + "/" + ToDiskName(f.name), f.data)) return fail("cannot write " + f.name);
+  }
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> BuildArchive(const GameTree& tree, const FormatKeys& keys, std::string* error) {
+  const auto config = WriteConfigBin(tree.config, keys, error);
+  if (!config) return std::nullopt;
+  PackWriterInput in;
+  in.splashWidth = tree.splashWidth;
+  in.splashHeight = tree.splashHeight;
+  in.splashData = tree.splashData;
+  in.config.assign(config->begin(), config->end());
+  in.dissolveTable = tree.dissolveTable;
+  // A table without patterns: the count 0 and the 32 spare bytes.
+  if (in.dissolveTable.empty()) in.dissolveTable.assign(36, 0);
+  in.startupText = tree.startupText;
+  in.packBlocks = tree.packBlocks;
+  std::vector<uint32_t> animations, streamLines;
+  for (const GameFile& f : tree.files) {
+    if (f.kind >= kPackKinds) {
+      if (error) *error = "kind " + std::to_string(f.kind) + " has no archive table";
+      return std::nullopt;
+    }
+    PackWriterKind& k = in.kinds[f.kind];
+    k.present = true;
+    k.scrambleBase = tree.scrambleBase[f.kind];
+    k.entries.push_back({f.name, f.data, f.storage, static_cast<uint32_t>(k.entries.size() * 0x01010101u)});
+    if (f.kind == kKindAnimation && f.name.size() < 40 && EndsWith(f.name, ".PAN"))
+      animations.push_back(static_cast<uint32_t>(f.data.size()));
+    if (f.kind == kKindAlphaLine && f.name.size() < 40 && EndsWith(f.name, ".slp"))
+      streamLines.push_back(f.data.size() >= 28 ? LoadBE32(f.data.data() + 24) : 0);
+    if (f.kind == kKindAlphaLine && f.name.size() < 40 && EndsWith(f.name, ".afb"))
+      in.largestAlphaFade = std::max(in.largestAlphaFade, static_cast<uint32_t>(f.data.size()));
+  }
+  // The same sizes the engine computes from loose files.
+  std::sort(animations.begin(), animations.end(), std::greater<>());
+  for (size_t i = 0; i < 4 && !animations.empty(); ++i)
+    in.animationSizes[i] = Units(i < animations.size() ? animations[i] : animations[0]);
+  if (!streamLines.empty()) in.streamLineSize = Units(*std::max_element(streamLines.begin(), streamLines.end()));
+  return WritePackArchive(in, keys, error);
+}
+
+std::optional<GameTree> ReadLooseTree(const std::string& topFolder, const FormatKeys& keys, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<GameTree> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  GameTree tree;
+  const auto configPath = files::FindInFolder(topFolder, "Config.bin");
+  const auto bytes = configPath ? files::ReadWholeFile(*configPath) : std::nullopt;
+  if (!bytes) return fail(topFolder + ": no Config.bin");
+  if (!LoadConfigRecord(*bytes, tree.config, keys)) return fail(topFolder + ": Config.bin is not a 4096-byte record marked \"CsyS\"");
+  if (const auto msg = files::FindInFolder(topFolder, "Splash.msg"))
+    if (auto text = ReadShortTextFile(*msg)) tree.startupText = *text;
+  for (uint8_t kind = 0; kind < kPackKinds; ++kind) {
+    const std::string rel = LooseKindFolder(tree.config, kind);
+    if (kind != 0 && rel.empty()) continue;  // a kind without a folder name would repeat Top
+    std::optional<std::string> folder;
+    if (kind == kKindExtract) {
+      std::string parent = topFolder;
+      while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+      parent = parent.find('/') == std::string::npos ? "." : parent.substr(0, parent.find_last_of('/'));
+      folder = files::FindInFolder(parent.empty() ? "/" : parent, "Ex_data");
+    } else {
+      folder = files::ResolveUnder(topFolder, rel);
+    }
+    if (!folder || !files::IsDirectory(*folder)) continue;
+    for (const auto& [name, path] : ListFiles(*folder)) {
+      if (kind == 0 && (cp932::EqualsIgnoreCase(name, "Config.bin") || cp932::EqualsIgnoreCase(name, "Splash.msg")))
+        continue;
+      if (name.size() >= kPackNameSize) return fail(path + ": the name is longer than 39 bytes");
+      auto data = files::ReadWholeFile(path);
+      if (!data) return fail(path + ": cannot be read");
+      // Extracted files are copied as stored, so they stay plain.
+      tree.files.push_back({kind, name, std::move(*data), kind == kKindExtract ? EntryStorage::kPlain : EntryStorage::kAuto});
+    }
+  }
+  return tree;
+}
+
+std::optional<GameTree> ReadArchiveTree(const std::string& archivePath, const FormatKeys& keys, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<GameTree> {
+    if (error) *error = archivePath + ": " + why;
+    return std::nullopt;
+  };
+  const auto dir = ReadPackDirectory(archivePath, keys);
+  if (!dir) return fail("not a readable archive (damaged, or written with other format keys)");
+  const auto config = ReadConfigBlock(archivePath);
+  GameTree tree;
+  if (!config || !LoadConfigRecord(*config, tree.config, keys)) return fail("damaged Config.bin block");
+  tree.startupText = dir->startupText;
+  if (auto splash = ReadSplashBlock(archivePath)) {
+    tree.splashWidth = splash->width;
+    tree.splashHeight = splash->height;
+    tree.splashData = std::move(splash->data);
+  }
+  if (auto table = ReadDissolveBlock(archivePath)) tree.dissolveTable = std::move(*table);
+  for (uint8_t kind = 0; kind < kPackKinds; ++kind) {
+    const PackDirTable& t = dir->tables[kind];
+    tree.scrambleBase[kind] = t.scrambleBase;
+    for (size_t i = 0; i < t.entries.size(); ++i) {
+      const PackDirEntry& e = t.entries[i];
+      std::vector<uint8_t> stored(e.storedSize);
+      if (!ReadFileBytesAt(archivePath, stored.data(), stored.size(), e.position)) return fail("cannot read " + e.name);
+      GameFile f{kind, e.name, {}, e.flags ? EntryStorage::kCompressed : EntryStorage::kPlain};
+      if (e.flags) {
+        auto unpacked = ZUKFile::UnpackEntryBuffer(stored, PackFillerPosition(static_cast<uint32_t>(i), t.scrambleBase),
+                                                   e.unpackedSize, keys);
+        if (!unpacked) return fail("entry " + e.name + " is damaged");
+        f.data = std::move(*unpacked);
+      } else {
+        f.data = std::move(stored);
+      }
+      tree.files.push_back(std::move(f));
+    }
+  }
+  return tree;
+}
+
+}  // namespace zuk::tools
