@@ -1,6 +1,10 @@
 # Shared build helpers for the engine's libraries, tools, tests and benchmarks.
 
 set(ZUK_WARNINGS -Wall -Wextra -Werror)
+# g++ 12 reports false -Wrestrict overlaps in std::string concatenation at -O3.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZUK_WARNINGS -Wno-restrict)
+endif()
 
 if(ZUK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
