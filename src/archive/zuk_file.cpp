@@ -318,8 +318,8 @@ std::optional<std::vector<uint8_t>> ZUKFile::UnpackEntryBuffer(std::span<const u
   const size_t streamLength = stored.size() - 4;
   const size_t filler = std::min<size_t>(4 * static_cast<size_t>(fillerPosition), streamLength);
   std::vector<uint8_t> stream(streamLength);
-  std::memcpy(stream.data(), stored.data(), filler);
-  std::memcpy(stream.data() + filler, stored.data() + filler + 4, streamLength - filler);
+  std::copy(stored.begin(), stored.begin() + static_cast<long>(filler), stream.begin());
+  std::copy(stored.begin() + static_cast<long>(filler + 4), stored.end(), stream.begin() + static_cast<long>(filler));
   for (size_t i = 0; i < std::min<size_t>(16, streamLength); ++i) stream[i] ^= keys.entryKey[i % 4];
   if (uint64_t{unpackedSize} > uint64_t{streamLength} * 9 + 18) return std::nullopt;
   std::vector<uint8_t> out(unpackedSize);
