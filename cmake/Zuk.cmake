@@ -71,6 +71,7 @@ function(zuk_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZUK_WARNINGS} -O3)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
 # zuk_fuzz(NAME SOURCES ... DEPS ...): one libFuzzer target; its seed corpus is
@@ -81,6 +82,7 @@ function(zuk_fuzz name)
   target_compile_options(${name} PRIVATE ${ZUK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_property(GLOBAL APPEND PROPERTY ZUK_FUZZ_TARGETS ${name})
 endfunction()
 

@@ -94,6 +94,7 @@ bool WriteLooseTree(const GameTree& tree, const std::string& root, const FormatK
     if (error) *error = why;
     return false;
   };
+  mkdir(root.c_str(), 0755);
   const auto top = MakeFolders(root, "Top");
   if (!top) return fail("cannot make " + root + "/Top");
   const auto config = WriteConfigBin(tree.config, keys, error);
