@@ -1,6 +1,7 @@
 #include "archive/lzss.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -51,14 +52,23 @@ LzssDecodeResult LzssDecode(const uint8_t* packed, size_t packedLen, uint8_t* ou
   size_t o = 0;
 
   // Whole groups while a group's largest input (1 + 8 * 2 bytes) and output
-  // (8 * 18 bytes) surely fit: no bounds tests inside.
-  constexpr size_t kGroupIn = 1 + 8 * 2;
-  constexpr size_t kGroupOut = 8 * kF;
+  // (8 * 18 bytes) surely fit, with 8 bytes more for the word-wide copies:
+  // no bounds tests inside.
+  constexpr size_t kGroupIn = 1 + 8 * 2 + 8;
+  constexpr size_t kGroupOut = 8 * kF + 8;  // also covers a 24-byte match copy
   while (static_cast<size_t>(end - in) >= kGroupIn && capacity - o >= kGroupOut) {
     unsigned flags = *in++;
-    for (int item = 0; item < 8; ++item, flags >>= 1) {
+    int left = 8;
+    while (left > 0) {
       if (flags & 1) {
-        out[o++] = *in++;
+        // A run of literals moves as one 8-byte word; the flag's unused high
+        // bits are zero, so the run never passes the group's end.
+        const int run = std::countr_one(flags);
+        std::memcpy(out + o, in, 8);
+        in += run;
+        o += static_cast<size_t>(run);
+        flags >>= run;
+        left -= run;
         continue;
       }
       const unsigned b0 = in[0];
@@ -73,12 +83,27 @@ LzssDecodeResult LzssDecode(const uint8_t* packed, size_t packedLen, uint8_t* ou
         const uint8_t* src = out + o - dist;
         std::memcpy(out + o, src, 16);
         std::memcpy(out + o + 16, src + 16, 2);
-      } else if (dist == 1 && o >= 1) {
-        std::memset(out + o, out[o - 1], len);
+      } else if (dist >= 8 && o >= dist) {
+        // Overlapping, but each 8-byte step reads only bytes already written.
+        uint8_t* dst = out + o;
+        std::memcpy(dst, dst - dist, 8);
+        std::memcpy(dst + 8, dst + 8 - dist, 8);
+        std::memcpy(dst + 16, dst + 16 - dist, 8);
+      } else if (o >= dist) {
+        // A short period (repeated pixels): lay down 8 bytes one at a time,
+        // then copy whole words from a multiple of the period that is at
+        // least 8 back; every such word is already written.
+        uint8_t* dst = out + o;
+        for (int k = 0; k < 8; ++k) dst[k] = dst[k - static_cast<ptrdiff_t>(dist)];
+        const size_t period = dist * ((8 + dist - 1) / dist);
+        std::memcpy(dst + 8, dst + 8 - period, 8);
+        std::memcpy(dst + 16, dst + 16 - period, 8);
       } else {
         CopyMatchExact(out, o, dist, len);
       }
       o += len;
+      flags >>= 1;
+      --left;
     }
   }
 

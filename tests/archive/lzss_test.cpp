@@ -117,6 +117,39 @@ TEST(LzssDecode, AgreesWithPlainWindowDecoderOnArbitraryStreams) {
   }
 }
 
+// Streams built item by item with short match distances (repeated pixels),
+// distances reaching before the first byte, and the write slot itself.
+TEST(LzssDecode, AgreesWithPlainWindowDecoderOnShortDistances) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    Bytes in;
+    size_t o = 0;
+    const int groups = static_cast<int>(rng() % 200);
+    for (int g = 0; g < groups; ++g) {
+      const uint8_t flags = static_cast<uint8_t>(rng() & rng());  // mostly matches
+      in.push_back(flags);
+      for (int bit = 0; bit < 8; ++bit) {
+        if (flags & (1u << bit)) {
+          in.push_back(static_cast<uint8_t>(rng()));
+          ++o;
+          continue;
+        }
+        const unsigned pick = rng() % 10;
+        const size_t dist = pick < 6 ? 1 + rng() % 9 : pick < 8 ? 9 + rng() % 20 : 1 + rng() % 4096;
+        const unsigned len = 3 + rng() % 16;
+        const unsigned pos = static_cast<unsigned>((4078 + o - dist) & 4095);
+        in.push_back(static_cast<uint8_t>(pos));
+        in.push_back(static_cast<uint8_t>(((pos >> 4) & 0xF0) | (len - 3)));
+        o += len;
+      }
+    }
+    const size_t capacity = round % 4 == 0 ? rng() % (o + 1) : o + rng() % 200;
+    SCOPED_TRACE(round);
+    LzssDecodeResult r;
+    ASSERT_EQ(Decode(in, capacity, &r), ReferenceDecode(in, capacity));
+  }
+}
+
 TEST(LzssDecode, MatchCutAfterFirstByteIsTruncated) {
   LzssDecodeResult r;
   EXPECT_EQ(Decode({0x01, 0x61, 0xEE}, 64, &r), Bytes{0x61});
