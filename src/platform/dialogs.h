@@ -1,0 +1,86 @@
+// Modal message boxes and beeps. The engine passes CP932 texts; they are
+// converted to UTF-8 at this edge. The answers are the Windows ones, so the
+// engine's checks read as they were designed.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zuk::platform {
+
+enum class MessageButtons : uint8_t { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MessageIcon : uint8_t { None, Error, Warning, Information, Question };
+// The Windows answer codes (IDOK = 1 ...).
+enum class MessageAnswer : uint8_t { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+// MessageBeep's kinds: the default sound and the sounds of the icons.
+enum class BeepKind : uint8_t { Default, Error, Warning, Information, Question };
+
+// The answer of a box that was closed without a choice (Esc, the close
+// button, or no display): Cancel, No or Ignore where the buttons offer it,
+// otherwise the first button. It is always the answer that changes nothing.
+MessageAnswer DismissAnswer(MessageButtons buttons);
+// The buttons of a box, in the order they are shown.
+std::vector<MessageAnswer> ButtonsOf(MessageButtons buttons);
+// CP932 text as UTF-8 for the window system; a byte that is not valid CP932
+// becomes U+FFFD instead of losing the whole text.
+std::string Cp932ToUtf8Lossy(std::string_view cp932);
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Shows a modal box with the CP932 `text` and `caption` and returns the
+  // button chosen (DismissAnswer when closed otherwise or when it cannot be
+  // shown).
+  virtual MessageAnswer ShowMessage(std::string_view text, std::string_view caption,
+                                    MessageButtons buttons, MessageIcon icon) = 0;
+  // The system sounds (MessageBeep) and a tone (Beep).
+  virtual void MessageBeep(BeepKind kind) = 0;
+  virtual void Beep(uint32_t frequencyHz, uint32_t durationMs) = 0;
+};
+
+// A dialog sink for tests: records every box and beep and answers from a
+// script; with the script empty, a box gets DismissAnswer.
+class RecordingDialogs final : public Dialogs {
+ public:
+  struct Shown {
+    std::string text;     // CP932, as passed
+    std::string caption;  // CP932
+    MessageButtons buttons;
+    MessageIcon icon;
+    MessageAnswer answer;
+  };
+  struct Beeped {
+    bool tone;  // Beep rather than MessageBeep
+    BeepKind kind;
+    uint32_t frequencyHz;
+    uint32_t durationMs;
+  };
+
+  // Queues the answer to the next box. An answer that is not one of that
+  // box's buttons is taken as DismissAnswer.
+  void Answer(MessageAnswer a) { answers_.push_back(a); }
+
+  MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons,
+                            MessageIcon icon) override;
+  void MessageBeep(BeepKind kind) override { beeps_.push_back({false, kind, 0, 0}); }
+  void Beep(uint32_t frequencyHz, uint32_t durationMs) override {
+    beeps_.push_back({true, BeepKind::Default, frequencyHz, durationMs});
+  }
+
+  const std::vector<Shown>& shown() const { return shown_; }
+  const std::vector<Beeped>& beeps() const { return beeps_; }
+  void Clear() {
+    shown_.clear();
+    beeps_.clear();
+  }
+
+ private:
+  std::deque<MessageAnswer> answers_;
+  std::vector<Shown> shown_;
+  std::vector<Beeped> beeps_;
+};
+
+}  // namespace zuk::platform

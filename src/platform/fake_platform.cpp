@@ -1,0 +1,16 @@
+#include "platform/fake_platform.h"
+
+namespace zuk::platform {
+
+FakePlatform::FakePlatform(Size client, Tick start)
+    : clock(start), input(clock), window(client), loop(clock, input) {
+  platform_.clock = &clock;
+  platform_.loop = &loop;
+  platform_.window = &window;
+  platform_.input = &input;
+  platform_.dialogs = &dialogs;
+  platform_.fonts = &fonts;
+  platform_.cpu = CpuFeatures{true, true, true};
+}
+
+}  // namespace zuk::platform

@@ -1,0 +1,46 @@
+#include "platform/fake_window.h"
+
+#include <algorithm>
+
+namespace zuk::platform {
+
+RecordingWindow::RecordingWindow(Size client) { SetClientSize(client); }
+
+void RecordingWindow::SetClientSize(Size size) {
+  size_ = {std::max(0, size.width), std::max(0, size.height)};
+  screen_.assign(static_cast<size_t>(size_.width) * size_.height, 0);
+}
+
+void RecordingWindow::Present(const PixelView& stage, const Rect& rect) {
+  Rect r = Intersect(rect, Rect{0, 0, size_.width, size_.height});
+  r = Intersect(r, Rect{0, 0, stage.width, stage.height});
+  if (!stage.pixels) r = Rect{};
+  Presented p;
+  p.rect = r;
+  p.pixels.reserve(static_cast<size_t>(r.width()) * std::max(0, r.height()));
+  for (int y = r.top; y < r.bottom; ++y) {
+    const uint8_t* src = stage.row(y) + static_cast<size_t>(r.left) * 4;
+    for (int x = r.left; x < r.right; ++x, src += 4) {
+      const uint32_t v = src[0] | (src[1] << 8) | (static_cast<uint32_t>(src[2]) << 16);
+      screen_[static_cast<size_t>(y) * size_.width + x] = v;
+      p.pixels.push_back(v);
+    }
+  }
+  presents_.push_back(std::move(p));
+}
+
+bool RecordingWindow::SetFullScreen(bool on) {
+  if (on && refuseFullScreen_) {
+    fullScreen_ = false;
+    return false;
+  }
+  fullScreen_ = on;
+  return true;
+}
+
+uint32_t RecordingWindow::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= size_.width || y >= size_.height) return 0;
+  return screen_[static_cast<size_t>(y) * size_.width + x];
+}
+
+}  // namespace zuk::platform

@@ -1,0 +1,61 @@
+// A window for tests: no display, a recording presenter. It keeps the picture
+// it would show and every presented rectangle with its pixels, so a test can
+// check each step of a transition or typewriter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace zuk::platform {
+
+class RecordingWindow final : public Window {
+ public:
+  struct Presented {
+    Rect rect;                     // after clipping; may be empty
+    std::vector<uint32_t> pixels;  // rect's pixels, row by row, as B | G << 8 | R << 16 (alpha dropped)
+  };
+
+  explicit RecordingWindow(Size client = {640, 480});
+
+  void SetClientSize(Size size) override;
+  Size ClientSize() const override { return size_; }
+  void Present(const PixelView& stage, const Rect& rect) override;
+  void SetCaption(std::string_view cp932) override { caption_ = std::string(cp932); }
+  void SetPosition(Point p) override { position_ = p; }
+  Point Position() const override { return position_; }
+  void Show() override { visible_ = true; }
+  void Hide() override { visible_ = false; }
+  bool IsVisible() const override { return visible_; }
+  bool SetFullScreen(bool on) override;
+  bool IsFullScreen() const override { return fullScreen_; }
+  void SetVsync(bool on) override { vsync_ = on; }
+  DisplayInfo Desktop() const override { return desktop_; }
+
+  // Test controls.
+  void SetDesktop(const DisplayInfo& d) { desktop_ = d; }
+  void RefuseFullScreen(bool refuse) { refuseFullScreen_ = refuse; }
+
+  // What the window shows: one pixel as B | G << 8 | R << 16.
+  uint32_t PixelAt(int x, int y) const;
+  const std::vector<Presented>& presents() const { return presents_; }
+  void ClearPresents() { presents_.clear(); }
+  const std::string& caption() const { return caption_; }
+  bool vsync() const { return vsync_; }
+
+ private:
+  Size size_;
+  std::vector<uint32_t> screen_;
+  std::vector<Presented> presents_;
+  std::string caption_;
+  Point position_;
+  bool visible_ = false;
+  bool fullScreen_ = false;
+  bool refuseFullScreen_ = false;
+  bool vsync_ = true;
+  DisplayInfo desktop_{1920, 1080, 24};
+};
+
+}  // namespace zuk::platform

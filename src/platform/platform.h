@@ -1,0 +1,30 @@
+// The services of the platform layer as one bundle that the engine is given
+// at start: the real ones (platform/sdl/sdl_platform.h) or the fakes
+// (platform/fake_platform.h). The bundle does not own them.
+#pragma once
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "platform/fonts.h"
+#include "platform/input.h"
+#include "platform/window.h"
+
+namespace zuk::platform {
+
+struct Platform {
+  Clock* clock = nullptr;
+  EventLoop* loop = nullptr;
+  Window* window = nullptr;
+  Input* input = nullptr;
+  Dialogs* dialogs = nullptr;
+  FontRegistry* fonts = nullptr;
+  CpuFeatures cpu;
+  // Where instance locks live; empty means InstanceLock::DefaultFolder.
+  std::string instanceLockFolder;
+};
+
+}  // namespace zuk::platform
