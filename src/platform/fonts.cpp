@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+// fontconfig keeps a small block from loading its configuration that it
+// never frees; every program that registers fonts carries this, so that the
+// sanitizer builds report only our own leaks. Unused outside those builds.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace zuk::platform {
 
 namespace {

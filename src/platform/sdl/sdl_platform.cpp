@@ -1,0 +1,533 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/cp932.h"
+#include "platform/sdl/keymap.h"
+
+namespace zuk::platform::sdl {
+
+namespace {
+
+bool IsHeadlessDriver() {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d && (std::strcmp(d, "dummy") == 0 || std::strcmp(d, "offscreen") == 0);
+}
+
+ShiftState ModShift(SDL_Keymod mod) {
+  ShiftState s = 0;
+  if (mod & KMOD_SHIFT) s |= kShiftKey;
+  if (mod & KMOD_CTRL) s |= kCtrlKey;
+  if (mod & KMOD_ALT) s |= kAltKey;
+  return s;
+}
+
+ShiftState ButtonShift(Uint32 buttons) {
+  ShiftState s = 0;
+  if (buttons & SDL_BUTTON_LMASK) s |= kLeftButton;
+  if (buttons & SDL_BUTTON_RMASK) s |= kRightButton;
+  if (buttons & SDL_BUTTON_MMASK) s |= kMiddleButton;
+  return s;
+}
+
+class SdlWindow final : public Window {
+ public:
+  ~SdlWindow() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  bool Open(Size stage, std::string* error) {
+    stage_ = {std::max(1, stage.width), std::max(1, stage.height)};
+    window_ = SDL_CreateWindow("ZUKEngine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, stage_.width,
+                               stage_.height, SDL_WINDOW_HIDDEN);
+    if (!window_) return Fail(error, "SDL_CreateWindow");
+    // Flags 0: the first renderer that works, so the software renderer
+    // serves where there is no accelerated one (the dummy driver).
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return Fail(error, "SDL_CreateRenderer");
+    if (!MakeTexture()) return Fail(error, "SDL_CreateTexture");
+    Render();
+    return true;
+  }
+
+  void SetClientSize(Size size) override {
+    stage_ = {std::max(1, size.width), std::max(1, size.height)};
+    if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height);
+    MakeTexture();
+    Render();
+  }
+  Size ClientSize() const override { return stage_; }
+
+  void Present(const PixelView& stage, const Rect& rect) override {
+    Rect r = Intersect(rect, Rect{0, 0, stage_.width, stage_.height});
+    r = Intersect(r, Rect{0, 0, stage.width, stage.height});
+    if (r.empty() || !stage.pixels) return;
+    const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
+    for (int y = r.top; y < r.bottom; ++y)
+      std::memcpy(&shadow_[(static_cast<size_t>(y) * stage_.width + r.left) * 4],
+                  stage.row(y) + static_cast<size_t>(r.left) * 4, rowBytes);
+    Upload(r);
+    Render();
+  }
+
+  void SetCaption(std::string_view cp932) override {
+    SDL_SetWindowTitle(window_, Cp932ToUtf8Lossy(cp932).c_str());
+  }
+  void SetPosition(Point p) override { SDL_SetWindowPosition(window_, p.x, p.y); }
+  Point Position() const override {
+    Point p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    return p;
+  }
+  void Show() override {
+    SDL_ShowWindow(window_);
+    Render();
+  }
+  void Hide() override { SDL_HideWindow(window_); }
+  bool IsVisible() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+
+  bool SetFullScreen(bool on) override {
+    if (on == fullScreen_) return true;
+    if (on) {
+      SDL_GetWindowPosition(window_, &windowPos_.x, &windowPos_.y);
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        // Put everything back: never leave a half-switched window.
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, stage_.width, stage_.height);
+        SDL_SetWindowPosition(window_, windowPos_.x, windowPos_.y);
+        Render();
+        return false;
+      }
+      fullScreen_ = true;
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowSize(window_, stage_.width, stage_.height);
+      SDL_SetWindowPosition(window_, windowPos_.x, windowPos_.y);
+      fullScreen_ = false;
+    }
+    Render();
+    return true;
+  }
+  bool IsFullScreen() const override { return fullScreen_; }
+
+  void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
+
+  DisplayInfo Desktop() const override {
+    DisplayInfo info;
+    int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0) index = 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(index, &mode) == 0) {
+      info.width = mode.w;
+      info.height = mode.h;
+      info.bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+      // Some drivers report no format; a desktop that shows a window has at
+      // least true colour today.
+      if (info.bitsPerPixel == 0) info.bitsPerPixel = 24;
+    }
+    return info;
+  }
+
+  // Mouse positions: window coordinates to the stage, through the same
+  // letterbox the picture is drawn with.
+  Point WindowToStage(Point p) const {
+    if (!fullScreen_) return p;
+    return OutputToStage(p, stage_, LetterboxViewport(stage_, WindowSize()));
+  }
+  Point StageToWindow(Point p) const {
+    if (!fullScreen_) return p;
+    return StageToOutput(p, stage_, LetterboxViewport(stage_, WindowSize()));
+  }
+
+  void Render() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    Size out;
+    SDL_GetRendererOutputSize(renderer_, &out.width, &out.height);
+    const Rect vp = fullScreen_ ? LetterboxViewport(stage_, out) : Rect{0, 0, stage_.width, stage_.height};
+    const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // A lost device loses the texture's contents; the shadow copy has them.
+  void RestoreTexture() {
+    MakeTexture(false);
+    Upload(Rect{0, 0, stage_.width, stage_.height});
+    Render();
+  }
+
+  bool Capture(std::vector<uint32_t>& pixels, Size& size) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
+    const Rect vp = fullScreen_ ? LetterboxViewport(stage_, size) : Rect{0, 0, stage_.width, stage_.height};
+    const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    pixels.assign(static_cast<size_t>(size.width) * size.height, 0);
+    const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                        size.width * 4);
+    SDL_RenderPresent(renderer_);
+    for (auto& p : pixels) p &= 0x00FFFFFF;
+    return rc == 0;
+  }
+
+  SDL_Window* sdlWindow() const { return window_; }
+  Uint32 windowId() const { return SDL_GetWindowID(window_); }
+
+ private:
+  static bool Fail(std::string* error, const char* what) {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    return false;
+  }
+
+  Size WindowSize() const {
+    Size s;
+    SDL_GetWindowSize(window_, &s.width, &s.height);
+    return s;
+  }
+
+  bool MakeTexture(bool clear = true) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    // ARGB8888 is stored as the bytes B, G, R, A on a little-endian machine:
+    // exactly the engine's pixels, so rows are copied without conversion.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 stage_.width, stage_.height);
+    if (!texture_) return false;
+    // The engine's fourth byte is not an opacity.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    if (clear) {
+      shadow_.assign(static_cast<size_t>(stage_.width) * stage_.height * 4, 0);
+      Upload(Rect{0, 0, stage_.width, stage_.height});
+    }
+    return true;
+  }
+
+  void Upload(const Rect& r) {
+    if (!texture_ || r.empty()) return;
+    const SDL_Rect sr{r.left, r.top, r.width(), r.height()};
+    SDL_UpdateTexture(texture_, &sr, &shadow_[(static_cast<size_t>(r.top) * stage_.width + r.left) * 4],
+                      stage_.width * 4);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Size stage_;
+  std::vector<uint8_t> shadow_;
+  bool fullScreen_ = false;
+  Point windowPos_;
+};
+
+class SdlEvents final : public EventSource, public Input {
+ public:
+  explicit SdlEvents(SdlWindow& window) : window_(window) {}
+
+  void Pump(std::deque<InputEvent>& out) override {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) Translate(ev, out);
+  }
+
+  bool Wait(std::optional<uint32_t> timeoutMs) override {
+    // Peek with a wait: the event stays queued for the next Pump.
+    const int timeout = timeoutMs ? static_cast<int>(std::min<uint32_t>(*timeoutMs, 0x7FFFFFFF)) : -1;
+    return SDL_WaitEventTimeout(nullptr, timeout) == 1;
+  }
+
+  bool IsKeyDown(uint16_t vk) override {
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    switch (vk) {
+      case VK_LBUTTON: return (buttons & SDL_BUTTON_LMASK) != 0;
+      case VK_RBUTTON: return (buttons & SDL_BUTTON_RMASK) != 0;
+      case VK_MBUTTON: return (buttons & SDL_BUTTON_MMASK) != 0;
+      default: break;
+    }
+    int numKeys = 0;
+    const Uint8* state = SDL_GetKeyboardState(&numKeys);
+    int scancodes[4];
+    const int n = std::min(ScancodesHolding(vk, scancodes, 4), 4);
+    for (int i = 0; i < n; ++i)
+      if (scancodes[i] > 0 && scancodes[i] < numKeys && state[scancodes[i]]) return true;
+    return false;
+  }
+
+  Point CursorPosition() override {
+    Point p;
+    SDL_GetMouseState(&p.x, &p.y);
+    return window_.WindowToStage(p);
+  }
+
+  void SetCursorPosition(Point p) override {
+    const Point w = window_.StageToWindow(p);
+    SDL_WarpMouseInWindow(window_.sdlWindow(), w.x, w.y);
+  }
+
+ private:
+  void Translate(const SDL_Event& ev, std::deque<InputEvent>& out) {
+    InputEvent e;
+    switch (ev.type) {
+      case SDL_QUIT:  // a signal such as SIGTERM: asked like the close button
+        e.kind = EventKind::CloseRequest;
+        out.push_back(e);
+        return;
+      case SDL_WINDOWEVENT:
+        if (ev.window.windowID != window_.windowId()) return;
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: e.kind = EventKind::CloseRequest; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = EventKind::FocusGained; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = EventKind::FocusLost; break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+            // The window keeps its own copy of the picture, so repainting
+            // needs nothing from the engine.
+            window_.Render();
+            return;
+          default: return;
+        }
+        out.push_back(e);
+        return;
+      case SDL_RENDER_DEVICE_RESET: window_.RestoreTexture(); return;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const uint16_t vk = EventVk(VkFromScancode(ev.key.keysym.scancode));
+        if (vk == 0) return;
+        e.kind = ev.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+        e.key = vk;
+        e.shift = ModShift(static_cast<SDL_Keymod>(ev.key.keysym.mod));
+        e.repeat = ev.key.repeat != 0;
+        out.push_back(e);
+        if (e.kind == EventKind::KeyDown) {
+          lastKeyDown_ = vk;
+          // Keys whose characters the text input does not report.
+          if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK || vk == VK_TAB) {
+            e.kind = EventKind::Char;
+            e.ch = CharOfKey(vk, false);
+            out.push_back(e);
+          }
+        }
+        return;
+      }
+      case SDL_TEXTINPUT: {
+        // One character at a time, so a character that CP932 lacks drops
+        // alone; each CP932 byte is its own event.
+        const std::string_view text(ev.text.text);
+        for (size_t i = 0; i < text.size();) {
+          size_t n = 1;
+          const auto lead = static_cast<uint8_t>(text[i]);
+          if (lead >= 0xF0) n = 4;
+          else if (lead >= 0xE0) n = 3;
+          else if (lead >= 0xC0) n = 2;
+          n = std::min(n, text.size() - i);
+          if (auto bytes = cp932::FromUtf8(text.substr(i, n))) {
+            for (const char b : *bytes) {
+              InputEvent c;
+              c.kind = EventKind::Char;
+              c.ch = static_cast<uint8_t>(b);
+              c.key = lastKeyDown_;
+              c.shift = ModShift(SDL_GetModState());
+              out.push_back(c);
+            }
+          }
+          i += n;
+        }
+        lastKeyDown_ = 0;
+        return;
+      }
+      case SDL_MOUSEMOTION: {
+        const Point p = window_.WindowToStage({ev.motion.x, ev.motion.y});
+        e.kind = EventKind::MouseMove;
+        e.x = p.x;
+        e.y = p.y;
+        e.shift = ModShift(SDL_GetModState()) | ButtonShift(ev.motion.state);
+        out.push_back(e);
+        return;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        switch (ev.button.button) {
+          case SDL_BUTTON_LEFT: e.button = MouseButton::Left; break;
+          case SDL_BUTTON_RIGHT: e.button = MouseButton::Right; break;
+          case SDL_BUTTON_MIDDLE: e.button = MouseButton::Middle; break;
+          default: return;
+        }
+        const Point p = window_.WindowToStage({ev.button.x, ev.button.y});
+        e.x = p.x;
+        e.y = p.y;
+        e.shift = ModShift(SDL_GetModState()) | ButtonShift(SDL_GetMouseState(nullptr, nullptr));
+        if (ev.type == SDL_MOUSEBUTTONDOWN && e.button == MouseButton::Left &&
+            IsDoubleClickCount(ev.button.clicks)) {
+          e.kind = EventKind::DoubleClick;
+          out.push_back(e);
+          e.shift |= kDoubleClick;
+        }
+        e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
+        out.push_back(e);
+        return;
+      }
+      case SDL_MOUSEWHEEL: {
+        e.kind = EventKind::Wheel;
+        e.wheelDelta = WheelDeltaFromNotches(ev.wheel.preciseY, ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
+        if (e.wheelDelta == 0) return;
+        Point p;
+        SDL_GetMouseState(&p.x, &p.y);
+        p = window_.WindowToStage(p);
+        e.x = p.x;
+        e.y = p.y;
+        e.shift = ModShift(SDL_GetModState());
+        out.push_back(e);
+        return;
+      }
+      default: return;
+    }
+  }
+
+  SdlWindow& window_;
+  uint16_t lastKeyDown_ = 0;
+};
+
+class SdlDialogs final : public Dialogs {
+ public:
+  explicit SdlDialogs(SdlWindow& window) : window_(window) {}
+
+  MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons,
+                            MessageIcon icon) override {
+    const std::string utf8Text = Cp932ToUtf8Lossy(text);
+    const std::string utf8Caption = Cp932ToUtf8Lossy(caption);
+    const MessageAnswer dismissed = DismissAnswer(buttons);
+    if (IsHeadlessDriver()) {
+      // Nobody could answer: note it and take the answer that changes nothing.
+      std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+      return dismissed;
+    }
+    const auto answers = ButtonsOf(buttons);
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (const MessageAnswer a : answers) {
+      SDL_MessageBoxButtonData b{};
+      b.buttonid = static_cast<int>(a);
+      b.text = Label(a);
+      if (a == answers.front()) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (a == dismissed) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+      data.push_back(b);
+    }
+    SDL_MessageBoxData box{};
+    switch (icon) {
+      case MessageIcon::Error: box.flags = SDL_MESSAGEBOX_ERROR; break;
+      case MessageIcon::Warning: box.flags = SDL_MESSAGEBOX_WARNING; break;
+      default: box.flags = SDL_MESSAGEBOX_INFORMATION; break;
+    }
+    box.window = window_.IsVisible() ? window_.sdlWindow() : nullptr;
+    box.title = utf8Caption.c_str();
+    box.message = utf8Text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) {
+      std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+      return dismissed;
+    }
+    return static_cast<MessageAnswer>(chosen);
+  }
+
+  // The tones come with the mixer; until then they are only noted.
+  void MessageBeep(BeepKind kind) override {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "MessageBeep %d", static_cast<int>(kind));
+  }
+  void Beep(uint32_t frequencyHz, uint32_t durationMs) override {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "Beep %u Hz %u ms", frequencyHz, durationMs);
+  }
+
+ private:
+  static const char* Label(MessageAnswer a) {
+    switch (a) {
+      case MessageAnswer::Ok: return "OK";
+      case MessageAnswer::Cancel: return "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB";  // キャンセル
+      case MessageAnswer::Abort: return "\xE4\xB8\xAD\xE6\xAD\xA2";                                   // 中止
+      case MessageAnswer::Retry: return "\xE5\x86\x8D\xE8\xA9\xA6\xE8\xA1\x8C";                       // 再試行
+      case MessageAnswer::Ignore: return "\xE7\x84\xA1\xE8\xA6\x96";                                  // 無視
+      case MessageAnswer::Yes: return "\xE3\x81\xAF\xE3\x81\x84";                                     // はい
+      case MessageAnswer::No: return "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88";                          // いいえ
+    }
+    return "OK";
+  }
+
+  SdlWindow& window_;
+};
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+  SystemClock clock;
+  SdlWindow window;
+  std::unique_ptr<SdlEvents> events;
+  std::unique_ptr<SdlDialogs> dialogs;
+  FontconfigRegistry fonts;
+  std::unique_ptr<EventLoop> loop;
+  Platform bundle;
+  bool sdlStarted = false;
+
+  ~Impl() {
+    loop.reset();
+    dialogs.reset();
+    events.reset();
+  }
+};
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error) {
+  // The close button must reach the engine's close handler, not end SDL.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = std::string("SDL_Init: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->sdlStarted = true;
+  if (!impl->window.Open(stage, error)) {
+    impl.reset();
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  impl->events = std::make_unique<SdlEvents>(impl->window);
+  impl->dialogs = std::make_unique<SdlDialogs>(impl->window);
+  impl->loop = std::make_unique<EventLoop>(impl->clock, *impl->events);
+  Platform& p = impl->bundle;
+  p.clock = &impl->clock;
+  p.loop = impl->loop.get();
+  p.window = &impl->window;
+  p.input = impl->events.get();
+  p.dialogs = impl->dialogs.get();
+  p.fonts = &impl->fonts;
+  p.cpu = DetectCpu();
+  return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
+}
+
+SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlPlatform::~SdlPlatform() {
+  const bool started = impl_ && impl_->sdlStarted;
+  impl_.reset();
+  if (started) SDL_Quit();
+}
+
+Platform& SdlPlatform::platform() { return impl_->bundle; }
+
+bool SdlPlatform::CaptureFrame(std::vector<uint32_t>& pixels, Size& size) {
+  return impl_->window.Capture(pixels, size);
+}
+
+uint32_t SdlPlatform::WindowId() const { return impl_->window.windowId(); }
+
+std::string SdlPlatform::VideoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+}  // namespace zuk::platform::sdl

@@ -1,0 +1,225 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zuk::platform::sdl {
+namespace {
+
+class SdlPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    sdl_ = SdlPlatform::Create({64, 48}, &error);
+    ASSERT_TRUE(sdl_) << error;
+    ASSERT_EQ(sdl_->VideoDriver(), "dummy");  // zuk_test sets SDL_VIDEODRIVER=dummy
+  }
+  Platform& p() { return sdl_->platform(); }
+  std::unique_ptr<SdlPlatform> sdl_;
+};
+
+std::vector<uint8_t> Fill(int w, int h, uint8_t b, uint8_t g, uint8_t r) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = b;
+    px[i + 1] = g;
+    px[i + 2] = r;
+    px[i + 3] = 0;  // the engine's fourth byte is often 0: it must not make pixels clear
+  }
+  return px;
+}
+
+TEST_F(SdlPlatformTest, OpensPresentsRectanglesInTheEnginesByteOrderAndCloses) {
+  Window& w = *p().window;
+  EXPECT_EQ(w.ClientSize(), (Size{64, 48}));
+  EXPECT_FALSE(w.IsVisible());
+  w.SetCaption("\x83\x51\x81\x5B\x83\x80");  // "ゲーム" in CP932
+  w.Show();
+  EXPECT_TRUE(w.IsVisible());
+
+  const auto red = Fill(64, 48, 0x10, 0x20, 0xF0);  // B, G, R bytes
+  w.Present(PixelView{red.data(), 64, 48, 64 * 4}, Rect{8, 4, 24, 12});
+  std::vector<uint32_t> frame;
+  Size size;
+  ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
+  ASSERT_EQ(size, (Size{64, 48}));
+  EXPECT_EQ(frame[4 * 64 + 8], 0xF02010u);    // inside the rectangle: R = F0, G = 20, B = 10
+  EXPECT_EQ(frame[11 * 64 + 23], 0xF02010u);  // its last pixel
+  EXPECT_EQ(frame[12 * 64 + 23], 0u);         // right and bottom are exclusive
+  EXPECT_EQ(frame[4 * 64 + 24], 0u);
+  EXPECT_EQ(frame[0], 0u);
+
+  // A rectangle reaching past the stage is clipped, not read out of bounds.
+  const auto blue = Fill(16, 16, 0xFF, 0, 0);
+  w.Present(PixelView{blue.data(), 16, 16, 16 * 4}, Rect{-10, -10, 100, 100});
+  ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
+  EXPECT_EQ(frame[15 * 64 + 15], 0x0000FFu);
+  EXPECT_EQ(frame[16 * 64 + 16], 0u);
+  EXPECT_EQ(frame[4 * 64 + 20], 0xF02010u);  // what was there before stays
+
+  w.SetClientSize({32, 24});  // a new stage size starts black
+  ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
+  EXPECT_EQ(size, (Size{32, 24}));
+  EXPECT_EQ(frame[0], 0u);
+  w.Hide();
+  EXPECT_FALSE(w.IsVisible());
+  sdl_.reset();  // closes the window and SDL
+  std::string error;
+  EXPECT_TRUE(SdlPlatform::Create({16, 16}, &error)) << error;  // and it can start again
+}
+
+TEST_F(SdlPlatformTest, DesktopIsTrueColour) {
+  const DisplayInfo d = p().window->Desktop();
+  EXPECT_GT(d.width, 0);
+  EXPECT_GE(d.bitsPerPixel, 15);
+}
+
+TEST_F(SdlPlatformTest, TimersAndIdleRunOnTheRealLoop) {
+  EventLoop& loop = *p().loop;
+  int ticks = 0, idles = 0;
+  const TimerId t = loop.CreateTimer([&] {
+    if (++ticks == 3) loop.Quit();
+  });
+  loop.SetTimerInterval(t, 5);
+  loop.SetTimerEnabled(t, true);
+  loop.SetIdleHandler([&](bool&) { ++idles; });
+  const Tick start = p().clock->Now();
+  loop.RunUntil(start + 5000);  // a safety bound; the third tick quits
+  EXPECT_EQ(ticks, 3);
+  EXPECT_GE(TickDiff(p().clock->Now(), start), 14);
+  EXPECT_GE(idles, 1);
+}
+
+TEST_F(SdlPlatformTest, OsEventsBecomeEngineEvents) {
+  std::vector<InputEvent> seen;
+  p().loop->SetEventHandler([&](const InputEvent& e) {
+    seen.push_back(e);
+    return false;
+  });
+  const Uint32 id = sdl_->WindowId();
+  SDL_Event ev{};
+  ev.type = SDL_WINDOWEVENT;
+  ev.window.windowID = id;
+  ev.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&ev);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 2;
+  wheel.wheel.preciseY = 2.0f;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&wheel);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  SDL_strlcpy(text.text.text, "a\xE3\x81\x82", sizeof text.text.text);  // "aあ"
+  SDL_PushEvent(&text);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  SDL_PushEvent(&key);
+  for (int i = 0; i < 2; ++i) {
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.clicks = static_cast<Uint8>(i + 1);
+    click.button.x = 5;
+    click.button.y = 6;
+    SDL_PushEvent(&click);
+  }
+  p().loop->ProcessMessages();
+
+  std::vector<EventKind> kinds;
+  for (const auto& e : seen) kinds.push_back(e.kind);
+  const std::vector<EventKind> want = {
+      EventKind::CloseRequest, EventKind::Wheel,    EventKind::Char,      EventKind::Char,
+      EventKind::Char,         EventKind::KeyDown,  EventKind::Char,      EventKind::MouseDown,
+      EventKind::DoubleClick,  EventKind::MouseDown};
+  ASSERT_EQ(kinds, want);
+  EXPECT_EQ(seen[1].wheelDelta, 240);
+  EXPECT_EQ(seen[2].ch, 'a');
+  EXPECT_EQ(seen[3].ch, 0x82);  // あ in CP932: 0x82 0xA0, lead byte first
+  EXPECT_EQ(seen[4].ch, 0xA0);
+  EXPECT_EQ(seen[5].key, VK_RETURN);
+  EXPECT_EQ(seen[6].ch, 13);
+  EXPECT_EQ(seen[7].shift & kDoubleClick, 0);
+  EXPECT_EQ(seen[9].shift & kDoubleClick, kDoubleClick);
+  EXPECT_EQ(seen[9].x, 5);
+  EXPECT_EQ(seen[9].y, 6);
+}
+
+TEST_F(SdlPlatformTest, FullScreenSwitchesAndMapsThePointerThroughTheLetterbox) {
+  Window& w = *p().window;
+  w.SetClientSize({64, 32});  // wider than the desktop's 4:3, so there are bars
+  w.Show();
+  const Point before = w.Position();
+  if (!w.SetFullScreen(true)) {
+    EXPECT_FALSE(w.IsFullScreen());  // a refusal leaves the window as it was
+    EXPECT_EQ(w.Position(), before);
+    return;
+  }
+  EXPECT_TRUE(w.IsFullScreen());
+  const auto green = Fill(64, 32, 0, 0xFF, 0);
+  w.Present(PixelView{green.data(), 64, 32, 64 * 4}, Rect{0, 0, 64, 32});
+  std::vector<uint32_t> frame;
+  Size size;
+  ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
+  ASSERT_GT(size.height, 32);
+  const Rect vp = LetterboxViewport({64, 32}, size);
+  ASSERT_GT(vp.top, 0);
+  EXPECT_EQ(frame[static_cast<size_t>(vp.top) * size.width + vp.left], 0x00FF00u);
+  EXPECT_EQ(frame[static_cast<size_t>(vp.bottom - 1) * size.width + vp.right - 1], 0x00FF00u);
+  EXPECT_EQ(frame[static_cast<size_t>(vp.top - 1) * size.width + vp.left], 0u);  // the bar
+  EXPECT_EQ(frame[static_cast<size_t>(vp.bottom) * size.width + vp.left], 0u);
+  // The pointer set and read in stage pixels goes through the same letterbox.
+  for (const Point at : {Point{40, 30}, Point{0, 0}, Point{63, 31}}) {
+    p().input->SetCursorPosition(at);
+    SDL_PumpEvents();
+    EXPECT_EQ(p().input->CursorPosition(), at);
+  }
+  // So do the mouse events.
+  std::vector<InputEvent> seen;
+  p().loop->SetEventHandler([&](const InputEvent& e) {
+    seen.push_back(e);
+    return false;
+  });
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONUP;
+  click.button.button = SDL_BUTTON_RIGHT;
+  click.button.windowID = sdl_->WindowId();
+  const Point out = StageToOutput({10, 5}, {64, 32}, vp);
+  click.button.x = out.x;
+  click.button.y = out.y;
+  SDL_PushEvent(&click);
+  p().loop->ProcessMessages();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().kind, EventKind::MouseUp);
+  EXPECT_EQ(seen.back().button, MouseButton::Right);
+  EXPECT_EQ((Point{seen.back().x, seen.back().y}), (Point{10, 5}));
+
+  EXPECT_TRUE(w.SetFullScreen(false));
+  EXPECT_FALSE(w.IsFullScreen());
+  EXPECT_EQ(w.ClientSize(), (Size{64, 32}));
+}
+
+TEST_F(SdlPlatformTest, KeyStateFollowsTheKeyboard) {
+  EXPECT_FALSE(p().input->IsKeyDown(VK_SHIFT));
+  EXPECT_FALSE(p().input->IsKeyDown(VK_LBUTTON));
+}
+
+TEST_F(SdlPlatformTest, MessageBoxWithoutADisplayAnswersWithWhatChangesNothing) {
+  EXPECT_EQ(p().dialogs->ShowMessage("x", "y", MessageButtons::OkCancel, MessageIcon::Question),
+            MessageAnswer::Cancel);
+  EXPECT_EQ(p().dialogs->ShowMessage("x", "y", MessageButtons::Ok, MessageIcon::Error), MessageAnswer::Ok);
+  p().dialogs->MessageBeep(BeepKind::Error);
+}
+
+TEST(DoubleClick, EverySecondPressOfASeries) {
+  EXPECT_FALSE(IsDoubleClickCount(1));
+  EXPECT_TRUE(IsDoubleClickCount(2));
+  EXPECT_FALSE(IsDoubleClickCount(3));
+  EXPECT_TRUE(IsDoubleClickCount(4));
+}
+
+}  // namespace
+}  // namespace zuk::platform::sdl
