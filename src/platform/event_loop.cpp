@@ -96,7 +96,23 @@ std::optional<uint32_t> EventLoop::MsToNextTimer() {
   return best;
 }
 
-void EventLoop::Pump() { source_.Pump(queue_); }
+void EventLoop::Pump() {
+  std::deque<InputEvent> fresh;
+  source_.Pump(fresh);
+  for (const InputEvent& e : fresh) Enqueue(e);
+}
+
+void EventLoop::Enqueue(const InputEvent& e) {
+  // Pointer moves coalesce, as the window system's do: only the latest
+  // position of a run matters, and a long busy wait must not pile them up.
+  if (e.kind == EventKind::MouseMove && !queue_.empty() && queue_.back().kind == EventKind::MouseMove &&
+      queue_.back().scripted == e.scripted) {
+    queue_.back() = e;
+    return;
+  }
+  if (queue_.size() >= kMaxQueuedEvents) return;
+  queue_.push_back(e);
+}
 
 void EventLoop::ProcessMessages() {
   Pump();
@@ -106,7 +122,7 @@ void EventLoop::ProcessMessages() {
 
 void EventLoop::PostEvent(InputEvent e) {
   e.scripted = true;
-  queue_.push_back(e);
+  Enqueue(e);
 }
 
 void EventLoop::PostKeyPress(uint16_t vk) {

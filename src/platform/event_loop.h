@@ -74,7 +74,8 @@ class EventLoop {
 
   // For busy waits that must not hand events to the engine: takes the OS
   // events into the queue (so the window stays responsive and the key state
-  // is current) and leaves them there for later.
+  // is current) and leaves them there for later. Consecutive pointer moves
+  // are merged into the latest one.
   void Pump();
   // For the places where the engine processes messages inside a wait: hands
   // every queued event and every due timer to the engine, then returns
@@ -89,6 +90,10 @@ class EventLoop {
   void PostKeyPress(uint16_t vk);
 
   size_t pendingEvents() const { return queue_.size(); }
+
+  // A queue that is this full (the engine has not processed messages for a
+  // very long time) takes no more events, like the window system's.
+  static constexpr size_t kMaxQueuedEvents = 10000;
 
  private:
   struct Timer {
@@ -106,6 +111,7 @@ class EventLoop {
   // Dispatches the first queued event; false when the queue was empty.
   bool DispatchOne();
   std::optional<uint32_t> MsToNextTimer();
+  void Enqueue(const InputEvent& e);
   void RunLoop(std::optional<Tick> deadline);
 
   Clock& clock_;

@@ -1,6 +1,6 @@
 #include "platform/fake_input.h"
 
-#include <algorithm>
+#include <iterator>
 
 namespace zuk::platform {
 
@@ -18,13 +18,13 @@ uint16_t ButtonKey(MouseButton b) {
 }  // namespace
 
 void FakeInput::ScheduleAt(Tick at, const InputEvent& e) {
-  pending_.push_back({at, order_++, e});
-  // Keep the earliest first; scheduling is rare, so sorting each time is fine.
-  std::stable_sort(pending_.begin(), pending_.end(), [this](const Pending& a, const Pending& b) {
-    const int32_t da = TickDiff(a.at, clock_.Now());
-    const int32_t db = TickDiff(b.at, clock_.Now());
-    return da != db ? da < db : a.order < b.order;
-  });
+  // Keep the earliest first and equal ticks in scheduling order; most events
+  // go to the end, so search from the back.
+  const Tick now = clock_.Now();
+  const int32_t d = TickDiff(at, now);
+  auto pos = pending_.end();
+  while (pos != pending_.begin() && TickDiff(std::prev(pos)->at, now) > d) --pos;
+  pending_.insert(pos, Pending{at, e});
 }
 
 void FakeInput::PushKey(uint16_t vk, ShiftState shift) {

@@ -43,14 +43,12 @@ class FakeInput final : public EventSource, public Input {
  private:
   struct Pending {
     Tick at;
-    uint64_t order;
     InputEvent event;
   };
   void Track(const InputEvent& e);
 
   FakeClock& clock_;
   std::vector<Pending> pending_;
-  uint64_t order_ = 0;
   std::set<uint16_t> down_;
   Point cursor_;
 };

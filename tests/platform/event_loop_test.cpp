@@ -120,6 +120,49 @@ TEST_F(LoopFixture, PumpKeepsEventsForLaterAndTracksKeyState) {
   EXPECT_EQ(handled, 1);
 }
 
+TEST_F(LoopFixture, PointerMovesCoalesceWhileEventsWaitInTheQueue) {
+  std::vector<InputEvent> seen;
+  fake.loop.SetEventHandler([&](const InputEvent& e) {
+    seen.push_back(e);
+    return false;
+  });
+  for (int i = 0; i < 500; ++i) {
+    InputEvent move{EventKind::MouseMove};
+    move.x = i;
+    fake.input.Push(move);
+    fake.loop.Pump();  // a transition step wait
+  }
+  fake.input.PushClick({7, 8});
+  InputEvent move{EventKind::MouseMove};
+  move.x = 1000;
+  fake.input.Push(move);
+  fake.loop.Pump();
+  fake.loop.ProcessMessages();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].kind, EventKind::MouseMove);
+  EXPECT_EQ(seen[0].x, 499);  // only the latest of the run
+  EXPECT_EQ(seen[1].kind, EventKind::MouseDown);
+  EXPECT_EQ(seen[2].kind, EventKind::MouseUp);
+  EXPECT_EQ(seen[3].x, 1000);
+}
+
+TEST_F(LoopFixture, QueueIsBoundedWhenNothingProcessesIt) {
+  for (size_t i = 0; i < EventLoop::kMaxQueuedEvents + 50; ++i) fake.input.PushKey(VK_A);
+  fake.loop.Pump();
+  EXPECT_EQ(fake.loop.pendingEvents(), EventLoop::kMaxQueuedEvents);
+}
+
+TEST(LoopWrap, TimersKeepTheirRhythmAcrossTheTickWrap) {
+  FakePlatform fake({64, 48}, 0xFFFFFFF0u);
+  std::vector<Tick> ticks;
+  const TimerId t = fake.loop.CreateTimer([&] { ticks.push_back(fake.clock.Now()); });
+  fake.loop.SetTimerInterval(t, 10);
+  fake.loop.SetTimerEnabled(t, true);
+  fake.loop.RunUntil(25);  // a deadline past the wrap
+  EXPECT_EQ(ticks, (std::vector<Tick>{0xFFFFFFFAu, 4, 14, 24}));
+  EXPECT_EQ(fake.clock.Now(), 25u);
+}
+
 TEST_F(LoopFixture, ProcessMessagesFiresDueTimersButNotTheIdlePass) {
   int idle = 0;
   fake.loop.SetIdleHandler([&](bool&) { ++idle; });
