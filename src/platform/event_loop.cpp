@@ -6,6 +6,14 @@ namespace zuk::platform {
 
 EventLoop::EventLoop(Clock& clock, EventSource& source) : clock_(clock), source_(source) {}
 
+void EventLoop::SetIdleHandler(IdleHandler handler) {
+  idle_ = handler ? std::make_shared<const IdleHandler>(std::move(handler)) : nullptr;
+}
+
+void EventLoop::SetEventHandler(EventHandler handler) {
+  handler_ = handler ? std::make_shared<const EventHandler>(std::move(handler)) : nullptr;
+}
+
 EventLoop::Timer* EventLoop::Find(TimerId id) {
   for (auto& t : timers_)
     if (t.id == id) return &t;
@@ -21,7 +29,7 @@ const EventLoop::Timer* EventLoop::Find(TimerId id) const {
 TimerId EventLoop::CreateTimer(std::function<void()> onTick) {
   Timer t;
   t.id = nextTimerId_++;
-  t.onTick = std::move(onTick);
+  if (onTick) t.onTick = std::make_shared<const std::function<void()>>(std::move(onTick));
   timers_.push_back(std::move(t));
   return timers_.back().id;
 }
@@ -66,9 +74,10 @@ bool EventLoop::FireOneDueTimer() {
   best->due = now + best->interval;
   best->running = true;
   const TimerId id = best->id;
-  // The handler may create or destroy timers, which moves the vector.
+  // The handler may create or destroy timers (itself too), which moves the
+  // vector: hold the callable, not the slot.
   const auto onTick = best->onTick;
-  if (onTick) onTick();
+  if (onTick) (*onTick)();
   if (Timer* t = Find(id)) t->running = false;
   return true;
 }
@@ -79,7 +88,8 @@ bool EventLoop::DispatchOne() {
   queue_.pop_front();
   if (e.kind == EventKind::Char && swallowCharsOf_ != 0 && e.key == swallowCharsOf_) return true;
   if (e.kind == EventKind::KeyDown) swallowCharsOf_ = 0;
-  const bool consumed = handler_ ? handler_(e) : false;
+  const auto handler = handler_;
+  const bool consumed = handler ? (*handler)(e) : false;
   if (e.kind == EventKind::KeyDown && consumed) swallowCharsOf_ = e.key;
   return true;
 }
@@ -152,7 +162,7 @@ void EventLoop::RunLoop(std::optional<Tick> deadline) {
     if (DispatchOne()) continue;
     if (FireOneDueTimer()) continue;
     bool done = true;
-    if (idle_) idle_(done);
+    if (const auto idle = idle_) (*idle)(done);
     if (quit_ || !done) continue;
     Pump();
     if (!queue_.empty()) continue;

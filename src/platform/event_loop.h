@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,11 @@ class EventLoop {
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
 
-  void SetIdleHandler(IdleHandler handler) { idle_ = std::move(handler); }
-  void SetEventHandler(EventHandler handler) { handler_ = std::move(handler); }
+  // Either may be replaced at any time, also from inside the handler that is
+  // being replaced (the first idle pass installs the next one); the running
+  // call finishes with the old one.
+  void SetIdleHandler(IdleHandler handler);
+  void SetEventHandler(EventHandler handler);
 
   // Timers, like the form timers of the engine: each has an interval and an
   // enabled flag and ticks every interval while enabled, on the window thread,
@@ -98,7 +102,7 @@ class EventLoop {
  private:
   struct Timer {
     TimerId id = 0;
-    std::function<void()> onTick;
+    std::shared_ptr<const std::function<void()>> onTick;
     uint32_t interval = 1000;
     bool enabled = false;
     bool running = false;
@@ -116,8 +120,9 @@ class EventLoop {
 
   Clock& clock_;
   EventSource& source_;
-  IdleHandler idle_;
-  EventHandler handler_;
+  // Shared so that a call keeps its handler alive while it is replaced.
+  std::shared_ptr<const IdleHandler> idle_;
+  std::shared_ptr<const EventHandler> handler_;
   std::deque<InputEvent> queue_;
   std::vector<Timer> timers_;
   TimerId nextTimerId_ = 1;

@@ -82,6 +82,28 @@ TEST_F(LoopFixture, IdleRunsWhenQueueIsEmptyAndBusyIdleComesStraightBack) {
                                            "idle@1050"}));
 }
 
+TEST_F(LoopFixture, HandlersMayReplaceThemselvesWhileRunning) {
+  // Captures big enough to live on the heap: a replaced handler that were
+  // freed mid-call would be caught by the sanitizer build.
+  const std::string firstName(64, 'f'), nextName(64, 'n');
+  fake.loop.SetIdleHandler([&, name = firstName](bool& done) {
+    done = false;
+    fake.loop.SetIdleHandler([&, name = nextName](bool&) {
+      log.push_back(name.substr(0, 1));
+      fake.loop.Quit();
+    });
+    log.push_back(name.substr(0, 1));  // still the first handler's own capture
+  });
+  fake.loop.SetEventHandler([&, name = firstName](const InputEvent&) {
+    fake.loop.SetEventHandler(nullptr);
+    log.push_back("e" + name.substr(0, 1));
+    return false;
+  });
+  fake.input.PushKey(VK_A);
+  fake.loop.Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"ef", "f", "n"}));
+}
+
 TEST_F(LoopFixture, RunStopsWhenNothingCanEverHappen) {
   int passes = 0;
   fake.loop.SetIdleHandler([&](bool&) { ++passes; });
