@@ -24,8 +24,9 @@ class EventSource {
   // window, updating the live key state). Never blocks.
   virtual void Pump(std::deque<InputEvent>& out) = 0;
   // Blocks until an event may be ready or `timeoutMs` has passed (no limit
-  // when empty). Returns false only when no event can ever arrive (a fake
-  // with nothing left to deliver), so that a loop with no timers can stop.
+  // when empty). True when an event may be ready; false after the timeout,
+  // or, without a limit, when no event can ever arrive (a fake with nothing
+  // left to deliver), so that a loop with no timers can stop.
   virtual bool Wait(std::optional<uint32_t> timeoutMs) = 0;
 };
 
@@ -53,8 +54,9 @@ class EventLoop {
   // Timers, like the form timers of the engine: each has an interval and an
   // enabled flag and ticks every interval while enabled, on the window thread,
   // only while the loop runs or ProcessMessages is called. A new timer is
-  // disabled with an interval of 1000 ms. Enabling a timer or changing its
-  // interval restarts its period. A tick that comes late is not caught up:
+  // disabled with an interval of 1000 ms. Enabling a timer (also one that is
+  // already enabled) or setting its interval restarts its period, so a
+  // repeated start pushes the tick back. An interval of 0 never ticks. A tick that comes late is not caught up:
   // the next one is due one interval after it. A timer whose tick handler is
   // still running (it pumps messages) does not tick again inside itself.
   // Unknown ids are ignored.

@@ -45,6 +45,23 @@ TEST_F(LoopFixture, OneShotTimerDisablesItselfAndRestartsWhenEnabledAgain) {
   EXPECT_FALSE(fake.loop.IsTimerEnabled(wait));
 }
 
+TEST_F(LoopFixture, RepeatedStartPushesTheTickBack) {
+  // A panel that hides 5000 ms after the last of several reports.
+  const TimerId hide = fake.loop.CreateTimer([&] {
+    log.push_back(At("hide"));
+    fake.loop.SetTimerEnabled(hide, false);
+  });
+  auto report = [&] {
+    fake.loop.SetTimerInterval(hide, 5000);
+    fake.loop.SetTimerEnabled(hide, true);
+  };
+  report();
+  fake.loop.RunUntil(4000);
+  report();  // already enabled: starts over
+  fake.loop.RunUntil(20000);
+  EXPECT_EQ(log, (std::vector<std::string>{"hide@9000"}));
+}
+
 TEST_F(LoopFixture, LateTickIsNotCaughtUp) {
   const TimerId anim = fake.loop.CreateTimer([&] { log.push_back(At("anim")); });
   fake.loop.SetTimerInterval(anim, 16);

@@ -203,6 +203,10 @@ class SdlWindow final : public Window {
     if (!texture_) return false;
     // The engine's fourth byte is not an opacity.
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    // Full screen scales by uneven factors (2.25 for 640 x 480 on 1080 lines);
+    // filtering looks like a monitor scaling a changed display mode would.
+    // At 1:1 in a window it changes nothing.
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     if (clear) {
       shadow_.assign(static_cast<size_t>(stage_.width) * stage_.height * 4, 0);
       Upload(Rect{0, 0, stage_.width, stage_.height});
