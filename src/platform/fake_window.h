@@ -26,6 +26,8 @@ class RecordingWindow final : public Window {
   void SetCaption(std::string_view cp932) override { caption_ = std::string(cp932); }
   void SetPosition(Point p) override { position_ = p; }
   Point Position() const override { return position_; }
+  void SetBordered(bool bordered) override { bordered_ = bordered; }
+  bool IsBordered() const override { return bordered_; }
   void Show() override { visible_ = true; }
   void Hide() override { visible_ = false; }
   bool IsVisible() const override { return visible_; }
@@ -52,6 +54,7 @@ class RecordingWindow final : public Window {
   std::string caption_;
   Point position_;
   bool visible_ = false;
+  bool bordered_ = true;
   bool fullScreen_ = false;
   bool refuseFullScreen_ = false;
   bool vsync_ = true;

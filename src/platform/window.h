@@ -32,6 +32,10 @@ class Window {
   // Position of the client area's top left corner on the desktop.
   virtual void SetPosition(Point p) = 0;
   virtual Point Position() const = 0;
+  // With or without the window manager's frame and caption bar (a splash
+  // has none).
+  virtual void SetBordered(bool bordered) = 0;
+  virtual bool IsBordered() const = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual bool IsVisible() const = 0;

@@ -36,6 +36,10 @@ TEST_F(SdlPlatformTest, OpensPresentsRectanglesInTheEnginesByteOrderAndCloses) {
   EXPECT_EQ(w.ClientSize(), (Size{64, 48}));
   EXPECT_FALSE(w.IsVisible());
   w.SetCaption("\x83\x51\x81\x5B\x83\x80");  // "ゲーム" in CP932
+  EXPECT_TRUE(w.IsBordered());
+  w.SetBordered(false);
+  EXPECT_FALSE(w.IsBordered());
+  w.SetBordered(true);
   w.Show();
   EXPECT_TRUE(w.IsVisible());
 

@@ -85,6 +85,12 @@ class SdlWindow final : public Window {
     SDL_GetWindowPosition(window_, &p.x, &p.y);
     return p;
   }
+  // Kept here as well: drivers without frames (dummy) ignore the request.
+  void SetBordered(bool bordered) override {
+    bordered_ = bordered;
+    SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE);
+  }
+  bool IsBordered() const override { return bordered_; }
   void Show() override {
     SDL_ShowWindow(window_);
     Render();
@@ -227,6 +233,7 @@ class SdlWindow final : public Window {
   Size stage_;
   std::vector<uint8_t> shadow_;
   bool fullScreen_ = false;
+  bool bordered_ = true;
   Point windowPos_;
 };
 
