@@ -152,6 +152,42 @@ TEST_F(SdlPlatformTest, OsEventsBecomeEngineEvents) {
   EXPECT_EQ(seen[9].y, 6);
 }
 
+TEST_F(SdlPlatformTest, KeysCarryGenericModifierCodesAndButtonsTheWindowsNumbers) {
+  std::vector<InputEvent> seen;
+  p().loop->SetEventHandler([&](const InputEvent& e) {
+    seen.push_back(e);
+    return false;
+  });
+  auto key = [](Uint32 type, SDL_Scancode sc, Uint16 mod) {
+    SDL_Event k{};
+    k.type = type;
+    k.key.keysym.scancode = sc;
+    k.key.keysym.mod = mod;
+    SDL_PushEvent(&k);
+  };
+  key(SDL_KEYDOWN, SDL_SCANCODE_RALT, KMOD_RALT);
+  key(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_RALT);
+  key(SDL_KEYDOWN, SDL_SCANCODE_UNKNOWN, 0);  // unmapped keys are dropped
+  key(SDL_KEYUP, SDL_SCANCODE_RSHIFT, KMOD_NONE);
+  SDL_Event b{};
+  b.type = SDL_MOUSEBUTTONDOWN;
+  b.button.button = SDL_BUTTON_X1;  // no Windows counterpart the engine knows: dropped
+  SDL_PushEvent(&b);
+  b.button.button = SDL_BUTTON_RIGHT;
+  b.button.clicks = 2;  // a right double press is no double click
+  SDL_PushEvent(&b);
+  p().loop->ProcessMessages();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].key, VK_MENU);
+  EXPECT_EQ(seen[0].shift, kAltKey);
+  EXPECT_EQ(seen[1].key, VK_F4);
+  EXPECT_EQ(seen[1].shift, kAltKey);
+  EXPECT_EQ(seen[2].kind, EventKind::KeyUp);
+  EXPECT_EQ(seen[2].key, VK_SHIFT);
+  EXPECT_EQ(seen[3].kind, EventKind::MouseDown);
+  EXPECT_EQ(static_cast<int>(seen[3].button), 1);
+}
+
 TEST_F(SdlPlatformTest, FullScreenSwitchesAndMapsThePointerThroughTheLetterbox) {
   Window& w = *p().window;
   w.SetClientSize({64, 32});  // wider than the desktop's 4:3, so there are bars

@@ -17,8 +17,11 @@ class SdlPlatform {
   // Starts SDL's video and event subsystems and makes the main window, hidden,
   // with a client area of `stage` pixels. nullptr with `error` set when SDL
   // cannot start (no display and no dummy driver) or the window cannot be
-  // made. Only one may exist at a time.
+  // made. Only one may exist at a time. SIGINT and SIGTERM arrive as close
+  // requests, like the window's close button.
   static std::unique_ptr<SdlPlatform> Create(Size stage, std::string* error);
+  // Closes the window and shuts SDL down (SDL_Quit): every other user of SDL
+  // (the mixer) must have ended before.
   ~SdlPlatform();
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
