@@ -62,11 +62,12 @@ uint32_t EventLoop::TimerInterval(TimerId id) const {
   return t ? t->interval : 0;
 }
 
-bool EventLoop::FireOneDueTimer() {
+bool EventLoop::FireOneDueTimer(std::vector<TimerId>* skip) {
   const Tick now = clock_.Now();
   Timer* best = nullptr;
   for (auto& t : timers_) {
     if (!t.enabled || t.running || t.interval == 0 || !TickReached(now, t.due)) continue;
+    if (skip && std::find(skip->begin(), skip->end(), t.id) != skip->end()) continue;
     // Earliest due first; equal deadlines in the order the timers were made.
     if (!best || TickDiff(t.due, best->due) < 0) best = &t;
   }
@@ -74,6 +75,7 @@ bool EventLoop::FireOneDueTimer() {
   best->due = now + best->interval;
   best->running = true;
   const TimerId id = best->id;
+  if (skip) skip->push_back(id);
   // The handler may create or destroy timers (itself too), which moves the
   // vector: hold the callable, not the slot.
   const auto onTick = best->onTick;
@@ -126,7 +128,10 @@ void EventLoop::Enqueue(const InputEvent& e) {
 
 void EventLoop::ProcessMessages() {
   Pump();
-  while (!quit_ && (DispatchOne() || FireOneDueTimer())) {
+  // Each due timer ticks at most once here: a tick handler slower than its
+  // interval must not keep the caller's wait from ever returning.
+  std::vector<TimerId> fired;
+  while (!quit_ && (DispatchOne() || FireOneDueTimer(&fired))) {
   }
 }
 

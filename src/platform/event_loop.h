@@ -84,8 +84,8 @@ class EventLoop {
   // are merged into the latest one.
   void Pump();
   // For the places where the engine processes messages inside a wait: hands
-  // every queued event and every due timer to the engine, then returns
-  // without calling the idle pass.
+  // every queued event and every due timer (each at most once) to the
+  // engine, then returns without calling the idle pass.
   void ProcessMessages();
 
   // Queues an event made by the engine itself; it reaches only this loop's
@@ -112,8 +112,9 @@ class EventLoop {
   };
   Timer* Find(TimerId id);
   const Timer* Find(TimerId id) const;
-  // Fires the earliest due timer; false when none was due.
-  bool FireOneDueTimer();
+  // Fires the earliest due timer that is not in `skip` and adds it there;
+  // false when none was due.
+  bool FireOneDueTimer(std::vector<TimerId>* skip = nullptr);
   // Dispatches the first queued event; false when the queue was empty.
   bool DispatchOne();
   std::optional<uint32_t> MsToNextTimer();

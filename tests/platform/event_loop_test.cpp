@@ -215,6 +215,21 @@ TEST_F(LoopFixture, ProcessMessagesFiresDueTimersButNotTheIdlePass) {
   EXPECT_EQ(idle, 0);
 }
 
+TEST_F(LoopFixture, ProcessMessagesReturnsEvenWhenATickIsSlowerThanItsInterval) {
+  int ticks = 0;
+  const TimerId slow = fake.loop.CreateTimer([&] {
+    ++ticks;
+    fake.clock.Advance(50);  // longer than the interval: due again at once
+  });
+  fake.loop.SetTimerInterval(slow, 10);
+  fake.loop.SetTimerEnabled(slow, true);
+  fake.clock.Advance(10);
+  fake.loop.ProcessMessages();
+  EXPECT_EQ(ticks, 1);
+  fake.loop.ProcessMessages();
+  EXPECT_EQ(ticks, 2);
+}
+
 TEST_F(LoopFixture, TimerThatPumpsInsideItsTickDoesNotReenter) {
   int depth = 0, maxDepth = 0, ticks = 0;
   TimerId t = 0;
