@@ -1,0 +1,85 @@
+// zukimage: converts pictures between ".bmp" (with an optional "_m.bmp"
+// mask beside it) and the engine's ".lag".
+//
+//   zukimage tolag IN.bmp OUT.lag [--zlib] [--filter BITS] [--key TEXT] [--no-mask]
+//   zukimage tobmp IN.lag OUT.bmp [--key TEXT]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lagtool/image_convert.h"
+#include "platform/files.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: zukimage tolag IN.bmp OUT.lag [--zlib] [--filter BITS] [--key TEXT] [--no-mask]\n"
+               "       zukimage tobmp IN.lag OUT.bmp [--key TEXT]\n"
+               "  BITS: 1 running sum, 2 packed deltas, 4 LZSS, or their sum (default 1 with --zlib)\n");
+  return 2;
+}
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (zuk::files::AtomicWriteFile(path, bytes)) return true;
+  std::fprintf(stderr, "zukimage: cannot write %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  std::string mode = argv[1], in = argv[2], out = argv[3];
+  zuk::lagtool::LagWriteOptions options;
+  bool useMask = true;
+  bool filterGiven = false;
+  for (int i = 4; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--zlib") {
+      options.blocks = zuk::lagtool::LagBlockForm::kZlib;
+    } else if (a == "--no-mask") {
+      useMask = false;
+    } else if (a == "--filter" && i + 1 < argc) {
+      long bits = std::strtol(argv[++i], nullptr, 0);
+      if (bits < 0 || bits > 7) return Usage();
+      options.rowFilters = {static_cast<uint8_t>(bits)};
+      filterGiven = true;
+    } else if (a == "--key" && i + 1 < argc) {
+      options.key = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (!filterGiven && options.blocks == zuk::lagtool::LagBlockForm::kZlib)
+    options.rowFilters = {zuk::kLagFilterRunningSum};
+
+  std::optional<std::vector<uint8_t>> input = zuk::files::ReadWholeFile(in);
+  if (!input) {
+    std::fprintf(stderr, "zukimage: cannot read %s\n", in.c_str());
+    return 1;
+  }
+  std::string error;
+  if (mode == "tolag") {
+    std::optional<std::vector<uint8_t>> mask;
+    if (useMask) mask = zuk::files::ReadWholeFile(zuk::MaskFileName(in));
+    std::optional<std::vector<uint8_t>> lag = zuk::lagtool::BmpToLag(*input, mask ? &*mask : nullptr, options, &error);
+    if (!lag) {
+      std::fprintf(stderr, "zukimage: %s: %s\n", in.c_str(), error.c_str());
+      return 1;
+    }
+    return Write(out, *lag) ? 0 : 1;
+  }
+  if (mode == "tobmp") {
+    std::optional<zuk::lagtool::BmpPair> bmp = zuk::lagtool::LagToBmp(*input, options.key, &error);
+    if (!bmp) {
+      std::fprintf(stderr, "zukimage: %s: %s\n", in.c_str(), error.c_str());
+      return 1;
+    }
+    if (!Write(out, bmp->picture)) return 1;
+    if (bmp->mask && !Write(zuk::MaskFileName(out), *bmp->mask)) return 1;
+    return 0;
+  }
+  return Usage();
+}
