@@ -1,5 +1,7 @@
 #include "archive/lag_decode.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,7 +10,6 @@
 #endif
 
 #include "archive/lzss.h"
-#include "archive/zlib_codec.h"
 #include "base/byte_order.h"
 
 namespace zuk {
@@ -25,13 +26,34 @@ std::optional<size_t> UnpackLzssRow(std::span<const uint8_t> in, uint8_t* out, s
   return r.produced;
 }
 
-// One zlib block into `out`, which takes at most `capacity` bytes.
-std::optional<size_t> InflateBlock(std::span<const uint8_t> in, uint8_t* out, size_t capacity) {
-  size_t length = in.size();
-  // Unpacking only reads the packed side.
-  if (!RunZlib('d', capacity, out, const_cast<uint8_t*>(in.data()), length)) return std::nullopt;
-  return length;
-}
+// zlib blocks go straight into the block buffer in one inflate call: the
+// staged path of RunZlib makes zlib keep its own window and copy every
+// piece, which costs a fifth of the decode. Same contract: at most
+// `capacity` bytes, bytes after the end of the stream ignored, a stream
+// that needs more room or ends early fails.
+class BlockInflater {
+ public:
+  BlockInflater() { ok_ = inflateInit(&zs_) == Z_OK; }
+  ~BlockInflater() {
+    if (ok_) inflateEnd(&zs_);
+  }
+  BlockInflater(const BlockInflater&) = delete;
+  BlockInflater& operator=(const BlockInflater&) = delete;
+
+  std::optional<size_t> Inflate(std::span<const uint8_t> in, uint8_t* out, size_t capacity) {
+    if (!ok_ || inflateReset(&zs_) != Z_OK) return std::nullopt;
+    zs_.next_in = const_cast<Bytef*>(in.data());
+    zs_.avail_in = static_cast<uInt>(in.size());
+    zs_.next_out = out;
+    zs_.avail_out = static_cast<uInt>(capacity);
+    if (inflate(&zs_, Z_FINISH) != Z_STREAM_END) return std::nullopt;
+    return capacity - zs_.avail_out;
+  }
+
+ private:
+  z_stream zs_{};
+  bool ok_ = false;
+};
 
 struct Failure {
   std::string* error;
@@ -89,7 +111,7 @@ class BlockReader {
     }
     if (zlib) {
       size_t capacity = blockIndex_ == header_.lastBlockIndex ? header_.lastBlockLength : kLagBlockSize;
-      std::optional<size_t> got = InflateBlock(std::span<const uint8_t>(data, stored), block_.data(), capacity);
+      std::optional<size_t> got = inflater_.Inflate(std::span<const uint8_t>(data, stored), block_.data(), capacity);
       if (!got) return Fail("zlib block does not unpack into its share");
       cur_ = block_.data();
       curEnd_ = cur_ + *got;
@@ -111,6 +133,7 @@ class BlockReader {
   const uint8_t* cur_ = nullptr;
   const uint8_t* curEnd_ = nullptr;
   const char* failure_ = "";
+  BlockInflater inflater_;
   std::vector<uint8_t> block_ = std::vector<uint8_t>(kLagBlockSize);
   std::vector<uint8_t> read_ = std::vector<uint8_t>(kLagReadBufferSize);
 };
