@@ -101,6 +101,9 @@ struct LagCellRecord {
 
 // True when `bytes` start with a header carrying "LA" and the cell-record bit.
 bool LagHasCellRecord(std::span<const uint8_t> bytes);
+// The same for the picture at `position` of a file; false when the file
+// cannot be read there.
+bool LagHasCellRecord(const std::string& path, uint64_t position);
 
 struct LagDecodeOptions {
   // 24-bit pictures come out as 32 bits (blue, green, red, 0).

@@ -32,6 +32,11 @@ std::optional<std::vector<uint8_t>> ReadRange(const std::string& path, uint64_t 
 
 }  // namespace
 
+bool LagHasCellRecord(const std::string& path, uint64_t position) {
+  std::optional<std::vector<uint8_t>> head = ReadRange(path, position, kLagHeaderSize);
+  return head && LagHasCellRecord(*head);
+}
+
 bool TLADGDecode::DecodeLagFile(const std::string& path, uint64_t position, bool flag32, std::string_view key,
                                 bool wantMask, uint64_t length, std::string* error) {
   // With a total length in the header, read just that much.

@@ -104,6 +104,8 @@ TEST_F(PictureData, ChainedPicturesDecodeFromTheLocatedFileInBothModes) {
     int64_t size = 0;
     int64_t position = fs.LocateDataFile(kKindImage, &ref, &size, path);
     ASSERT_GE(position, 0);
+    EXPECT_FALSE(LagHasCellRecord(path, static_cast<uint64_t>(position)));
+    EXPECT_FALSE(LagHasCellRecord(path + ".missing", 0));
     TLADGDecode decoder;
     std::string error;
     ASSERT_TRUE(decoder.DecodeLagFile(path, static_cast<uint64_t>(position), true, "abcdefghijklmnop", true,
