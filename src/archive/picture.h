@@ -21,9 +21,10 @@ struct PaletteEntry {
   bool operator==(const PaletteEntry&) const = default;
 };
 
-// Largest picture the decoders accept, in pixels: far beyond any stage and
-// small enough that a hostile header cannot ask for gigabytes.
-inline constexpr uint64_t kMaxPicturePixels = uint64_t{8192} * 8192;
+// Largest picture the decoders accept, in pixels (16 Mi, 64 MiB at 32 bits):
+// far beyond any stage or cell strip, and small enough that a hostile header
+// cannot make the decoder ask for gigabytes.
+inline constexpr uint64_t kMaxPicturePixels = uint64_t{4096} * 4096;
 
 struct Picture {
   int32_t width = 0;
