@@ -7,10 +7,14 @@
 #include <cstring>
 #include <memory>
 
+#include "archive/bmp_reader.h"
+#include "archive/dissolve_patterns.h"
 #include "archive/pack_archive.h"
+#include "archive/picture.h"
 #include "archive/zuk_file.h"
 #include "base/byte_order.h"
 #include "base/cp932.h"
+#include "lagtool/pattern_writer.h"
 #include "packtool/config_writer.h"
 #include "platform/files.h"
 
@@ -69,6 +73,71 @@ std::vector<std::pair<std::string, std::string>> ListFiles(const std::string& fo
 
 bool EndsWith(std::string_view name, std::string_view ext) {
   return name.size() > ext.size() && cp932::EqualsIgnoreCase(name.substr(name.size() - ext.size()), ext);
+}
+
+// The archive's start-up picture from "ZUKLogo.bmp" and its optional
+// "ZUKLogo_m.bmp": blue, green, red bytes a pixel, rows from the top; then a
+// grey mask (u16 width, u16 height, big-endian, a byte a pixel, 255 opaque).
+bool MakeSplash(const std::string& topFolder, GameTree& tree, std::string* error) {
+  const auto logoPath = files::FindInFolder(topFolder, "ZUKLogo.bmp");
+  if (!logoPath) return true;
+  std::string why = "cannot be read";
+  const auto logoBytes = files::ReadWholeFile(*logoPath);
+  const auto logo = logoBytes ? ReadBmpPicture(*logoBytes, &why) : std::nullopt;
+  if (!logo || logo->width > 0xFFFF || logo->height > 0xFFFF) {
+    if (error) *error = *logoPath + ": " + why;
+    return false;
+  }
+  tree.splashWidth = static_cast<uint16_t>(logo->width);
+  tree.splashHeight = static_cast<uint16_t>(logo->height);
+  tree.splashData.clear();
+  tree.splashData.reserve(static_cast<size_t>(logo->width) * logo->height * 3);
+  for (int32_t y = 0; y < logo->height; ++y)
+    for (int32_t x = 0; x < logo->width; ++x) {
+      const PaletteEntry c = logo->colourAt(x, y);
+      tree.splashData.insert(tree.splashData.end(), {c.blue, c.green, c.red});
+    }
+  const auto maskPath = files::FindInFolder(topFolder, "ZUKLogo_m.bmp");
+  if (!maskPath) return true;
+  const auto maskBytes = files::ReadWholeFile(*maskPath);
+  const auto mask = maskBytes ? ReadBmpPicture(*maskBytes, &why) : std::nullopt;
+  if (!mask || mask->width > 0xFFFF || mask->height > 0xFFFF) {
+    if (error) *error = *maskPath + ": " + why;
+    return false;
+  }
+  uint8_t head[4];
+  StoreBE16(head, static_cast<uint16_t>(mask->width));
+  StoreBE16(head + 2, static_cast<uint16_t>(mask->height));
+  tree.splashData.insert(tree.splashData.end(), head, head + 4);
+  for (int32_t y = 0; y < mask->height; ++y)
+    for (int32_t x = 0; x < mask->width; ++x) {
+      const PaletteEntry c = mask->colourAt(x, y);
+      tree.splashData.push_back(static_cast<uint8_t>((c.red * 77 + c.green * 151 + c.blue * 28) >> 8));
+    }
+  return true;
+}
+
+// The archive's pattern block from "dissNames.tbl" and the ".pdat" files of
+// the tree, built as the engine builds the table from loose files.
+bool MakeDissolveBlock(GameTree& tree, std::string* error) {
+  const GameFile* names = nullptr;
+  for (const GameFile& f : tree.files)
+    if (f.kind == kKindTop && cp932::EqualsIgnoreCase(f.name, "dissNames.tbl")) names = &f;
+  if (!names) return true;  // no table: the engine has no patterns either
+  auto readPattern = [&](const std::string& fileName) -> std::optional<std::vector<uint8_t>> {
+    for (const GameFile& f : tree.files)
+      if (f.kind == kKindPattern && cp932::EqualsIgnoreCase(f.name, fileName)) return f.data;
+    return std::nullopt;
+  };
+  const auto table = BuildDissolveTableFromLoose(names->data, readPattern, error);
+  if (!table) return false;
+  std::vector<std::vector<uint8_t>> pdats;
+  for (uint32_t i = 0; i < table->count(); ++i) {
+    const auto bytes = table->pattern(i).bytes;
+    pdats.emplace_back(bytes.begin(), bytes.end());
+  }
+  tree.dissolveTable = lagtool::WriteDissolveBlock(pdats);
+  return true;
 }
 
 uint16_t Units(uint64_t bytes) { return static_cast<uint16_t>(std::min<uint64_t>((bytes + 0xFFFF) >> 16, 0xFFFF)); }
@@ -186,6 +255,7 @@ std::optional<GameTree> ReadLooseTree(const std::string& topFolder, const Format
       tree.files.push_back({kind, name, std::move(*data), kind == kKindExtract ? EntryStorage::kPlain : EntryStorage::kAuto});
     }
   }
+  if (!MakeSplash(topFolder, tree, error) || !MakeDissolveBlock(tree, error)) return std::nullopt;
   return tree;
 }
 
