@@ -110,6 +110,25 @@ inline void Ink(const MonoBitmapView& t, int x, int y) {
   row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
 }
 
+// Inks the set bits of glyph row `src` in columns [c0, c1) at target columns
+// gx + c of row y, a source byte at a time. The caller has clipped c0, c1
+// and y, so every destination byte that receives a bit lies inside the row.
+void InkRow(const MonoBitmapView& t, const uint8_t* src, int64_t c0, int64_t c1, int64_t gx, int64_t y) {
+  uint8_t* row = t.bits + static_cast<ptrdiff_t>(y) * t.stride;
+  for (int64_t k = c0 >> 3; k <= (c1 - 1) >> 3; ++k) {
+    unsigned bits = src[k];
+    // Keep only the columns inside [c0, c1) of this byte.
+    const int64_t first = std::max<int64_t>(c0 - 8 * k, 0), last = std::min<int64_t>(c1 - 8 * k, 8);
+    bits &= (0xFFu >> first) & (0xFF00u >> last);
+    if (!bits) continue;
+    const int64_t dx = gx + 8 * k;  // target column of the byte's first bit
+    const unsigned wide = (bits << 8) >> (dx & 7);
+    const ptrdiff_t at = static_cast<ptrdiff_t>(dx >> 3);
+    if (wide >> 8) row[at] &= static_cast<uint8_t>(~(wide >> 8));
+    if (wide & 0xFF) row[at + 1] &= static_cast<uint8_t>(~wide);
+  }
+}
+
 struct Area {
   int64_t left, top, right, bottom;
   bool empty() const { return right <= left || bottom <= top; }
@@ -142,11 +161,9 @@ int Font::DrawText(const MonoBitmapView& target, const TextClip& clip, int x, in
       const int64_t c1 = std::min<int64_t>(g.width, area.right - gx);
       const int64_t r0 = std::max<int64_t>(0, area.top - gy);
       const int64_t r1 = std::min<int64_t>(g.rows, area.bottom - gy);
-      for (int64_t r = r0; r < r1; ++r) {
-        const uint8_t* src = g.bits.data() + r * g.pitch;
-        for (int64_t c = c0; c < c1; ++c)
-          if (src[c >> 3] & (0x80u >> (c & 7)))
-            Ink(target, static_cast<int>(gx + c), static_cast<int>(gy + r));
+      if (c0 < c1) {
+        for (int64_t r = r0; r < r1; ++r)
+          InkRow(target, g.bits.data() + r * g.pitch, c0, c1, gx, gy + r);
       }
     }
     pen += g.advance;

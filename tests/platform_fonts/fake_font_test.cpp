@@ -85,6 +85,35 @@ TEST(FakeFont, DrawsBoxesInsideTheClipAndMovesByTheAdvance) {
     for (int x = 3; x < 12; ++x) EXPECT_EQ(clipped.ink(x, y), canvas.ink(x, y)) << x << "," << y;
 }
 
+// Every placement and clip gives exactly the box pixels inside the clip,
+// whatever the bit alignment of glyph and target.
+TEST(FakeFont, PlacementAndClipMatchThePixelRule) {
+  FakeFont font(9, 5, 0);  // "A": outline of 4 x 8 pixels; "あ": 9 x 8
+  const std::string text = std::string("A") + kA;
+  const TextClip clips[] = {{0, 0, 37, 14}, {3, 2, 20, 9}, {9, 0, 10, 14}, {-4, -4, 50, 50}, {16, 1, 33, 13}};
+  for (const TextClip& clip : clips) {
+    for (int x = -16; x < 36; ++x) {
+      for (int y : {-7, -1, 0, 3, 6, 13}) {
+        MonoCanvas c(37, 14);
+        font.DrawText(c.view(), clip, x, y, text);
+        for (int py = 0; py < c.height; ++py) {
+          for (int px = 0; px < c.width; ++px) {
+            bool inClip = px >= clip.left && px < clip.right && py >= clip.top && py < clip.bottom;
+            auto onBox = [&](int left, int w) {
+              int cx = px - left, cy = py - y;
+              return cx >= 0 && cx < w && cy >= 0 && cy < 8 && (cx == 0 || cx == w - 1 || cy == 0 || cy == 7);
+            };
+            bool expected = inClip && (onBox(x, 4) || onBox(x + 5, 9));
+            ASSERT_EQ(c.ink(px, py), expected) << "clip " << clip.left << "," << clip.top << " x " << x
+                                               << " y " << y << " at " << px << "," << py << "\n"
+                                               << c.dump();
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(FakeFont, StylesAndOddPlacement) {
   MonoCanvas plain(30, 12), bold(30, 12), lined(30, 12);
   FakeFont(8, 4, 0).DrawText(plain.view(), plain.all(), 0, 0, "AB");
