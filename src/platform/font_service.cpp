@@ -144,7 +144,7 @@ void FillRows(const MonoBitmapView& t, const Area& clip, int64_t left, int64_t r
 
 }  // namespace
 
-int Font::DrawText(const MonoBitmapView& target, const TextClip& clip, int x, int y,
+int Font::DrawText(const MonoBitmapView& target, const Rect& clip, int x, int y,
                    std::string_view text) {
   Area area{std::max(0, clip.left), std::max(0, clip.top), std::min(clip.right, target.width),
             std::min(clip.bottom, target.height)};

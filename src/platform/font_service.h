@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/geometry.h"
+
 namespace zuk::platform {
 
 // A 1-bit bitmap in the engine's layout: most significant bit first, bit 0 =
@@ -26,14 +28,6 @@ struct MonoBitmapView {
   ptrdiff_t stride = 0;
   int width = 0;
   int height = 0;
-};
-
-// A clip rectangle in bitmap pixels; right and bottom are exclusive.
-struct TextClip {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
 };
 
 // Style bits, valued as the script commands give them.
@@ -101,11 +95,11 @@ class Font {
 
   // Draws the text in ink with the top-left corner of its first character
   // cell at (x, y): the baseline is at y + ascent. Only pixels inside both
-  // the clip rectangle and the bitmap change, and only ink is written (paper
+  // the clip rectangle (bitmap pixels) and the bitmap change, and only ink is written (paper
   // stays as it was). Returns the pen position after the last character
   // (x + TextWidth). Characters that are not valid CP932 draw as the face's
   // missing-glyph box.
-  int DrawText(const MonoBitmapView& target, const TextClip& clip, int x, int y,
+  int DrawText(const MonoBitmapView& target, const Rect& clip, int x, int y,
                std::string_view cp932_text);
 
  protected:

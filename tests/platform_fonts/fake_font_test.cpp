@@ -90,8 +90,8 @@ TEST(FakeFont, DrawsBoxesInsideTheClipAndMovesByTheAdvance) {
 TEST(FakeFont, PlacementAndClipMatchThePixelRule) {
   FakeFont font(9, 5, 0);  // "A": outline of 4 x 8 pixels; "あ": 9 x 8
   const std::string text = std::string("A") + kA;
-  const TextClip clips[] = {{0, 0, 37, 14}, {3, 2, 20, 9}, {9, 0, 10, 14}, {-4, -4, 50, 50}, {16, 1, 33, 13}};
-  for (const TextClip& clip : clips) {
+  const Rect clips[] = {{0, 0, 37, 14}, {3, 2, 20, 9}, {9, 0, 10, 14}, {-4, -4, 50, 50}, {16, 1, 33, 13}};
+  for (const Rect& clip : clips) {
     for (int x = -16; x < 36; ++x) {
       for (int y : {-7, -1, 0, 3, 6, 13}) {
         MonoCanvas c(37, 14);

@@ -18,7 +18,7 @@ struct MonoCanvas {
   MonoCanvas(int w, int h) : width(w), height(h), stride((w + 31) / 32 * 4), bits(stride * h, 0xFF) {}
 
   MonoBitmapView view() { return {bits.data(), stride, width, height}; }
-  TextClip all() const { return {0, 0, width, height}; }
+  Rect all() const { return {0, 0, width, height}; }
   bool ink(int x, int y) const { return !(bits[y * stride + x / 8] & (0x80 >> (x % 8))); }
 
   // Ink pixels inside [x0, x1) x [y0, y1).
@@ -32,8 +32,8 @@ struct MonoCanvas {
   // Ink pixels in row y.
   int row(int y) const { return count(0, y, width, y + 1); }
   // Bounding box of the ink; all -1 when there is none.
-  TextClip bounds() const {
-    TextClip b{-1, -1, -1, -1};
+  Rect bounds() const {
+    Rect b{-1, -1, -1, -1};
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         if (ink(x, y)) {

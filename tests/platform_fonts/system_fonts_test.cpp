@@ -1,6 +1,5 @@
 #include "platform/fonts/system_fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,18 +7,11 @@
 
 #include "base/cp932.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform_fonts/mono_canvas.h"
 
 namespace zuk::platform {
 namespace {
-
-// Frees fontconfig's state at the end, so that the sanitizer builds report
-// only leaks of our own.
-class FontconfigEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { FcFini(); }
-};
-const auto* const kFontconfigEnvironment = ::testing::AddGlobalTestEnvironment(new FontconfigEnvironment);
 
 std::string Sjis(const char* utf8) { return cp932::FromUtf8(utf8).value(); }
 
@@ -96,12 +88,12 @@ TEST_F(SystemFontsTest, InksOnlyInsideTheClip) {
     MonoCanvas whole(80, 40);
     font->DrawText(whole.view(), whole.all(), 5, 3, kAiA);
     ASSERT_GT(whole.count(), 20) << face;
-    TextClip ink = whole.bounds();
+    Rect ink = whole.bounds();
     EXPECT_GE(ink.left, 5);
     EXPECT_GE(ink.top, 3);
     EXPECT_LE(ink.bottom, 3 + font->metrics().height);
     // A clip through the middle of both characters keeps exactly the ink inside it.
-    const TextClip clip{12, 10, 40, 20};
+    const Rect clip{12, 10, 40, 20};
     MonoCanvas clipped(80, 40);
     font->DrawText(clipped.view(), clip, 5, 3, kAiA);
     EXPECT_GT(clipped.count(), 0);
@@ -179,7 +171,7 @@ TEST_F(SystemFontsTest, ItalicSlantsWithoutChangingAdvances) {
   italic->DrawText(i.view(), i.all(), 10, 0, "l");
   // The stem leans right: its top moves right of its bottom.
   auto top = [](const MonoCanvas& c) {
-    TextClip b = c.bounds();
+    Rect b = c.bounds();
     for (int x = 0; x < c.width; ++x)
       if (c.ink(x, b.top)) return x;
     return -1;
@@ -254,8 +246,8 @@ TEST_F(SystemFontsTest, PrivateFontsResolveByTheirFamilyName) {
   const std::string path = WriteRenamedFont(folder.path());
   ASSERT_FALSE(path.empty());
   EXPECT_FALSE(fonts_->HasFamily("ZUKPGothic"));
-  FcConfig* config = FcConfigGetCurrent();
-  ASSERT_TRUE(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())));
+  FontconfigRegistry registry;
+  ASSERT_TRUE(registry.AddFontFile(path));
   auto face = fonts_->Resolve("ZUKPGothic", 0);
   ASSERT_TRUE(face);
   EXPECT_EQ(face->how, ResolvedFace::How::kFamily);
@@ -266,7 +258,8 @@ TEST_F(SystemFontsTest, PrivateFontsResolveByTheirFamilyName) {
   font->DrawText(c.view(), c.all(), 0, 0, kAiA);
   EXPECT_GT(c.count(), 20);
   EXPECT_EQ(font->TextWidth(kAiA), Open("IPAPGothic", 20)->TextWidth(kAiA));
-  FcConfigAppFontClear(config);
+  // Removing the font is noticed too.
+  ASSERT_TRUE(registry.RemoveFontFile(path));
   EXPECT_EQ(fonts_->Resolve("ZUKPGothic", 0)->how, ResolvedFace::How::kFallback);
 }
 

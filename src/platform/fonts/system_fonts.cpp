@@ -17,6 +17,14 @@
 #include "base/cp932.h"
 #include "platform/fake_font.h"
 
+// fontconfig keeps a block from loading its configuration that it never
+// frees. The private-font registry names it for the sanitizer builds as
+// well; this weak twin covers programs that only draw text, and gives way to
+// the registry's when both are linked. Unused outside those builds.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace zuk::platform {
 
 namespace {
