@@ -61,6 +61,11 @@ TEST_F(SystemFontsTest, WindowsJapaneseNamesResolveToTheIpaFaces) {
     }
     EXPECT_EQ(fonts_->HasFamily(Sjis(c.name)), c.how != ResolvedFace::How::kFallback) << c.name;
   }
+  // A NUL-padded field ends at its first NUL.
+  auto padded = fonts_->Resolve(std::string(Sjis("ＭＳ Ｐゴシック")) + std::string("\0\0junk", 6), 0);
+  ASSERT_TRUE(padded);
+  EXPECT_EQ(padded->family, "IPAPGothic");
+  EXPECT_EQ(padded->how, ResolvedFace::How::kAlias);
   // Bytes that are not CP932 are an unknown name too.
   auto bad = fonts_->Resolve("\x82", 0);
   ASSERT_TRUE(bad);

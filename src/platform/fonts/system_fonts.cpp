@@ -305,6 +305,8 @@ class FreeTypeFont final : public Font {
 // Fonts handed out recently, so that callers which set a font for every
 // label or line do not reopen the face each time.
 constexpr size_t kMaxCachedFonts = 32;
+// Names resolved; scripts use a handful, this only bounds odd input.
+constexpr size_t kMaxCachedNames = 256;
 
 }  // namespace
 
@@ -327,12 +329,15 @@ std::optional<ResolvedFace> SystemFonts::Impl::Resolve(std::string_view cp932_na
     resolved.clear();
     stamp = now;
   }
+  // Names often come from fixed-size, NUL-padded fields.
+  cp932_name = cp932_name.substr(0, cp932_name.find('\0'));
   auto key = std::make_pair(std::string(cp932_name), style);
   if (auto it = resolved.find(key); it != resolved.end()) return it->second;
+  if (resolved.size() >= kMaxCachedNames) resolved.clear();
 
   std::optional<ResolvedFace> face;
   std::optional<std::string> utf8 = cp932::ToUtf8(cp932_name);
-  if (utf8 && !utf8->empty() && utf8->find('\0') == std::string::npos) {
+  if (utf8 && !utf8->empty()) {
     std::string wanted;
     PatternPtr match = MatchFamily(config, *utf8, style, &wanted);
     if (match && (HasFamilyValue(match.get(), wanted) || HasFamilyValue(match.get(), *utf8))) {

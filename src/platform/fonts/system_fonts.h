@@ -47,8 +47,9 @@ class SystemFonts final : public Fonts {
   std::shared_ptr<Font> Open(const FontRequest& request) override;
   bool HasFamily(std::string_view cp932_name) override;
 
-  // The face a CP932 name resolves to for the given FontStyle bits (only
-  // bold and italic matter); nullopt when fontconfig has no face at all.
+  // The face a CP932 name (up to its first NUL) resolves to for the given
+  // FontStyle bits (only bold and italic matter); nullopt when fontconfig
+  // has no face at all.
   // Fonts added to or removed from the application set later are noticed.
   std::optional<ResolvedFace> Resolve(std::string_view cp932_name, uint8_t style);
 
