@@ -54,9 +54,13 @@ struct TextMetrics {
   int externalLeading = 0;
   int averageCharWidth = 0;
   int maxCharWidth = 0;
-  int underlineOffset = 0;  // first underline row, below the baseline
+  // With the cell's top at y, the underline's rows start at y + ascent +
+  // underlineOffset (y + ascent is the first row below the glyphs' baseline)
+  // and the strike-out's at y + ascent - strikeOutOffset; each line is
+  // `thickness` rows high and spans the text's advance.
+  int underlineOffset = 0;
   int underlineThickness = 1;
-  int strikeOutOffset = 0;  // first strike-out row, above the baseline
+  int strikeOutOffset = 0;
   int strikeOutThickness = 1;
 };
 
@@ -95,9 +99,10 @@ class Font {
 
   // Draws the text in ink with the top-left corner of its first character
   // cell at (x, y): the baseline is at y + ascent. Only pixels inside both
-  // the clip rectangle (bitmap pixels) and the bitmap change, and only ink is written (paper
-  // stays as it was). Returns the pen position after the last character
-  // (x + TextWidth). Characters that are not valid CP932 draw as the face's
+  // the clip rectangle (bitmap pixels) and the bitmap change, and only ink
+  // is written: paper stays as it was, so the caller clears the area first.
+  // Returns the pen position after the last character (x + TextWidth,
+  // saturated). Characters that are not valid CP932 draw as the face's
   // missing-glyph box.
   int DrawText(const MonoBitmapView& target, const Rect& clip, int x, int y,
                std::string_view cp932_text);
@@ -119,7 +124,8 @@ class Font {
   Font(int pixelHeight, uint8_t style) : pixelHeight_(pixelHeight), style_(style) {}
 
   // Renders the character with CP932 code `code` (the byte, or lead << 8 |
-  // trail). Called once per code; the result is cached.
+  // trail). The result is cached, so a code is rendered once as long as
+  // the cache holds it.
   virtual Glyph RenderGlyph(uint16_t code) = 0;
 
   TextMetrics metrics_;
