@@ -87,6 +87,27 @@ TEST_F(SystemFontsTest, FixedAndProportionalFacesKeepTheirWidths) {
   EXPECT_EQ(fixed->MeasureText(kAiA).width, 24);
 }
 
+// Over the whole code page: a layout made for the fixed-pitch Windows face
+// gets one cell for each single-byte character and two for each
+// double-byte one.
+TEST_F(SystemFontsTest, FixedFaceGivesEveryCharacterItsCells) {
+  auto font = Open("ＭＳ ゴシック", 16);
+  int doubles = 0;
+  for (int code = 0x20; code < 0x10000; ++code) {
+    const bool single = code <= 0xFF;
+    if (single ? (code == 0x7F || cp932::IsLeadByte(static_cast<uint8_t>(code)))
+               : !cp932::IsLeadByte(static_cast<uint8_t>(code >> 8)))
+      continue;
+    if (Cp932CodeToUnicode(static_cast<uint16_t>(code)) < 0) continue;
+    std::string text;
+    if (!single) text.push_back(static_cast<char>(code >> 8));
+    text.push_back(static_cast<char>(code & 0xFF));
+    ASSERT_EQ(font->CharAdvance(text, 0), single ? 8 : 16) << std::hex << code;
+    doubles += !single;
+  }
+  EXPECT_GT(doubles, 7000);
+}
+
 TEST_F(SystemFontsTest, InksOnlyInsideTheClip) {
   for (const char* face : {"ＭＳ ゴシック", "ＭＳ Ｐゴシック"}) {
     auto font = Open(face, 24);
