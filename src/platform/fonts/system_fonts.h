@@ -3,8 +3,9 @@
 // names that games ask for ("ＭＳ ゴシック", "ＭＳ Ｐゴシック", "MS UI Gothic",
 // ...) are mapped to the IPA Gothic faces by rules this service adds to the
 // process's fontconfig configuration; every lookup asks for Japanese
-// coverage. Fonts registered for the process (fontconfig's application font
-// set) are found by their family names like any other face.
+// coverage. Game fonts registered for the process (FontconfigRegistry in
+// platform/fonts.h, over the same configuration) are found by their family
+// names like any other face.
 #pragma once
 
 #include <memory>
