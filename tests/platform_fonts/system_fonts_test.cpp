@@ -109,7 +109,7 @@ TEST_F(SystemFontsTest, FixedFaceGivesEveryCharacterItsCells) {
 }
 
 TEST_F(SystemFontsTest, InksOnlyInsideTheClip) {
-  for (const char* face : {"ＭＳ ゴシック", "ＭＳ Ｐゴシック"}) {
+  for (const char* face : {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "No Such Face"}) {
     auto font = Open(face, 24);
     MonoCanvas whole(80, 40);
     font->DrawText(whole.view(), whole.all(), 5, 3, kAiA);
