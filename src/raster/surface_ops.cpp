@@ -274,7 +274,12 @@ bool SurfaceShiftWrap(DirectBmpControl& surface, int dx, int dy, Extent window) 
   DirectBmpControl temp;
   temp.gdiHandle = nullptr;
   SurfaceInit(temp);
-  if (!SurfaceAllocate(temp, width, height, BitsToPixelFormat(surface.bitsPerPixel))) {
+  // A 15-bit surface keeps its own format: through BitsToPixelFormat it
+  // would get a 24-bit temporary that SurfaceCopy cannot fill, and the
+  // picture would be lost.
+  const TPixelFormat format =
+      surface.bitsPerPixel == 15 ? TPixelFormat::pf15bit : BitsToPixelFormat(surface.bitsPerPixel);
+  if (!SurfaceAllocate(temp, width, height, format)) {
     SurfaceRelease(temp);
     return false;
   }
