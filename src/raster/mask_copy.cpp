@@ -33,6 +33,11 @@ constexpr std::array<NibbleCopy, 16> kNibbleCopy = MakeNibbleTable(std::make_ind
 void CopyWholeBytesPlain(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
   for (int k = 0; k < bytes; ++k, d += 32, s += 32) {
     const uint8_t m = maskBytes[k];
+    if (m == 0xFF) continue;
+    if (m == 0) {
+      std::memcpy(d, s, 32);
+      continue;
+    }
     kNibbleCopy[m >> 4](d, s);
     kNibbleCopy[m & 15](d + 16, s + 16);
   }

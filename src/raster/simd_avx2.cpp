@@ -33,6 +33,7 @@ void BlendByMask(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = Lanes256();
   // Pixels 0,1 | 4,5 (unpacklo) and 2,3 | 6,7 (unpackhi); 16-bit weight k at bytes 2k, 2k+1.
+  const __m256i colourBytes = _mm256_set1_epi32(0x00FFFFFF);
   const __m256i pickLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 2, 3, 2, 3, 2, 3, -1, -1,  //
                                           8, 9, 8, 9, 8, 9, -1, -1, 10, 11, 10, 11, 10, 11, -1, -1);
   const __m256i pickHi = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, -1, -1, 6, 7, 6, 7, 6, 7, -1, -1,  //
@@ -41,6 +42,17 @@ void BlendByMask(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t
   for (; i + 8 <= pixels; i += 8) {
     const __m256i A = Load(a + 4 * i);
     const __m256i B = Load(b + 4 * i);
+    // Runs of clear or solid mask (most of a sprite) need no multiply.
+    uint64_t m8;
+    std::memcpy(&m8, m + i, 8);
+    if (m8 == 0) {
+      Store(out + 4 * i, _mm256_and_si256(B, colourBytes));
+      continue;
+    }
+    if (m8 == ~uint64_t{0}) {
+      Store(out + 4 * i, _mm256_and_si256(A, colourBytes));
+      continue;
+    }
     const __m128i m16 = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)));
     const __m256i w = _mm256_broadcastsi128_si256(_mm_add_epi16(m16, _mm_srli_epi16(m16, 7)));
     const __m256i wlo = _mm256_shuffle_epi8(w, pickLo);
@@ -58,6 +70,7 @@ void BlendBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = Lanes256();
   const __m256i colour = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+  const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   auto weights = [&](__m256i px) {
     const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
     return _mm256_and_si256(_mm256_add_epi16(a, _mm256_srli_epi16(a, 7)), colour);
@@ -66,6 +79,16 @@ void BlendBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
   for (; i + 8 <= pixels; i += 8) {
     const __m256i S = Load(s + 4 * i);
     const __m256i D = Load(d + 4 * i);
+    // Eight clear or eight solid pixels need no multiply.
+    const __m256i alpha = _mm256_and_si256(S, alphaBytes);
+    if (_mm256_testz_si256(alpha, alpha)) {
+      Store(d + 4 * i, _mm256_andnot_si256(alphaBytes, D));
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
+      Store(d + 4 * i, _mm256_andnot_si256(alphaBytes, S));
+      continue;
+    }
     const __m256i slo = _mm256_unpacklo_epi8(S, zero), shi = _mm256_unpackhi_epi8(S, zero);
     const __m256i wlo = weights(slo), whi = weights(shi);
     const __m256i lo = Mix(slo, wlo, _mm256_unpacklo_epi8(D, zero), _mm256_sub_epi16(full, wlo));

@@ -29,12 +29,22 @@ void BlendByMask(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t
   const __m128i zero = _mm_setzero_si128();
   const __m128i colour = ColourLanes();
   const __m128i full = Lanes256();
+  const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
   int i = 0;
   for (; i + 4 <= pixels; i += 4) {
     const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
     const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
     int32_t mv;
     std::memcpy(&mv, m + i, 4);
+    // Runs of clear or solid mask (most of a sprite) need no multiply.
+    if (mv == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_and_si128(B, colourBytes));
+      continue;
+    }
+    if (mv == -1) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_and_si128(A, colourBytes));
+      continue;
+    }
     const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(mv), zero);
     const __m128i w16 = _mm_add_epi16(m16, _mm_srli_epi16(m16, 7));
     const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
@@ -51,6 +61,7 @@ void BlendBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i colour = ColourLanes();
   const __m128i full = Lanes256();
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   auto weights = [&](__m128i px) {
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
     return _mm_and_si128(_mm_add_epi16(a, _mm_srli_epi16(a, 7)), colour);
@@ -59,6 +70,16 @@ void BlendBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
   for (; i + 4 <= pixels; i += 4) {
     const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
     const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+    // Four clear or four solid pixels need no multiply.
+    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(S, alphaBytes), zero));
+    if (clear == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_andnot_si128(alphaBytes, D));
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(S, alphaBytes), alphaBytes)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_andnot_si128(alphaBytes, S));
+      continue;
+    }
     const __m128i slo = _mm_unpacklo_epi8(S, zero), shi = _mm_unpackhi_epi8(S, zero);
     const __m128i wlo = weights(slo), whi = weights(shi);
     const __m128i lo = Mix(slo, wlo, _mm_unpacklo_epi8(D, zero), _mm_sub_epi16(full, wlo));
