@@ -275,8 +275,13 @@ void TBitmap::CopyRect(const TRect& destRect, const TBitmap& source, const TRect
   const int64_t x0 = std::max<int64_t>(destRect.Left, 0), x1 = std::min<int64_t>(destRect.Right, width_);
   const int64_t y0 = std::max<int64_t>(destRect.Top, 0), y1 = std::min<int64_t>(destRect.Bottom, height_);
   if (x0 >= x1 || y0 >= y1) return;
-  auto sourceColumn = [&](int64_t x) { return sourceRect.Left + (x - destRect.Left) * sw / dw; };
-  auto sourceRow = [&](int64_t y) { return sourceRect.Top + (y - destRect.Top) * sh / dh; };
+  // Rectangles from scripts may span the whole int range: 128-bit products.
+  auto sourceColumn = [&](int64_t x) {
+    return sourceRect.Left + static_cast<int64_t>(static_cast<__int128>(x - destRect.Left) * sw / dw);
+  };
+  auto sourceRow = [&](int64_t y) {
+    return sourceRect.Top + static_cast<int64_t>(static_cast<__int128>(y - destRect.Top) * sh / dh);
+  };
 
   if (dw == sw && dh == sh && format_ == source.format_ && BitsOf(format_) >= 8) {
     // Same size and format: whole rows of the overlap in one move each.

@@ -23,6 +23,7 @@ TRect Region(const TBitmap& bitmap, const TRect& rect) {
 
 template <class F>
 void ForPixels(TBitmap& bitmap, const TRect& c, F&& f) {
+  if (c.IsEmpty()) return;
   for (int y = c.Top; y < c.Bottom; ++y) {
     uint8_t* p = bitmap.ScanLine(y) + c.Left * 4;
     for (int x = c.Left; x < c.Right; ++x, p += 4) f(p);

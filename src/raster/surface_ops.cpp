@@ -258,6 +258,7 @@ bool SurfaceFillRectColour(DirectBmpControl& surface, const TRect& rect, PixelVa
   const TRect c = detail::ClipTo(rect, Limits(surface));
   const auto v = static_cast<uint32_t>(colour);
   const int bpp = bits / 8;
+  if (c.IsEmpty()) return true;
   for (int y = c.Top; y < c.Bottom; ++y) {
     uint8_t* d = surface.rows[y] + c.Left * bpp;
     for (int x = c.Left; x < c.Right; ++x, d += bpp) std::memcpy(d, &v, static_cast<size_t>(bpp));

@@ -129,5 +129,20 @@ TEST(Bitmap, MaskFromColorMarksTheKeyWhite) {
   EXPECT_EQ(mask.ScanLine(1)[0], 0x9F);
 }
 
+TEST(Bitmap, CopiesAndFillsStayInsideOverhangingRectangles) {
+  test::Random rng(81);
+  for (int c = 0; c < 300; ++c) {
+    TBitmap a = rng.Picture(rng.Int(1, 20), rng.Int(1, 6), kFormats[rng.Int(0, 6)]);
+    TBitmap b = rng.Picture(rng.Int(1, 20), rng.Int(1, 6), kFormats[rng.Int(0, 6)]);
+    a.CopyRect(rng.Rect(a.Width(), a.Height()), b, rng.Rect(b.Width(), b.Height()));
+    a.CopyRect(rng.Rect(a.Width(), a.Height()), a, rng.Rect(a.Width(), a.Height()));
+    a.Draw(rng.Int(-25, 25), rng.Int(-8, 8), b);
+    a.FillRect(rng.Rect(a.Width(), a.Height()), RGBColor(rng.Byte(), rng.Byte(), rng.Byte()));
+    a.SetPixel(rng.Int(-3, 25), rng.Int(-3, 8), PixelValue{1});
+  }
+  TBitmap a(3, 3, TPixelFormat::pf32bit);
+  a.CopyRect(Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), a, Rect(INT32_MIN, 0, INT32_MAX, 3));
+}
+
 }  // namespace
 }  // namespace zuk

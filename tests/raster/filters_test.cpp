@@ -200,5 +200,25 @@ TEST(ScaleAreaAverage, DerivedSizesAndRefusals) {
   EXPECT_EQ(small.ScanLine(1)[4], 10);
 }
 
+TEST(Filters, StayInsideOverhangingRectangles) {
+  test::Random rng(71);
+  for (int c = 0; c < 300; ++c) {
+    TBitmap b = rng.Picture(rng.Int(1, 25), rng.Int(1, 9), TPixelFormat::pf32bit);
+    const TRect r = rng.Rect(b.Width(), b.Height());
+    const FilterFactors f{rng.Int(0, 300), rng.Int(0, 300), rng.Int(0, 300)};
+    ApplyMonoFilter(b, r, f, rng.Int(0, 1) ? FilterMix::Mixed : FilterMix::Plain);
+    ApplyColourFilter(b, r, f, rng.Int(0, 1) ? FilterMix::Mixed : FilterMix::Plain);
+    BlurRegion(b, r, rng.Int(5, 7));
+    StretchContrast(b, r);
+    InvertImage(b, r, rng.Int(0, 1) ? InvertMode::Stretched : InvertMode::Plain);
+    TBitmap d = rng.Picture(rng.Int(1, 25), rng.Int(1, 9), TPixelFormat::pf32bit);
+    ScaleAreaAverage(b, d, rng.Int(1, 40) / 10.0, rng.Int(1, 40) / 10.0, Extent{rng.Int(-1, 30), rng.Int(-1, 12)},
+                     Extent{rng.Int(-1, 30), rng.Int(-1, 12)});
+  }
+  TBitmap wrong(4, 4, TPixelFormat::pf24bit);
+  EXPECT_FALSE(ApplyMonoFilter(wrong, wrong.BoundsRect(), FilterFactors{}, FilterMix::Plain));
+  EXPECT_FALSE(BlurRegion(wrong, wrong.BoundsRect(), 6));
+}
+
 }  // namespace
 }  // namespace zuk
