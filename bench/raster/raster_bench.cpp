@@ -1,7 +1,8 @@
 // 800 x 600 pictures, the stage size of most games. Each blend is set
 // against pixman doing the same compositing (OVER through an a8 mask, and
 // OVER of a premultiplied picture); the copies against one memcpy of the
-// same bytes. The "Plain" runs are the integer routines, "Sse2" and "Avx2"
+// same bytes. The masks are a soft-edged disc (a sprite); the masked copy
+// also runs through a mask of random bits, its worst case. The "Plain" runs are the integer routines, "Sse2" and "Avx2"
 // the vector forms at that instruction level.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -30,6 +31,7 @@ struct Pictures {
   TBitmap source{kWidth, kHeight, TPixelFormat::pf32bit};
   TBitmap grey{kWidth, kHeight, TPixelFormat::pf8bit};
   TBitmap sprite{kWidth, kHeight, TPixelFormat::pf1bit};
+  TBitmap noise{kWidth, kHeight, TPixelFormat::pf1bit};  // every bit random: the worst case
   Pictures() {
     std::mt19937 rng(7);
     for (int y = 0; y < kHeight; ++y) {
@@ -49,6 +51,7 @@ struct Pictures {
         for (int c = 0; c < 3; ++c) s[4 * x + c] = static_cast<uint8_t>(s[4 * x + c] * v / 255.0);
         if (r > 280.0) sprite.ScanLine(y)[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
       }
+      for (int x = 0; x < noise.Stride(); ++x) noise.ScanLine(y)[x] = static_cast<uint8_t>(rng());
     }
   }
 };
@@ -170,11 +173,12 @@ void BM_BitmapCopyRect(benchmark::State& state) {
   SetBytes(state);
 }
 
-void BM_CopyThroughMask(benchmark::State& state, Path path) {
+void BM_CopyThroughMask(benchmark::State& state, Path path, bool noisy) {
   Pictures& p = Shared();
   if (!Choose(state, path)) return;
+  const TBitmap& mask = noisy ? p.noise : p.sprite;
   for (auto _ : state) {
-    CopyThroughMask(p.dest, 0, 0, p.source, &p.sprite, p.source.BoundsRect());
+    CopyThroughMask(p.dest, 0, 0, p.source, &mask, p.source.BoundsRect());
     benchmark::ClobberMemory();
   }
   SetBytes(state);
@@ -191,9 +195,12 @@ BENCHMARK(BM_PixmanOverPremultiplied);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_SurfaceCopy);
 BENCHMARK(BM_BitmapCopyRect);
-BENCHMARK_CAPTURE(BM_CopyThroughMask, Plain, kPlain);
-BENCHMARK_CAPTURE(BM_CopyThroughMask, Sse2, kSse2);
-BENCHMARK_CAPTURE(BM_CopyThroughMask, Avx2, kAvx2);
+BENCHMARK_CAPTURE(BM_CopyThroughMask, Plain, kPlain, false);
+BENCHMARK_CAPTURE(BM_CopyThroughMask, Sse2, kSse2, false);
+BENCHMARK_CAPTURE(BM_CopyThroughMask, Avx2, kAvx2, false);
+BENCHMARK_CAPTURE(BM_CopyThroughMask, NoisyPlain, kPlain, true);
+BENCHMARK_CAPTURE(BM_CopyThroughMask, NoisySse2, kSse2, true);
+BENCHMARK_CAPTURE(BM_CopyThroughMask, NoisyAvx2, kAvx2, true);
 
 }  // namespace
 }  // namespace zuk
