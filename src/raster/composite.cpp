@@ -1,6 +1,7 @@
 #include "raster/composite.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "raster/blend_weights.h"
@@ -70,6 +71,12 @@ bool BlendByGreyMask(TBitmap& dest32, const TRect& destRect, const TBitmap& sour
     const uint8_t* s = source32.ScanLine(r.y[1] + j) + r.x[1] * 4;
     uint8_t* d = dest32.ScanLine(r.y[2] + j) + r.x[2] * 4;
     for (int i = 0; i < r.w; ++i, s += 4, d += 4) {
+      // Clear and solid mask values (most of any mask) need no multiply.
+      if (m[i] == 0) continue;
+      if (m[i] == 255) {
+        std::memcpy(d, s, 3);
+        continue;
+      }
       const int w = BlendWeight(m[i]);
       d[0] = BlendByte(s[0], d[0], w);
       d[1] = BlendByte(s[1], d[1], w);
@@ -103,6 +110,11 @@ bool BlendBySourceAlpha(TBitmap& dest32, const TRect& destRect, const TBitmap& s
     const uint8_t* s = source32.ScanLine(r.y[0] + j) + r.x[0] * 4;
     uint8_t* d = dest32.ScanLine(r.y[1] + j) + r.x[1] * 4;
     for (int i = 0; i < r.w; ++i, s += 4, d += 4) {
+      if (s[3] == 0) continue;
+      if (s[3] == 255) {
+        std::memcpy(d, s, 3);
+        continue;
+      }
       const int w = BlendWeight(s[3]);
       d[0] = BlendByte(s[0], d[0], w);
       d[1] = BlendByte(s[1], d[1], w);
