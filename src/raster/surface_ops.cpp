@@ -284,15 +284,38 @@ bool SurfaceShiftWrap(DirectBmpControl& surface, int dx, int dy, Extent window) 
     SurfaceRelease(temp);
     return false;
   }
+  // Parts of the window that no block fills (rows that are not attached, a
+  // window wider than the picture) come out 0, not as stale memory.
+  SurfaceFillRows(temp, 0, height - 1, 0);
   const int x0 = ((dx % W) + W) % W;
   const int y0 = ((dy % H) + H) % H;
   const int a = std::min(width, W - x0);
   const int b = std::min(height, H - y0);
-  SurfaceCopy(temp, Bounds(0, 0, a, b), surface, Bounds(x0, y0, a, b));
-  if (width != a) SurfaceCopy(temp, Bounds(a, 0, width - a, b), surface, Bounds(0, y0, width - a, b));
-  if (height != b) SurfaceCopy(temp, Bounds(0, b, a, height - b), surface, Bounds(x0, 0, a, height - b));
-  if (width != a || height != b) {
-    SurfaceCopy(temp, Bounds(a, b, width - a, height - b), surface, Bounds(0, 0, width - a, height - b));
+  if (surface.bitsPerPixel < 8) {
+    // SurfaceCopy moves sub-byte pixels only between equal places in a byte,
+    // which would drop every block of a shift that is not a whole byte:
+    // these formats are moved pixel by pixel, to the same places.
+    const int bits = surface.bitsPerPixel, perByte = surface.pixelsPerByte;
+    const unsigned mask = (1u << bits) - 1u;
+    for (int j = 0; j < height; ++j) {
+      const int sy = j < b ? y0 + j : j - b;
+      if (sy < surface.firstRow || sy >= surface.lastRow) continue;
+      for (int i = 0; i < width; ++i) {
+        const int sx = i < a ? x0 + i : i - a;
+        if (sx >= W) continue;
+        const int from = (perByte - 1 - sx % perByte) * bits, to = (perByte - 1 - i % perByte) * bits;
+        const unsigned v = (surface.rows[sy][sx / perByte] >> from) & mask;
+        uint8_t& t = temp.rows[j][i / perByte];
+        t = static_cast<uint8_t>((t & ~(mask << to)) | (v << to));
+      }
+    }
+  } else {
+    SurfaceCopy(temp, Bounds(0, 0, a, b), surface, Bounds(x0, y0, a, b));
+    if (width != a) SurfaceCopy(temp, Bounds(a, 0, width - a, b), surface, Bounds(0, y0, width - a, b));
+    if (height != b) SurfaceCopy(temp, Bounds(0, b, a, height - b), surface, Bounds(x0, 0, a, height - b));
+    if (width != a || height != b) {
+      SurfaceCopy(temp, Bounds(a, b, width - a, height - b), surface, Bounds(0, 0, width - a, height - b));
+    }
   }
   SurfaceFillRows(surface, 0, H - 1, 0);
   SurfaceCopy(surface, Bounds(0, 0, width, height), temp, Bounds(0, 0, width, height));

@@ -293,6 +293,19 @@ TEST(SurfaceShiftWrap, RotatesWithATrueModulo) {
     EXPECT_TRUE(SurfaceShiftWrap(s.s, c.dx, 0, Extent{0, 0}));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(s.s.rows[0]), 4), c.expected) << c.dx;
   }
+  // Sub-byte pixels move to the same places (a shift by 3 one-bit pixels).
+  OwnSurface bits(12, 1, TPixelFormat::pf1bit);
+  bits.s.rows[0][0] = 0xB4;  // 1011 0100
+  bits.s.rows[0][1] = 0x50;  // 0101
+  EXPECT_TRUE(SurfaceShiftWrap(bits.s, 3, 0, Extent{0, 0}));
+  EXPECT_EQ(bits.s.rows[0][0], 0xA2);  // 1010 0010
+  EXPECT_EQ(bits.s.rows[0][1], 0xD0);  // 1101
+  OwnSurface nibbles(3, 1, TPixelFormat::pf4bit);
+  nibbles.s.rows[0][0] = 0x12;
+  nibbles.s.rows[0][1] = 0x30;
+  EXPECT_TRUE(SurfaceShiftWrap(nibbles.s, -1, 0, Extent{0, 0}));
+  EXPECT_EQ(nibbles.s.rows[0][0], 0x31);
+  EXPECT_EQ(nibbles.s.rows[0][1], 0x20);
   OwnSurface t(2, 3, TPixelFormat::pf8bit);
   for (int y = 0; y < 3; ++y) std::memset(t.s.rows[y], 'a' + y, 2);
   EXPECT_TRUE(SurfaceShiftWrap(t.s, 0, 2, Extent{0, 0}));
