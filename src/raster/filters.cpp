@@ -1,0 +1,263 @@
+#include "raster/filters.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numbers>
+#include <vector>
+
+#include "raster/clip.h"
+
+namespace zuk {
+namespace {
+
+uint8_t Clamp255(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
+
+// The rectangle on the picture, or an empty one for a picture of another format.
+TRect Region(const TBitmap& bitmap, const TRect& rect) {
+  if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return TRect{};
+  return detail::ClipTo(rect, bitmap.BoundsRect());
+}
+
+template <class F>
+void ForPixels(TBitmap& bitmap, const TRect& c, F&& f) {
+  if (c.IsEmpty()) return;
+  for (int y = c.Top; y < c.Bottom; ++y) {
+    uint8_t* p = bitmap.ScanLine(y) + c.Left * 4;
+    for (int x = c.Left; x < c.Right; ++x, p += 4) f(p);
+  }
+}
+
+std::atomic<int> g_rippleDirection{0};
+
+}  // namespace
+
+bool ApplyMonoFilter(TBitmap& bitmap, const TRect& rect, FilterFactors factors, FilterMix mix) {
+  if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return false;
+  ForPixels(bitmap, Region(bitmap, rect), [&](uint8_t* p) {
+    const int B = p[0], G = p[1], R = p[2];
+    const int luminance = 30 * R + 59 * G + 11 * B;
+    const int64_t grey = mix == FilterMix::Mixed ? (luminance + 100 * ((R + G + B) / 3)) / 200 : luminance / 100;
+    p[0] = Clamp255((grey * factors.Blue) >> 8);
+    p[1] = Clamp255((grey * factors.Green) >> 8);
+    p[2] = Clamp255((grey * factors.Red) >> 8);
+  });
+  return true;
+}
+
+bool ApplyColourFilter(TBitmap& bitmap, const TRect& rect, FilterFactors factors, FilterMix mix) {
+  if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return false;
+  ForPixels(bitmap, Region(bitmap, rect), [&](uint8_t* p) {
+    if (mix == FilterMix::Mixed) {
+      const int64_t mean = (p[0] + p[1] + p[2]) / 3;
+      p[0] = Clamp255(((p[0] + mean) * factors.Blue) >> 9);
+      p[1] = Clamp255(((p[1] + mean) * factors.Green) >> 9);
+      p[2] = Clamp255(((p[2] + mean) * factors.Red) >> 9);
+    } else {
+      p[0] = Clamp255((int64_t{p[0]} * factors.Blue) >> 8);
+      p[1] = Clamp255((int64_t{p[1]} * factors.Green) >> 8);
+      p[2] = Clamp255((int64_t{p[2]} * factors.Red) >> 8);
+    }
+  });
+  return true;
+}
+
+bool BlurRegion(TBitmap& bitmap, const TRect& rect, int kernel) {
+  if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return false;
+  const TRect c = Region(bitmap, rect);
+  if (c.IsEmpty()) return true;
+  // Taps of a 7 x 7 grid; the smaller kernels use its middle.
+  int taps[7][7] = {};
+  int radius = 2, divisor = 26;
+  if (kernel == 6) {
+    radius = 1;
+    divisor = 10;
+  } else if (kernel == 7) {
+    radius = 3;
+    divisor = 76;
+  }
+  for (int y = 3 - radius; y <= 3 + radius; ++y) {
+    for (int x = 3 - radius; x <= 3 + radius; ++x) taps[y][x] = 1;
+  }
+  if (kernel == 7) {
+    for (int y = 1; y <= 5; ++y) {
+      for (int x = 1; x <= 5; ++x) taps[y][x] = 2;
+    }
+    taps[3][3] = 4;
+  } else {
+    taps[3][3] = 2;
+  }
+  // The unfiltered rectangle with a zero margin, so every tap reads as it was.
+  const int w = c.Right - c.Left, h = c.Bottom - c.Top, pw = w + 6;
+  std::vector<uint8_t> copy;
+  try {
+    copy.assign(static_cast<size_t>(pw) * (h + 6) * 4, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(copy.data() + (static_cast<size_t>(y + 3) * pw + 3) * 4, bitmap.ScanLine(c.Top + y) + c.Left * 4,
+                static_cast<size_t>(w) * 4);
+  }
+  for (int y = 0; y < h; ++y) {
+    uint8_t* out = bitmap.ScanLine(c.Top + y) + c.Left * 4;
+    for (int x = 0; x < w; ++x, out += 4) {
+      int sum[3] = {0, 0, 0};
+      for (int ky = 3 - radius; ky <= 3 + radius; ++ky) {
+        const uint8_t* row = copy.data() + (static_cast<size_t>(y + ky) * pw + x) * 4;
+        for (int kx = 3 - radius; kx <= 3 + radius; ++kx) {
+          const int t = taps[ky][kx];
+          sum[0] += row[kx * 4] * t;
+          sum[1] += row[kx * 4 + 1] * t;
+          sum[2] += row[kx * 4 + 2] * t;
+        }
+      }
+      out[0] = static_cast<uint8_t>(sum[0] / divisor);
+      out[1] = static_cast<uint8_t>(sum[1] / divisor);
+      out[2] = static_cast<uint8_t>(sum[2] / divisor);
+    }
+  }
+  return true;
+}
+
+uint8_t ContrastCurve(uint8_t v) {
+  if (v < 24) return 0;
+  if (v > 231) return 255;
+  return static_cast<uint8_t>(((v - 24) * 315) >> 8);
+}
+
+bool StretchContrast(TBitmap& bitmap, const TRect& rect) {
+  const TRect c = Region(bitmap, rect);
+  if (c.IsEmpty()) return false;
+  ForPixels(bitmap, c, [](uint8_t* p) {
+    for (int k = 0; k < 3; ++k) p[k] = ContrastCurve(p[k]);
+  });
+  return true;
+}
+
+bool InvertImage(TBitmap& bitmap, const TRect& rect, InvertMode mode) {
+  const TRect c = Region(bitmap, rect);
+  if (c.IsEmpty()) return false;
+  ForPixels(bitmap, c, [&](uint8_t* p) {
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(255 - (mode == InvertMode::Stretched ? ContrastCurve(p[k]) : p[k]));
+  });
+  return true;
+}
+
+void SetRippleDirection(int bits) { g_rippleDirection.store(bits & 3, std::memory_order_relaxed); }
+int RippleDirection() { return g_rippleDirection.load(std::memory_order_relaxed); }
+
+namespace {
+
+// real * 65536 truncated toward zero, held well inside 64 bits.
+int64_t Fixed16(double v) {
+  const double x = v * 65536.0;
+  if (!std::isfinite(x)) return 0;
+  return static_cast<int64_t>(std::clamp(x, -1e15, 1e15));
+}
+
+int64_t Wrap(int64_t v, int64_t n) {
+  v %= n;
+  return v < 0 ? v + n : v;
+}
+
+}  // namespace
+
+bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
+                 const TRect& sourceRect, const RippleTerms& t) {
+  if (dest.bitsPerPixel != 32 || source.bitsPerPixel != 32) return false;
+  if (!SurfaceUsable(dest) || !SurfaceUsable(source)) return true;
+  const int W = source.width, H = source.height;
+  const int direction = RippleDirection();
+  std::vector<int64_t> tables;
+  try {
+    tables.resize(static_cast<size_t>(W + H) * 2);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int64_t* rowX = tables.data();
+  int64_t* rowY = rowX + H;
+  int64_t* colX = rowY + H;
+  int64_t* colY = colX + W;
+  const double pi = std::numbers::pi;
+  for (int i = 0; i < H; ++i) {
+    const double tr = (direction & 2) ? pi * (H - i) / H : pi * i / H;
+    rowX[i] = Fixed16(t.a * std::cos(t.c * (t.e + tr)));
+    rowY[i] = Fixed16(t.f * std::cos(t.h * (t.m + tr)));
+  }
+  for (int j = 0; j < W; ++j) {
+    const double tc = (direction & 1) ? pi * (W - j) / W : pi * j / W;
+    colX[j] = Fixed16(t.g * std::cos(t.l * (t.m + tc)));
+    colY[j] = Fixed16(t.b * std::cos(t.d * (t.e + tc)));
+  }
+  // Only the destination pixels that lie on the destination surface.
+  const int64_t i0 = std::max<int64_t>(0, int64_t{dest.firstRow} - destRect.Top);
+  const int64_t i1 = std::min<int64_t>(H, int64_t{dest.lastRow} - destRect.Top);
+  const int64_t j0 = std::max<int64_t>(0, -int64_t{destRect.Left});
+  const int64_t j1 = std::min<int64_t>(W, int64_t{dest.width} - destRect.Left);
+  for (int64_t i = i0; i < i1; ++i) {
+    uint8_t* d = dest.rows[destRect.Top + i];
+    for (int64_t j = j0; j < j1; ++j) {
+      const int64_t sx = Wrap(j + ((rowX[i] + colX[j]) >> 16), W) + sourceRect.Left;
+      const int64_t sy = Wrap(i + ((colY[j] + rowY[i]) >> 16), H) + sourceRect.Top;
+      if (sx < 0 || sx >= source.width || sy < source.firstRow || sy >= source.lastRow) continue;
+      std::memcpy(d + (destRect.Left + j) * 4, source.rows[sy] + sx * 4, 4);
+    }
+  }
+  return true;
+}
+
+bool ScaleAreaAverage(const TBitmap& source, TBitmap& dest, double xScale, double yScale, Extent sourceSize,
+                      Extent destSize) {
+  if (source.PixelFormat() != TPixelFormat::pf32bit || dest.PixelFormat() != TPixelFormat::pf32bit) return false;
+  const int sw = sourceSize.Width == -1 ? source.Width() : sourceSize.Width;
+  const int sh = sourceSize.Height == -1 ? source.Height() : sourceSize.Height;
+  if (sw <= 0 || sh <= 0) return false;
+  double xs = xScale, ys = yScale;
+  int64_t dw = destSize.Width, dh = destSize.Height;
+  if (dw == -1) {
+    if (!(xs > 0) || !std::isfinite(xs)) return false;
+    dw = static_cast<int64_t>(std::min(sw * xs, 1e9));
+  } else {
+    xs = static_cast<double>(dw) / sw;
+  }
+  if (dh == -1) {
+    if (!(ys > 0) || !std::isfinite(ys)) return false;
+    dh = static_cast<int64_t>(std::min(sh * ys, 1e9));
+  } else {
+    ys = static_cast<double>(dh) / sh;
+  }
+  if (dw <= 0 || dh <= 0 || !(xs > 0) || !(ys > 0)) return false;
+  auto whole = [](double v) { return static_cast<int64_t>(std::min(v, 1e12)); };
+  const int64_t ex = whole(xs * 100), ey = whole(ys * 100);
+  const int64_t gx = whole(100 / xs), gy = whole(100 / ys);
+  dw = std::min<int64_t>({dw, 1024, dest.Width()});
+  dh = std::min<int64_t>({dh, 1024, dest.Height()});
+  const int64_t limitX = std::min(sw, source.Width()), limitY = std::min(sh, source.Height());
+  for (int64_t y = 0; y < dh; ++y) {
+    const int64_t sy0 = y * gy / 100, sy1 = ((y + 1) * gy + 99) / 100 - 1;
+    uint8_t* out = dest.ScanLine(static_cast<int>(y));
+    for (int64_t x = 0; x < dw; ++x) {
+      const int64_t sx0 = x * gx / 100, sx1 = ((x + 1) * gx + 99) / 100 - 1;
+      int64_t sum[3] = {0, 0, 0}, total = 0;
+      for (int64_t sy = sy0; sy <= sy1 && sy < limitY; ++sy) {
+        const int64_t wy = sy == sy1 ? 100 * (y + 1) - sy1 * ey : ey;
+        const uint8_t* row = source.ScanLine(static_cast<int>(sy));
+        for (int64_t sx = sx0; sx <= sx1 && sx < limitX; ++sx) {
+          const int64_t wxy = (sx == sx1 ? 100 * (x + 1) - sx1 * ex : ex) * wy;
+          sum[0] += wxy * row[sx * 4];
+          sum[1] += wxy * row[sx * 4 + 1];
+          sum[2] += wxy * row[sx * 4 + 2];
+          total += wxy;
+        }
+      }
+      if (total <= 0) continue;
+      for (int k = 0; k < 3; ++k) out[x * 4 + k] = Clamp255(sum[k] / total);
+    }
+  }
+  return true;
+}
+
+}  // namespace zuk

@@ -1,0 +1,78 @@
+// Whole-region filters of 32-bit pictures: tints, blur, contrast stretch,
+// negative, the cosine ripple and the area-average resampler. Every filter
+// writes only blue, green and red and leaves the fourth byte. Rectangles are
+// clipped to the pictures; a picture that is not pf32bit gives false.
+#pragma once
+
+#include "raster/bitmap.h"
+#include "raster/surface.h"
+#include "raster/types.h"
+
+namespace zuk {
+
+// grey = (30 R + 59 G + 11 B) / 100, or with FilterMix::Mixed
+// (30 R + 59 G + 11 B + 100 * ((R + G + B) / 3)) / 200; each channel then
+// becomes grey * factor >> 8.
+bool ApplyMonoFilter(TBitmap& bitmap, const TRect& rect, FilterFactors factors, FilterMix mix);
+
+// Each channel c becomes c * factor >> 8, or with FilterMix::Mixed
+// (c + (R + G + B) / 3) * factor >> 9.
+bool ApplyColourFilter(TBitmap& bitmap, const TRect& rect, FilterFactors factors, FilterMix mix);
+
+// Blurs the rectangle in place. Kernel 6: 3 x 3, centre 2, divisor 10;
+// kernel 7: 7 x 7 (divisor 76); any other: 5 x 5, centre 2, divisor 26.
+// Pixels outside the rectangle count as 0, so its edges darken.
+bool BlurRegion(TBitmap& bitmap, const TRect& rect, int kernel);
+
+// The contrast curve: v < 24 -> 0, v > 231 -> 255, else ((v - 24) * 315) >> 8.
+uint8_t ContrastCurve(uint8_t v);
+
+// Applies the contrast curve to the rectangle. False when nothing of it
+// lies on the picture.
+bool StretchContrast(TBitmap& bitmap, const TRect& rect);
+
+enum class InvertMode : uint8_t { Plain, Stretched };
+// Each colour byte c becomes 255 - c (Stretched: 255 - ContrastCurve(c)).
+// False when nothing of the rectangle lies on the picture.
+bool InvertImage(TBitmap& bitmap, const TRect& rect, InvertMode mode);
+
+// The ten terms of the ripple, in the order the transitions give them.
+struct RippleTerms {
+  double a = 0;  // row amplitude X
+  double b = 0;  // column amplitude Y
+  double c = 0;  // row frequency X
+  double d = 0;  // column frequency Y
+  double e = 0;  // first phase
+  double f = 0;  // row amplitude Y
+  double g = 0;  // column amplitude X
+  double h = 0;  // row frequency Y
+  double l = 0;  // column frequency X
+  double m = 0;  // second phase
+};
+
+// The ripple's direction, set by the ripple transitions before each call:
+// bit 0 runs the column phase from the right, bit 1 the row phase from the
+// bottom.
+void SetRippleDirection(int bits);
+int RippleDirection();
+
+// For a W x H source surface (its whole size), destination pixel
+// (destRect.Left + j, destRect.Top + i) takes the whole source pixel at
+// (sourceRect.Left + sx, sourceRect.Top + sy), where sx and sy are j and i
+// displaced by the 16.16 cosine terms and wrapped into 0..W-1 and 0..H-1.
+// Pixels that fall outside either surface are skipped. Both surfaces must
+// be 32-bit (else false).
+bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
+                 const TRect& sourceRect, const RippleTerms& terms);
+
+// Resamples the top-left `sourceSize` of `source` into `dest` by area
+// averaging (coverage in hundredths). A source side of -1 means the whole
+// bitmap; a destination side of -1 is derived from the scale, otherwise the
+// scale is derived from the sides. The result is at most 1024 x 1024 and is
+// clipped to `dest`. False for a scale or a source side of 0 or below (other
+// than -1), for a result of no pixels, and for pictures that are not 32-bit.
+// A destination pixel that no source pixel covers keeps its value.
+bool ScaleAreaAverage(const TBitmap& source, TBitmap& dest, double xScale, double yScale, Extent sourceSize,
+                      Extent destSize);
+
+}  // namespace zuk

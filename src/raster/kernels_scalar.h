@@ -1,0 +1,58 @@
+// Internal: the one-pixel steps of the vector kernels, used for the pixels
+// left over at the end of a row. They follow the vector semantics exactly
+// (fourth byte 0 where the kernels write it). Internal linkage on purpose:
+// each kernel file is compiled for its own instruction level, and a shared
+// out-of-line copy could run AVX2 code on a processor without it.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/simd.h"
+
+namespace zuk::detail {
+namespace {
+
+inline int WeightOf(int v) { return v + (v >> 7); }
+
+inline void BlendByMaskPixel(uint8_t* out, const uint8_t* a, const uint8_t* b, uint8_t m) {
+  const int w = WeightOf(m);
+  out[0] = static_cast<uint8_t>((a[0] * w + b[0] * (256 - w)) >> 8);
+  out[1] = static_cast<uint8_t>((a[1] * w + b[1] * (256 - w)) >> 8);
+  out[2] = static_cast<uint8_t>((a[2] * w + b[2] * (256 - w)) >> 8);
+  out[3] = 0;
+}
+
+inline void BlendConstantPixel(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint16_t wa[4],
+                               const uint16_t wb[4]) {
+  for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((a[c] * wa[c] + b[c] * wb[c]) >> 8);
+}
+
+inline void FillConstantPixel(uint8_t* d, const uint16_t c[4], const uint16_t inverse[4]) {
+  for (int k = 0; k < 4; ++k) d[k] = static_cast<uint8_t>((c[k] + d[k] * inverse[k]) >> 8);
+}
+
+inline void BlendAlphaPlaneByte(uint8_t* d, uint8_t s) {
+  const int w = WeightOf(s);
+  *d = static_cast<uint8_t>((s * w + *d * (256 - w)) >> 8);
+}
+
+inline void CopyThroughMaskByte(uint8_t* d, const uint8_t* s, uint8_t m) {
+  for (int k = 0; k < 8; ++k) {
+    if (((m >> (7 - k)) & 1) == 0) {
+      for (int c = 0; c < 4; ++c) d[4 * k + c] = s[4 * k + c];
+    }
+  }
+}
+
+// The 2 x 2 pattern of pixel k (0..3) of a group: upper bits high, lower low.
+inline int TextPattern(uint8_t upper, uint8_t lower, int k) {
+  const int shift = 6 - 2 * k;
+  return (((upper >> shift) & 3) << 2) | ((lower >> shift) & 3);
+}
+
+inline void BlendTextPixel(uint8_t* d, const TextBlendLanes& l) {
+  for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((l.colour[c] + d[c] * l.inverse[c]) >> 8);
+}
+
+}  // namespace
+}  // namespace zuk::detail

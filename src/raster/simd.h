@@ -1,0 +1,55 @@
+// The row kernels behind the vector forms of the pixel routines, one table
+// per instruction level. The level is chosen once, the first time a kernel
+// is asked for: AVX2 where the processor has it, else SSE2. Tests and
+// benchmarks may pin a level to compare the two.
+//
+// Every kernel gives the colour bytes of the plain integer formula exactly;
+// the blending kernels write 0 into the fourth byte of each pixel they touch.
+#pragma once
+
+#include <cstdint>
+
+namespace zuk {
+
+enum class SimdLevel : uint8_t { Sse2, Avx2 };
+
+// Lanes of one 2 x 2 coverage pattern of the anti-aliased text blend:
+// (256 - w) and colour * w for blue, green, red, and 0 for the fourth byte.
+struct TextBlendLanes {
+  uint16_t inverse[4];
+  uint16_t colour[4];
+};
+
+struct SimdKernels {
+  // out = (a * w(m) + b * (256 - w(m))) >> 8 per colour byte, m one byte per pixel.
+  void (*blendByMask)(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* m, int pixels);
+  // d = (s * w(s.alpha) + d * (256 - w)) >> 8.
+  void (*blendBySourceAlpha)(uint8_t* d, const uint8_t* s, int pixels);
+  // out = (a * wa + b * wb) >> 8 per byte with constant lanes (blue, green, red, fourth).
+  void (*blendConstant)(uint8_t* out, const uint8_t* a, const uint8_t* b, int pixels, const uint16_t wa[4],
+                        const uint16_t wb[4]);
+  // d = (c + d * inverse) >> 8 per byte with constant lanes.
+  void (*fillConstant)(uint8_t* d, int pixels, const uint16_t c[4], const uint16_t inverse[4]);
+  // 8-bit planes: d = (s * w(s) + d * (256 - w(s))) >> 8.
+  void (*blendAlphaPlane)(uint8_t* d, const uint8_t* s, int count);
+  // Whole mask bytes of a 1-bit masked copy: 8 pixels per byte, a 0 bit copies.
+  void (*copyThroughMaskBytes)(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes);
+  // Anti-aliased text: `groups` groups of 4 pixels, each covered by one byte of
+  // the upper and one of the lower mask row; all-background groups skipped.
+  void (*blendTextGroups)(uint8_t* d, const uint8_t* upper, const uint8_t* lower, int groups,
+                          const TextBlendLanes* lanes);
+};
+
+// True when the processor runs that level.
+bool SimdLevelSupported(SimdLevel level);
+// The kernels of the chosen level.
+const SimdKernels& Kernels();
+SimdLevel CurrentSimdLevel();
+// Pins a level (ignored when the processor lacks it).
+void UseSimdLevel(SimdLevel level);
+
+// The tables of each level (defined in their own files, compiled for them).
+const SimdKernels& Sse2Kernels();
+const SimdKernels& Avx2Kernels();
+
+}  // namespace zuk

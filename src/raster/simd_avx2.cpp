@@ -1,0 +1,170 @@
+// AVX2 row kernels: eight 32-bit pixels (or thirty-two 8-bit values) at a
+// time. The byte unpacks and packs work inside each 128-bit half, so the
+// per-pixel weights are shuffled into the same half-wise order and the
+// results come back in memory order without a cross-half permute.
+// This file alone is compiled with -mavx2; nothing here may be reached
+// unless the processor has AVX2.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "raster/kernels_scalar.h"
+#include "raster/simd.h"
+
+namespace zuk {
+namespace {
+
+using namespace detail;
+
+inline __m256i Lanes256() { return _mm256_set_epi16(0, 256, 256, 256, 0, 256, 256, 256, 0, 256, 256, 256, 0, 256, 256, 256); }
+inline __m256i Lanes(const uint16_t v[4]) {
+  const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v));
+  return _mm256_broadcastq_epi64(q);
+}
+
+inline __m256i Mix(__m256i a, __m256i wa, __m256i b, __m256i wb) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb)), 8);
+}
+
+inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+void BlendByMask(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* m, int pixels) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = Lanes256();
+  // Pixels 0,1 | 4,5 (unpacklo) and 2,3 | 6,7 (unpackhi); 16-bit weight k at bytes 2k, 2k+1.
+  const __m256i colourBytes = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i pickLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 2, 3, 2, 3, 2, 3, -1, -1,  //
+                                          8, 9, 8, 9, 8, 9, -1, -1, 10, 11, 10, 11, 10, 11, -1, -1);
+  const __m256i pickHi = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, -1, -1, 6, 7, 6, 7, 6, 7, -1, -1,  //
+                                          12, 13, 12, 13, 12, 13, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1);
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8) {
+    const __m256i A = Load(a + 4 * i);
+    const __m256i B = Load(b + 4 * i);
+    // Runs of clear or solid mask (most of a sprite) need no multiply.
+    uint64_t m8;
+    std::memcpy(&m8, m + i, 8);
+    if (m8 == 0) {
+      Store(out + 4 * i, _mm256_and_si256(B, colourBytes));
+      continue;
+    }
+    if (m8 == ~uint64_t{0}) {
+      Store(out + 4 * i, _mm256_and_si256(A, colourBytes));
+      continue;
+    }
+    const __m128i m16 = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)));
+    const __m256i w = _mm256_broadcastsi128_si256(_mm_add_epi16(m16, _mm_srli_epi16(m16, 7)));
+    const __m256i wlo = _mm256_shuffle_epi8(w, pickLo);
+    const __m256i whi = _mm256_shuffle_epi8(w, pickHi);
+    const __m256i lo =
+        Mix(_mm256_unpacklo_epi8(A, zero), wlo, _mm256_unpacklo_epi8(B, zero), _mm256_sub_epi16(full, wlo));
+    const __m256i hi =
+        Mix(_mm256_unpackhi_epi8(A, zero), whi, _mm256_unpackhi_epi8(B, zero), _mm256_sub_epi16(full, whi));
+    Store(out + 4 * i, _mm256_packus_epi16(lo, hi));
+  }
+  if (i < pixels) Sse2Kernels().blendByMask(out + 4 * i, a + 4 * i, b + 4 * i, m + i, pixels - i);
+}
+
+void BlendBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = Lanes256();
+  const __m256i colour = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+  const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  auto weights = [&](__m256i px) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
+    return _mm256_and_si256(_mm256_add_epi16(a, _mm256_srli_epi16(a, 7)), colour);
+  };
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8) {
+    const __m256i S = Load(s + 4 * i);
+    const __m256i D = Load(d + 4 * i);
+    // Eight clear or eight solid pixels need no multiply.
+    const __m256i alpha = _mm256_and_si256(S, alphaBytes);
+    if (_mm256_testz_si256(alpha, alpha)) {
+      Store(d + 4 * i, _mm256_andnot_si256(alphaBytes, D));
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
+      Store(d + 4 * i, _mm256_andnot_si256(alphaBytes, S));
+      continue;
+    }
+    const __m256i slo = _mm256_unpacklo_epi8(S, zero), shi = _mm256_unpackhi_epi8(S, zero);
+    const __m256i wlo = weights(slo), whi = weights(shi);
+    const __m256i lo = Mix(slo, wlo, _mm256_unpacklo_epi8(D, zero), _mm256_sub_epi16(full, wlo));
+    const __m256i hi = Mix(shi, whi, _mm256_unpackhi_epi8(D, zero), _mm256_sub_epi16(full, whi));
+    Store(d + 4 * i, _mm256_packus_epi16(lo, hi));
+  }
+  if (i < pixels) Sse2Kernels().blendBySourceAlpha(d + 4 * i, s + 4 * i, pixels - i);
+}
+
+void BlendConstant(uint8_t* out, const uint8_t* a, const uint8_t* b, int pixels, const uint16_t wa[4],
+                   const uint16_t wb[4]) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i WA = Lanes(wa), WB = Lanes(wb);
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8) {
+    const __m256i A = Load(a + 4 * i);
+    const __m256i B = Load(b + 4 * i);
+    const __m256i lo = Mix(_mm256_unpacklo_epi8(A, zero), WA, _mm256_unpacklo_epi8(B, zero), WB);
+    const __m256i hi = Mix(_mm256_unpackhi_epi8(A, zero), WA, _mm256_unpackhi_epi8(B, zero), WB);
+    Store(out + 4 * i, _mm256_packus_epi16(lo, hi));
+  }
+  if (i < pixels) Sse2Kernels().blendConstant(out + 4 * i, a + 4 * i, b + 4 * i, pixels - i, wa, wb);
+}
+
+void FillConstant(uint8_t* d, int pixels, const uint16_t c[4], const uint16_t inverse[4]) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i C = Lanes(c), I = Lanes(inverse);
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8) {
+    const __m256i D = Load(d + 4 * i);
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(C, _mm256_mullo_epi16(_mm256_unpacklo_epi8(D, zero), I)), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(C, _mm256_mullo_epi16(_mm256_unpackhi_epi8(D, zero), I)), 8);
+    Store(d + 4 * i, _mm256_packus_epi16(lo, hi));
+  }
+  if (i < pixels) Sse2Kernels().fillConstant(d + 4 * i, pixels - i, c, inverse);
+}
+
+void BlendAlphaPlane(uint8_t* d, const uint8_t* s, int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = _mm256_set1_epi16(256);
+  auto half = [&](__m256i sv, __m256i dv) {
+    const __m256i w = _mm256_add_epi16(sv, _mm256_srli_epi16(sv, 7));
+    return Mix(sv, w, dv, _mm256_sub_epi16(full, w));
+  };
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i S = Load(s + i);
+    const __m256i D = Load(d + i);
+    const __m256i lo = half(_mm256_unpacklo_epi8(S, zero), _mm256_unpacklo_epi8(D, zero));
+    const __m256i hi = half(_mm256_unpackhi_epi8(S, zero), _mm256_unpackhi_epi8(D, zero));
+    Store(d + i, _mm256_packus_epi16(lo, hi));
+  }
+  if (i < count) Sse2Kernels().blendAlphaPlane(d + i, s + i, count - i);
+}
+
+void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
+  const __m256i select = _mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01);
+  const __m256i zero = _mm256_setzero_si256();
+  for (int k = 0; k < bytes; ++k, d += 32, s += 32) {
+    const uint8_t m = maskBytes[k];
+    if (m == 0) {
+      Store(d, Load(s));
+      continue;
+    }
+    if (m == 0xFF) continue;
+    const __m256i copy = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(m), select), zero);
+    Store(d, _mm256_blendv_epi8(Load(d), Load(s), copy));
+  }
+}
+
+}  // namespace
+
+const SimdKernels& Avx2Kernels() {
+  static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant, &FillConstant,
+                                   &BlendAlphaPlane, &CopyThroughMaskBytes, Sse2Kernels().blendTextGroups};
+  return kernels;
+}
+
+}  // namespace zuk

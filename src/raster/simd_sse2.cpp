@@ -1,0 +1,196 @@
+// SSE2 row kernels: four 32-bit pixels (or sixteen 8-bit values) at a time,
+// each byte widened to a 16-bit lane. No product or sum passes 65280, so
+// the 16-bit multiplies and the logical shift give the integer formula.
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "raster/kernels_scalar.h"
+#include "raster/simd.h"
+
+namespace zuk {
+namespace {
+
+using namespace detail;
+
+inline __m128i ColourLanes() { return _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1); }
+inline __m128i Lanes256() { return _mm_set_epi16(0, 256, 256, 256, 0, 256, 256, 256); }
+inline __m128i Lanes(const uint16_t v[4]) {
+  return _mm_set_epi16(static_cast<short>(v[3]), static_cast<short>(v[2]), static_cast<short>(v[1]),
+                       static_cast<short>(v[0]), static_cast<short>(v[3]), static_cast<short>(v[2]),
+                       static_cast<short>(v[1]), static_cast<short>(v[0]));
+}
+
+inline __m128i Mix(__m128i a, __m128i wa, __m128i b, __m128i wb) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), 8);
+}
+
+void BlendByMask(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* m, int pixels) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = ColourLanes();
+  const __m128i full = Lanes256();
+  const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
+    const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
+    int32_t mv;
+    std::memcpy(&mv, m + i, 4);
+    // Runs of clear or solid mask (most of a sprite) need no multiply.
+    if (mv == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_and_si128(B, colourBytes));
+      continue;
+    }
+    if (mv == -1) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_and_si128(A, colourBytes));
+      continue;
+    }
+    const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(mv), zero);
+    const __m128i w16 = _mm_add_epi16(m16, _mm_srli_epi16(m16, 7));
+    const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+    const __m128i wlo = _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), colour);
+    const __m128i whi = _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), colour);
+    const __m128i lo = Mix(_mm_unpacklo_epi8(A, zero), wlo, _mm_unpacklo_epi8(B, zero), _mm_sub_epi16(full, wlo));
+    const __m128i hi = Mix(_mm_unpackhi_epi8(A, zero), whi, _mm_unpackhi_epi8(B, zero), _mm_sub_epi16(full, whi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < pixels; ++i) BlendByMaskPixel(out + 4 * i, a + 4 * i, b + 4 * i, m[i]);
+}
+
+void BlendBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = ColourLanes();
+  const __m128i full = Lanes256();
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto weights = [&](__m128i px) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+    return _mm_and_si128(_mm_add_epi16(a, _mm_srli_epi16(a, 7)), colour);
+  };
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+    // Four clear or four solid pixels need no multiply.
+    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(S, alphaBytes), zero));
+    if (clear == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_andnot_si128(alphaBytes, D));
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(S, alphaBytes), alphaBytes)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_andnot_si128(alphaBytes, S));
+      continue;
+    }
+    const __m128i slo = _mm_unpacklo_epi8(S, zero), shi = _mm_unpackhi_epi8(S, zero);
+    const __m128i wlo = weights(slo), whi = weights(shi);
+    const __m128i lo = Mix(slo, wlo, _mm_unpacklo_epi8(D, zero), _mm_sub_epi16(full, wlo));
+    const __m128i hi = Mix(shi, whi, _mm_unpackhi_epi8(D, zero), _mm_sub_epi16(full, whi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < pixels; ++i) BlendByMaskPixel(d + 4 * i, s + 4 * i, d + 4 * i, s[4 * i + 3]);
+}
+
+void BlendConstant(uint8_t* out, const uint8_t* a, const uint8_t* b, int pixels, const uint16_t wa[4],
+                   const uint16_t wb[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i WA = Lanes(wa), WB = Lanes(wb);
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
+    const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
+    const __m128i lo = Mix(_mm_unpacklo_epi8(A, zero), WA, _mm_unpacklo_epi8(B, zero), WB);
+    const __m128i hi = Mix(_mm_unpackhi_epi8(A, zero), WA, _mm_unpackhi_epi8(B, zero), WB);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < pixels; ++i) BlendConstantPixel(out + 4 * i, a + 4 * i, b + 4 * i, wa, wb);
+}
+
+void FillConstant(uint8_t* d, int pixels, const uint16_t c[4], const uint16_t inverse[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i C = Lanes(c), I = Lanes(inverse);
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(C, _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), I)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(C, _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), I)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < pixels; ++i) FillConstantPixel(d + 4 * i, c, inverse);
+}
+
+void BlendAlphaPlane(uint8_t* d, const uint8_t* s, int count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  auto half = [&](__m128i sv, __m128i dv) {
+    const __m128i w = _mm_add_epi16(sv, _mm_srli_epi16(sv, 7));
+    return Mix(sv, w, dv, _mm_sub_epi16(full, w));
+  };
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i lo = half(_mm_unpacklo_epi8(S, zero), _mm_unpacklo_epi8(D, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(S, zero), _mm_unpackhi_epi8(D, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < count; ++i) BlendAlphaPlaneByte(d + i, s[i]);
+}
+
+void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
+  const __m128i selLo = _mm_set_epi32(0x10, 0x20, 0x40, 0x80);
+  const __m128i selHi = _mm_set_epi32(0x01, 0x02, 0x04, 0x08);
+  for (int k = 0; k < bytes; ++k, d += 32, s += 32) {
+    const uint8_t m = maskBytes[k];
+    const __m128i S0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i S1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    if (m == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), S0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), S1);
+      continue;
+    }
+    if (m == 0xFF) continue;
+    const __m128i mv = _mm_set1_epi32(m);
+    const __m128i keep0 = _mm_cmpeq_epi32(_mm_and_si128(mv, selLo), selLo);
+    const __m128i keep1 = _mm_cmpeq_epi32(_mm_and_si128(mv, selHi), selHi);
+    const __m128i D0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i D1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(keep0, D0), _mm_andnot_si128(keep0, S0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
+                     _mm_or_si128(_mm_and_si128(keep1, D1), _mm_andnot_si128(keep1, S1)));
+  }
+}
+
+void BlendTextGroups(uint8_t* d, const uint8_t* upper, const uint8_t* lower, int groups, const TextBlendLanes* lanes) {
+  const __m128i zero = _mm_setzero_si128();
+  auto lanePair = [&](const uint16_t* first, const uint16_t* second) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)));
+  };
+  for (int g = 0; g < groups; ++g, d += 16) {
+    const uint8_t u = upper[g], l = lower[g];
+    if (u == 0xFF && l == 0xFF) continue;
+    const TextBlendLanes& p0 = lanes[TextPattern(u, l, 0)];
+    const TextBlendLanes& p1 = lanes[TextPattern(u, l, 1)];
+    const TextBlendLanes& p2 = lanes[TextPattern(u, l, 2)];
+    const TextBlendLanes& p3 = lanes[TextPattern(u, l, 3)];
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(lanePair(p0.colour, p1.colour),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), lanePair(p0.inverse, p1.inverse))),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(lanePair(p2.colour, p3.colour),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), lanePair(p2.inverse, p3.inverse))),
+        8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+  }
+}
+
+}  // namespace
+
+const SimdKernels& Sse2Kernels() {
+  static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant,  &FillConstant,
+                                   &BlendAlphaPlane, &CopyThroughMaskBytes, &BlendTextGroups};
+  return kernels;
+}
+
+}  // namespace zuk

@@ -1,0 +1,224 @@
+#include "raster/filters.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "raster_test_util.h"
+
+namespace zuk {
+namespace {
+
+TBitmap Solid(int w, int h, uint8_t b, uint8_t g, uint8_t r, uint8_t a = 0) {
+  TBitmap bm(w, h, TPixelFormat::pf32bit);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) bm.SetPixel(x, y, MakePixel(b, g, r, a));
+  }
+  return bm;
+}
+
+TEST(ColourFilters, MonoAndTint) {
+  struct Case {
+    FilterMix mix;
+    FilterFactors factors;
+    bool mono;
+    uint8_t b, g, r;
+  };
+  // The picture is (B, G, R) = (255, 0, 0), fourth byte 9.
+  const Case cases[] = {
+      {FilterMix::Plain, {256, 256, 256}, true, 28, 28, 28},   // 2805 / 100
+      {FilterMix::Mixed, {256, 256, 256}, true, 56, 56, 56},   // (2805 + 8500) / 200
+      {FilterMix::Plain, {256, 128, 0}, true, 0, 14, 28},      // red, green, blue factors
+      {FilterMix::Plain, {256, 256, 128}, false, 127, 0, 0},
+      {FilterMix::Mixed, {256, 256, 256}, false, 170, 42, 42},  // (c + 85) >> 1
+  };
+  for (const Case& c : cases) {
+    TBitmap b = Solid(2, 1, 255, 0, 0, 9);
+    EXPECT_TRUE(c.mono ? ApplyMonoFilter(b, Rect(-3, -3, 1, 9), c.factors, c.mix)
+                       : ApplyColourFilter(b, Rect(-3, -3, 1, 9), c.factors, c.mix));
+    const uint8_t* p = b.ScanLine(0);
+    EXPECT_EQ(p[0], c.b);
+    EXPECT_EQ(p[1], c.g);
+    EXPECT_EQ(p[2], c.r);
+    EXPECT_EQ(p[3], 9);
+    EXPECT_EQ(p[4], 255);  // outside the rectangle
+  }
+}
+
+TEST(ContrastAndNegative, Curve) {
+  struct Case {
+    uint8_t in, out;
+  };
+  for (const Case& c : {Case{0, 0}, Case{23, 0}, Case{24, 0}, Case{128, 127}, Case{231, 254}, Case{232, 255}, Case{255, 255}}) {
+    EXPECT_EQ(ContrastCurve(c.in), c.out) << int{c.in};
+  }
+  TBitmap b = Solid(2, 2, 128, 23, 232, 5);
+  EXPECT_TRUE(StretchContrast(b, Rect(1, 1, 9, 9)));
+  EXPECT_EQ(b.ScanLine(1)[4], 127);
+  EXPECT_EQ(b.ScanLine(1)[4 + 2], 255);
+  EXPECT_EQ(b.ScanLine(1)[4 + 3], 5);
+  EXPECT_EQ(b.ScanLine(0)[0], 128);
+  EXPECT_FALSE(StretchContrast(b, Rect(2, 0, 4, 2)));
+  TBitmap n = Solid(1, 1, 128, 23, 232);
+  EXPECT_TRUE(InvertImage(n, n.BoundsRect(), InvertMode::Plain));
+  EXPECT_EQ(n.ScanLine(0)[0], 127);
+  EXPECT_EQ(n.ScanLine(0)[1], 232);
+  TBitmap s = Solid(1, 1, 128, 23, 232);
+  EXPECT_TRUE(InvertImage(s, s.BoundsRect(), InvertMode::Stretched));
+  EXPECT_EQ(s.ScanLine(0)[0], 128);
+  EXPECT_EQ(s.ScanLine(0)[1], 255);
+  EXPECT_EQ(s.ScanLine(0)[2], 0);
+}
+
+TEST(Blur, EdgesAndCornersDarken) {
+  struct Case {
+    int kernel;
+    int x, y;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {6, 3, 3, 200}, {6, 0, 3, 140}, {6, 0, 0, 100},             // 3 x 3: 3 and 5 of 10 lost
+      {5, 3, 3, 200}, {5, 0, 3, 200 * 16 / 26}, {5, 0, 0, 200 * 10 / 26},
+      {7, 3, 3, 200}, {7, 0, 3, 200 * 45 / 76}, {7, 0, 0, 200 * 27 / 76},
+  };
+  for (const Case& c : cases) {
+    TBitmap b = Solid(9, 9, 200, 200, 200, 33);
+    b.SetPixel(8, 8, MakePixel(0, 0, 0, 0));  // outside the rectangle: never read
+    EXPECT_TRUE(BlurRegion(b, Rect(0, 0, 7, 7), c.kernel));
+    EXPECT_EQ(b.ScanLine(c.y)[4 * c.x], c.expected) << c.kernel << " " << c.x << "," << c.y;
+    EXPECT_EQ(b.ScanLine(c.y)[4 * c.x + 3], 33);
+    EXPECT_EQ(b.ScanLine(7)[0], 200);
+  }
+}
+
+TEST(Blur, ReadsTheUnfilteredPixels) {
+  TBitmap b = Solid(3, 1, 0, 0, 0);
+  b.SetPixel(0, 0, MakePixel(100, 0, 0, 0));
+  EXPECT_TRUE(BlurRegion(b, b.BoundsRect(), 6));
+  EXPECT_EQ(b.ScanLine(0)[0], 20);  // 100 * 2 / 10
+  EXPECT_EQ(b.ScanLine(0)[4], 10);  // 100 * 1 / 10, not the blurred 20
+  EXPECT_EQ(b.ScanLine(0)[8], 0);
+}
+
+struct RippleSurfaces {
+  TBitmap source, dest;
+  DirectBmpControl s, d;
+  RippleSurfaces(int w, int h) : source(w, h, TPixelFormat::pf32bit), dest(w, h, TPixelFormat::pf32bit) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) source.SetPixel(x, y, static_cast<PixelValue>(y * 256 + x + 1));
+    }
+    SurfaceInit(s);
+    SurfaceInit(d);
+    SurfaceAttachBitmap(s, source, 0, h - 1);
+    SurfaceAttachBitmap(d, dest, 0, h - 1);
+  }
+  ~RippleSurfaces() {
+    SurfaceRelease(s);
+    SurfaceRelease(d);
+  }
+  uint32_t At(int x, int y) const { return static_cast<uint32_t>(dest.GetPixel(x, y)); }
+};
+
+bool SameBytesAsSource(const RippleSurfaces& r) { return test::SameBytes(r.source, r.dest); }
+
+TEST(Ripple, IdentityAndRowShift) {
+  SetRippleDirection(0);
+  RippleSurfaces still(5, 3);
+  EXPECT_TRUE(RippleImage(still.d, still.dest.BoundsRect(), still.s, still.source.BoundsRect(), RippleTerms{}));
+  EXPECT_TRUE(SameBytesAsSource(still));
+  RippleSurfaces shifted(5, 3);
+  RippleTerms t;
+  t.a = 1;  // c = e = 0: every row moves left by one, wrapping
+  EXPECT_TRUE(RippleImage(shifted.d, shifted.dest.BoundsRect(), shifted.s, shifted.source.BoundsRect(), t));
+  EXPECT_EQ(shifted.At(0, 1), 256u + 2);
+  EXPECT_EQ(shifted.At(4, 1), 256u + 1);
+  RippleSurfaces wrapped(5, 3);
+  t.a = 12;  // beyond the width: a true modulo
+  EXPECT_TRUE(RippleImage(wrapped.d, wrapped.dest.BoundsRect(), wrapped.s, wrapped.source.BoundsRect(), t));
+  EXPECT_EQ(wrapped.At(0, 0), 3u);
+}
+
+TEST(Ripple, DirectionBitsRunThePhaseBackwards) {
+  RippleSurfaces forward(4, 1), backward(4, 1);
+  RippleTerms t;
+  t.g = 1.5;  // column X term, cos(l * tc): with l = 1 it falls from 1.5 to about -1
+  t.l = 1;
+  SetRippleDirection(0);
+  RippleImage(forward.d, forward.dest.BoundsRect(), forward.s, forward.source.BoundsRect(), t);
+  SetRippleDirection(1);
+  RippleImage(backward.d, backward.dest.BoundsRect(), backward.s, backward.source.BoundsRect(), t);
+  SetRippleDirection(0);
+  // Column 0: forward 1.5 -> +1; backward cos(pi) * 1.5 = -1.5 -> floor -2.
+  EXPECT_EQ(forward.At(0, 0), 2u);
+  EXPECT_EQ(backward.At(0, 0), 3u);
+}
+
+TEST(Ripple, ClipsBothSurfaces) {
+  test::Random rng(51);
+  for (int c = 0; c < 200; ++c) {
+    TBitmap sb = rng.Picture(rng.Int(1, 20), rng.Int(1, 6), TPixelFormat::pf32bit);
+    TBitmap db = rng.Picture(rng.Int(1, 20), rng.Int(1, 6), TPixelFormat::pf32bit);
+    DirectBmpControl s, d;
+    SurfaceInit(s);
+    SurfaceInit(d);
+    SurfaceAttachBitmap(s, sb, rng.Int(-1, 2), rng.Int(1, 7));
+    SurfaceAttachBitmap(d, db, rng.Int(-1, 2), rng.Int(1, 7));
+    RippleTerms t{rng.Int(-30, 30) / 3.0, rng.Int(-30, 30) / 3.0, 2, 3, 0.5, rng.Int(-30, 30) / 3.0, 4, 1, 2, 0.25};
+    RippleImage(d, rng.Rect(db.Width(), db.Height()), s, rng.Rect(sb.Width(), sb.Height()), t);
+    SurfaceRelease(s);
+    SurfaceRelease(d);
+  }
+}
+
+TEST(ScaleAreaAverage, QuarterSizeAveragesFourByFourBlocks) {
+  TBitmap source(640, 480, TPixelFormat::pf32bit);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) source.SetPixel(x, y, MakePixel(static_cast<uint8_t>((x % 4) * 16 + (y % 4)), 200, 0, 0));
+  }
+  source.SetPixel(4, 0, MakePixel(0, 0, 255, 0));  // block (1, 0) gets one bright pixel
+  TBitmap dest(1024, 1024, TPixelFormat::pf32bit);
+  EXPECT_TRUE(ScaleAreaAverage(source, dest, 0, 0, Extent{-1, -1}, Extent{160, 120}));
+  // Blue over a block: mean of (x % 4) * 16 + (y % 4) = 24 + 1.5 -> 25.
+  EXPECT_EQ(dest.ScanLine(0)[0], 25);
+  EXPECT_EQ(dest.ScanLine(119)[4 * 159 + 1], 200);
+  EXPECT_EQ(dest.ScanLine(0)[4 + 2], 255 / 16);
+  EXPECT_EQ(dest.ScanLine(120)[0], 0);  // nothing below the result
+  EXPECT_EQ(dest.ScanLine(0)[4 * 160], 0);
+}
+
+TEST(ScaleAreaAverage, DerivedSizesAndRefusals) {
+  TBitmap source = Solid(8, 8, 10, 20, 30);
+  TBitmap dest = Solid(4, 4, 1, 1, 1, 7);
+  EXPECT_TRUE(ScaleAreaAverage(source, dest, 0.5, 0.5, Extent{-1, -1}, Extent{-1, -1}));
+  EXPECT_EQ(dest.ScanLine(3)[4 * 3 + 2], 30);
+  EXPECT_EQ(dest.ScanLine(3)[4 * 3 + 3], 7);
+  EXPECT_FALSE(ScaleAreaAverage(source, dest, 0, 0.5, Extent{-1, -1}, Extent{-1, -1}));
+  EXPECT_FALSE(ScaleAreaAverage(source, dest, 0.5, 0.5, Extent{0, 8}, Extent{-1, -1}));
+  EXPECT_FALSE(ScaleAreaAverage(source, dest, 0.5, 0.5, Extent{8, -7}, Extent{-1, -1}));
+  TBitmap small = Solid(2, 2, 0, 0, 0);
+  EXPECT_TRUE(ScaleAreaAverage(source, small, 0, 0, Extent{-1, -1}, Extent{4, 4}));  // clipped to 2 x 2
+  EXPECT_EQ(small.ScanLine(1)[4], 10);
+}
+
+TEST(Filters, StayInsideOverhangingRectangles) {
+  test::Random rng(71);
+  for (int c = 0; c < 300; ++c) {
+    TBitmap b = rng.Picture(rng.Int(1, 25), rng.Int(1, 9), TPixelFormat::pf32bit);
+    const TRect r = rng.Rect(b.Width(), b.Height());
+    const FilterFactors f{rng.Int(0, 300), rng.Int(0, 300), rng.Int(0, 300)};
+    ApplyMonoFilter(b, r, f, rng.Int(0, 1) ? FilterMix::Mixed : FilterMix::Plain);
+    ApplyColourFilter(b, r, f, rng.Int(0, 1) ? FilterMix::Mixed : FilterMix::Plain);
+    BlurRegion(b, r, rng.Int(5, 7));
+    StretchContrast(b, r);
+    InvertImage(b, r, rng.Int(0, 1) ? InvertMode::Stretched : InvertMode::Plain);
+    TBitmap d = rng.Picture(rng.Int(1, 25), rng.Int(1, 9), TPixelFormat::pf32bit);
+    ScaleAreaAverage(b, d, rng.Int(1, 40) / 10.0, rng.Int(1, 40) / 10.0, Extent{rng.Int(-1, 30), rng.Int(-1, 12)},
+                     Extent{rng.Int(-1, 30), rng.Int(-1, 12)});
+  }
+  TBitmap wrong(4, 4, TPixelFormat::pf24bit);
+  EXPECT_FALSE(ApplyMonoFilter(wrong, wrong.BoundsRect(), FilterFactors{}, FilterMix::Plain));
+  EXPECT_FALSE(BlurRegion(wrong, wrong.BoundsRect(), 6));
+}
+
+}  // namespace
+}  // namespace zuk

@@ -1,0 +1,264 @@
+// Every routine with a vector form against its plain form, on random
+// pictures with odd widths and random rectangles that hang over every edge,
+// at every instruction level the processor runs. The plain form is the
+// oracle: the colour bytes must match everywhere; the plain form never
+// writes a fourth byte; the vector forms that zero it do so exactly on the
+// clipped run; nothing outside the run changes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "raster/composite.h"
+#include "raster/glyph.h"
+#include "raster/mask_copy.h"
+#include "raster/surface.h"
+#include "raster/transition_blends.h"
+#include "raster_test_util.h"
+
+namespace zuk {
+namespace {
+
+using test::Random;
+
+struct Placement {
+  TRect rect;
+  int width;
+  int height;
+};
+
+// Whether destination pixel (x, y) belongs to the run, worked out pixel by
+// pixel: its offset into the destination rectangle must be inside every
+// rectangle's size, and every picture's matching pixel inside that picture.
+bool InRun(const std::vector<Placement>& placed, size_t destIndex, int x, int y) {
+  const int64_t i = int64_t{x} - placed[destIndex].rect.Left, j = int64_t{y} - placed[destIndex].rect.Top;
+  for (const Placement& p : placed) {
+    if (i < 0 || j < 0 || i >= int64_t{p.rect.Right} - p.rect.Left || j >= int64_t{p.rect.Bottom} - p.rect.Top) return false;
+    const int64_t px = p.rect.Left + i, py = p.rect.Top + j;
+    if (px < 0 || py < 0 || px >= p.width || py >= p.height) return false;
+  }
+  return true;
+}
+
+enum class FourthByte { Kept, ZeroedOnRun, Compared };
+
+// Checks a 32-bit destination after the plain (a) and the vector (b) form.
+void ExpectMatch(const TBitmap& original, const TBitmap& a, const TBitmap& b, FourthByte fourth,
+                 const std::function<bool(int, int)>& inRun, const std::string& what) {
+  int mismatches = 0;
+  for (int y = 0; y < original.Height() && mismatches < 5; ++y) {
+    for (int x = 0; x < original.Width() && mismatches < 5; ++x) {
+      const uint8_t* o = original.ScanLine(y) + 4 * x;
+      const uint8_t* pa = a.ScanLine(y) + 4 * x;
+      const uint8_t* pb = b.ScanLine(y) + 4 * x;
+      bool ok = pa[0] == pb[0] && pa[1] == pb[1] && pa[2] == pb[2];
+      const bool run = inRun(x, y);
+      if (!run) ok = ok && pa[0] == o[0] && pa[1] == o[1] && pa[2] == o[2];
+      switch (fourth) {
+        case FourthByte::Kept: ok = ok && pa[3] == o[3] && pb[3] == o[3]; break;
+        case FourthByte::ZeroedOnRun: ok = ok && pa[3] == o[3] && pb[3] == (run ? 0 : o[3]); break;
+        case FourthByte::Compared: ok = ok && pa[3] == pb[3] && (run || pa[3] == o[3]); break;
+      }
+      if (!ok) {
+        ++mismatches;
+        ADD_FAILURE() << what << " differs at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
+// Runs `body` for many random cases at every instruction level.
+void ForCases(uint32_t seed, int cases, const std::function<void(Random&, const std::string&)>& body) {
+  test::VectorSwitchGuard guard;
+  for (SimdLevel level : test::Levels()) {
+    UseSimdLevel(level);
+    Random rng(seed);
+    for (int c = 0; c < cases; ++c) {
+      body(rng, std::string(test::LevelName(level)) + " case " + std::to_string(c));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+int OddWidth(Random& rng) { return rng.Int(0, 33) * 2 + 1; }
+// The size of another picture of the case: often the same, so that long
+// runs are common.
+int Near(Random& rng, int size) { return rng.Int(0, 1) == 0 ? size : rng.Int(1, 2 * size + 8); }
+
+TEST(VectorForms, BlendByGreyMaskMatchesPlain) {
+  ForCases(1, 300, [](Random& rng, const std::string& what) {
+    const int w = OddWidth(rng), h = rng.Int(1, 9);
+    TBitmap dest(w, h, TPixelFormat::pf32bit), source(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+    TBitmap mask(Near(rng, w), Near(rng, h), TPixelFormat::pf8bit);
+    rng.FillNonZeroAlpha(dest);
+    rng.Fill(source);
+    rng.FillMaskLike(mask);
+    const TRect dr = rng.Rect(w, h), sr = rng.Rect(source.Width(), source.Height()),
+                mr = rng.Rect(mask.Width(), mask.Height());
+    TBitmap a = dest, b = dest;
+    SetMmxAvailable(false);
+    const bool ra = BlendByGreyMask(a, dr, source, sr, mask, mr);
+    const bool rb = BlendByGreyMaskMmx(b, dr, source, sr, mask, mr);
+    EXPECT_EQ(ra, rb) << what;
+    const std::vector<Placement> placed = {{mr, mask.Width(), mask.Height()},
+                                           {sr, source.Width(), source.Height()},
+                                           {dr, w, h}};
+    ExpectMatch(dest, a, b, FourthByte::ZeroedOnRun, [&](int x, int y) { return InRun(placed, 2, x, y); }, what);
+  });
+}
+
+TEST(VectorForms, BlendBySourceAlphaMatchesPlain) {
+  ForCases(2, 300, [](Random& rng, const std::string& what) {
+    const int w = OddWidth(rng), h = rng.Int(1, 9);
+    TBitmap dest(w, h, TPixelFormat::pf32bit), source(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+    rng.FillNonZeroAlpha(dest);
+    rng.FillMaskLike(source);
+    const TRect dr = rng.Rect(w, h), sr = rng.Rect(source.Width(), source.Height());
+    TBitmap a = dest, b = dest;
+    SetMmxAvailable(false);
+    EXPECT_EQ(BlendBySourceAlpha(a, dr, source, sr), BlendBySourceAlphaMmx(b, dr, source, sr)) << what;
+    const std::vector<Placement> placed = {{sr, source.Width(), source.Height()}, {dr, w, h}};
+    ExpectMatch(dest, a, b, FourthByte::ZeroedOnRun, [&](int x, int y) { return InRun(placed, 1, x, y); }, what);
+  });
+}
+
+TEST(VectorForms, FillAlphaMatchesPlain) {
+  ForCases(3, 300, [](Random& rng, const std::string& what) {
+    const int w = OddWidth(rng), h = rng.Int(1, 9);
+    TBitmap dest(w, h, TPixelFormat::pf32bit);
+    rng.FillNonZeroAlpha(dest);
+    const TRect r = rng.Rect(w, h);
+    const TColor colour = RGBColor(rng.Byte(), rng.Byte(), rng.Byte());
+    const Opacity opacity(static_cast<uint8_t>(rng.Int(1, 254)));
+    TBitmap a = dest, b = dest;
+    SetMmxAvailable(false);
+    FillAlpha(a, r, colour, opacity);
+    FillAlphaMmx(b, r, colour, opacity);
+    const std::vector<Placement> placed = {{r, w, h}};
+    ExpectMatch(dest, a, b, FourthByte::ZeroedOnRun, [&](int x, int y) { return InRun(placed, 0, x, y); }, what);
+  });
+}
+
+void BlendImagesCase(Random& rng, const std::string& what, bool rgba) {
+  const int w = OddWidth(rng), h = rng.Int(1, 9);
+  TBitmap dest(w, h, TPixelFormat::pf32bit);
+  TBitmap from = rng.Picture(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+  TBitmap to = rng.Picture(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+  rng.FillNonZeroAlpha(dest);
+  const TRect dr = rng.Rect(w, h), fr = rng.Rect(from.Width(), from.Height()), tr = rng.Rect(to.Width(), to.Height());
+  const WeightWord weights = MakeWeightWord(rng.MaskByte(), rng.MaskByte(), rng.MaskByte(), rng.MaskByte());
+  TBitmap a = dest, b = dest;
+  SetMmxAvailable(false);
+  const std::vector<Placement> placed = {{dr, w, h}, {fr, from.Width(), from.Height()}, {tr, to.Width(), to.Height()}};
+  auto run = [&](int x, int y) { return InRun(placed, 0, x, y); };
+  if (rgba) {
+    EXPECT_EQ(BlendImagesRgba(a, dr, from, fr, to, tr, weights), BlendImagesRgbaMmx(b, dr, from, fr, to, tr, weights));
+    ExpectMatch(dest, a, b, FourthByte::Compared, run, what);
+  } else {
+    EXPECT_EQ(BlendImages(a, dr, from, fr, to, tr, weights), BlendImagesMmx(b, dr, from, fr, to, tr, weights));
+    ExpectMatch(dest, a, b, FourthByte::ZeroedOnRun, run, what);
+  }
+}
+
+TEST(VectorForms, BlendImagesMatchesPlain) {
+  ForCases(4, 300, [](Random& rng, const std::string& what) { BlendImagesCase(rng, what, false); });
+}
+
+TEST(VectorForms, BlendImagesRgbaMatchesPlainInEveryByte) {
+  ForCases(5, 300, [](Random& rng, const std::string& what) { BlendImagesCase(rng, what, true); });
+}
+
+TEST(VectorForms, BlendByTiledPatternMatchesPlainForAnyTileWidth) {
+  ForCases(6, 300, [](Random& rng, const std::string& what) {
+    const int w = rng.Int(1, 80), h = rng.Int(1, 9);
+    TBitmap dest(w, h, TPixelFormat::pf32bit);
+    TBitmap to = rng.Picture(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+    TBitmap from = rng.Picture(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+    rng.FillNonZeroAlpha(dest);
+    const Extent tile{rng.Int(1, 37), rng.Int(1, 5)};
+    std::vector<uint8_t> pattern(static_cast<size_t>(tile.Width * tile.Height));
+    for (uint8_t& p : pattern) p = rng.MaskByte();
+    const TRect dr = rng.Rect(w, h), tr = rng.Rect(to.Width(), to.Height()), fr = rng.Rect(from.Width(), from.Height());
+    TBitmap a = dest, b = dest;
+    SetMmxAvailable(false);
+    EXPECT_EQ(BlendByTiledPattern(a, dr, to, tr, from, fr, pattern, tile),
+              BlendByTiledPatternMmx(b, dr, to, tr, from, fr, pattern, tile));
+    const std::vector<Placement> placed = {{dr, w, h}, {tr, to.Width(), to.Height()}, {fr, from.Width(), from.Height()}};
+    ExpectMatch(dest, a, b, FourthByte::ZeroedOnRun, [&](int x, int y) { return InRun(placed, 0, x, y); }, what);
+  });
+}
+
+TEST(VectorForms, BlendAlphaMaskMatchesPlain) {
+  ForCases(7, 300, [](Random& rng, const std::string& what) {
+    const int w = rng.Int(1, 90), h = rng.Int(1, 9);
+    TBitmap dest(w, h, TPixelFormat::pf8bit), source(Near(rng, w), Near(rng, h), TPixelFormat::pf8bit);
+    rng.FillMaskLike(dest);
+    rng.FillMaskLike(source);
+    const TRect dr = rng.Rect(w, h), sr = rng.Rect(source.Width(), source.Height());
+    TBitmap a = dest, b = dest;
+    SetMmxAvailable(false);
+    EXPECT_EQ(BlendAlphaMask(a, dr, source, sr), BlendAlphaMaskMmx(b, dr, source, sr)) << what;
+    EXPECT_TRUE(test::SameBytes(a, b)) << what;
+  });
+}
+
+TEST(VectorForms, CopyThroughMaskMatchesPlain) {
+  ForCases(8, 300, [](Random& rng, const std::string& what) {
+    const int w = OddWidth(rng), h = rng.Int(1, 9);
+    TBitmap dest = rng.Picture(w, h, TPixelFormat::pf32bit);
+    TBitmap source = rng.Picture(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+    TBitmap mask(Near(rng, source.Width()), Near(rng, source.Height()), TPixelFormat::pf1bit);
+    rng.FillMaskLike(mask);
+    const TRect sr = rng.Rect(source.Width(), source.Height());
+    const int x = rng.Int(-w, w), y = rng.Int(-h, h);
+    TBitmap a = dest, b = dest;
+    SetMmxAvailable(false);
+    CopyThroughMask(a, x, y, source, &mask, sr);
+    SetMmxAvailable(true);
+    CopyThroughMask(b, x, y, source, &mask, sr);
+    EXPECT_TRUE(test::SameBytes(a, b)) << what;
+  });
+}
+
+TEST(VectorForms, AntiAliasedTextMatchesPlain) {
+  ForCases(9, 300, [](Random& rng, const std::string& what) {
+    const int w = OddWidth(rng), h = rng.Int(1, 9);
+    TBitmap destBitmap(w, h, TPixelFormat::pf32bit);
+    rng.FillNonZeroAlpha(destBitmap);
+    TBitmap maskBitmap(Near(rng, 2 * w), Near(rng, 2 * h), TPixelFormat::pf1bit);
+    rng.FillMaskLike(maskBitmap);
+    const TRect dr = rng.Rect(w, h), mr = rng.Rect(maskBitmap.Width() / 2, maskBitmap.Height() / 2);
+    const TColor colour = RGBColor(rng.Byte(), rng.Byte(), rng.Byte());
+    TBitmap a = destBitmap, b = destBitmap;
+    DirectBmpControl sa, sb, sm;
+    for (DirectBmpControl* s : {&sa, &sb, &sm}) SurfaceInit(*s);
+    SurfaceAttachBitmap(sa, a, 0, h - 1);
+    SurfaceAttachBitmap(sb, b, 0, h - 1);
+    SurfaceAttachBitmap(sm, maskBitmap, 0, maskBitmap.Height() - 1);
+    SetMmxAvailable(false);
+    EXPECT_EQ(BlendAntiAliasedText(sa, dr, sm, mr, colour, AntiAliasWeightTable),
+              BlendAntiAliasedTextMmx(sb, dr, sm, mr, colour, AntiAliasWeightTable));
+    const std::vector<Placement> placed = {{mr, maskBitmap.Width() / 2, maskBitmap.Height() / 2}, {dr, w, h}};
+    // Which pixels of the run get a zero fourth byte depends on the mask
+    // groups; the check keeps to: colours equal, plain keeps the fourth byte,
+    // nothing changes off the run.
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* o = destBitmap.ScanLine(y) + 4 * x;
+        const uint8_t* pa = a.ScanLine(y) + 4 * x;
+        const uint8_t* pb = b.ScanLine(y) + 4 * x;
+        const bool run = InRun(placed, 1, x, y);
+        ASSERT_TRUE(pa[0] == pb[0] && pa[1] == pb[1] && pa[2] == pb[2] && pa[3] == o[3]) << what << " " << x << "," << y;
+        ASSERT_TRUE(pb[3] == o[3] || (run && pb[3] == 0)) << what;
+        if (!run) {
+          ASSERT_EQ(std::memcmp(o, pb, 4), 0) << what;
+        }
+      }
+    }
+    for (DirectBmpControl* s : {&sa, &sb, &sm}) SurfaceRelease(*s);
+  });
+}
+
+}  // namespace
+}  // namespace zuk
