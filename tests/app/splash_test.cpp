@@ -1,0 +1,104 @@
+#include "app/splash.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "archive/picture.h"
+#include "lagtool/bmp_writer.h"
+#include "packtool/config_writer.h"
+#include "packtool/game_tree.h"
+#include "platform/fake_font.h"
+#include "platform/fake_window.h"
+#include "platform/files.h"
+
+namespace zuk {
+namespace {
+
+Picture Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  Picture p = *MakePicture(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* px = p.row(y) + 3 * x;
+      px[0] = b, px[1] = g, px[2] = r;
+    }
+  return p;
+}
+
+class Splash : public ::testing::Test {
+ protected:
+  tools::GameTree Game(bool withMask) {
+    tools::GameTree tree;
+    tree.config = tools::NewSystemConfig();
+    tree.startupText = "Starting";
+    tree.files.push_back({0, "ZUKLogo.bmp", lagtool::WriteBmp(Solid(20, 10, 0, 0, 255))});
+    if (withMask) {
+      Picture mask = Solid(20, 10, 255, 255, 255);
+      for (int x = 0; x < 20; ++x) std::fill(mask.row(0) + 3 * x, mask.row(0) + 3 * x + 3, 0);  // top row clear
+      tree.files.push_back({0, "ZUKLogo_m.bmp", lagtool::WriteBmp(mask)});
+    }
+    return tree;
+  }
+  files::PrivateTempFolder dir_{"zuksplash"};
+};
+
+// The logo sits centred; the mask's clear row shows the background.
+void ExpectLogo(const TBitmap& composed, bool clearTopRow) {
+  const int left = (kSplashWidth - 20) >> 1, top = (kSplashHeight - 10) >> 1;
+  EXPECT_EQ(composed.GetPixel(left + 3, top + 5), MakePixel(255, 0, 0, 0));
+  EXPECT_EQ(composed.GetPixel(left + 3, top), clearTopRow ? MakePixel(0, 0, 128, 0) : MakePixel(255, 0, 0, 0));
+  EXPECT_EQ(composed.GetPixel(left - 1, top + 5), MakePixel(0, 0, 128, 0));
+}
+
+TEST_F(Splash, LooseAndPackedGamesShowTheSameLogoAndText) {
+  for (bool withMask : {false, true}) {
+    const std::string loose = dir_.path() + "/loose" + std::to_string(withMask);
+    const std::string packed = dir_.path() + "/packed" + std::to_string(withMask);
+    std::string error;
+    ASSERT_TRUE(tools::WriteLooseTree(Game(withMask), loose, DefaultFormatKeys(), &error)) << error;
+    auto tree = tools::ReadLooseTree(loose + "/Top", DefaultFormatKeys(), &error);
+    ASSERT_TRUE(tree) << error;
+    auto archive = tools::BuildArchive(*tree, DefaultFormatKeys(), &error);
+    ASSERT_TRUE(archive) << error;
+    mkdir(packed.c_str(), 0755);
+    ASSERT_TRUE(files::AtomicWriteFile(packed + "/ZUKDatas.pck", *archive));
+    for (const std::string& folder : {loose, packed}) {
+      SCOPED_TRACE(folder);
+      const SplashContent content = LoadSplashContent(folder);
+      EXPECT_EQ(content.text, "Starting");
+      ASSERT_EQ(content.logo.Width(), 20);
+      ExpectLogo(ComposeSplash(content, nullptr), withMask);
+    }
+  }
+}
+
+TEST_F(Splash, NothingToShowKeepsTheDefaults) {
+  const SplashContent content = LoadSplashContent(dir_.path());
+  EXPECT_TRUE(content.logo.Empty());
+  EXPECT_EQ(content.text, kSplashDefaultText);
+  platform::RecordingWindow window;
+  platform::FakeFonts fonts(6);
+  TSplash splash(window, &fonts);
+  splash.Show(dir_.path());
+  EXPECT_EQ(window.ClientSize(), (platform::Size{kSplashWidth, kSplashHeight}));
+  EXPECT_FALSE(window.IsBordered());
+  ASSERT_EQ(window.presents().size(), 1u);
+  EXPECT_EQ(window.PixelAt(0, 0), 0x800000u);  // maroon as B | G << 8 | R << 16
+  // The text is inked on the bottom line of a 240-pixel logo.
+  const int top = SplashTextTop(0, 0, 12);
+  bool ink = false;
+  for (int y = top - 2; y < top + 16; ++y)
+    for (int x = 0; x < kSplashWidth; ++x) ink |= window.PixelAt(x, y) == 0;
+  EXPECT_TRUE(ink);
+}
+
+TEST_F(Splash, TextSitsUnderTheLogo) {
+  const std::tuple<int, int, int, int> cases[] = {
+      {0, 0, 12, 257},       // ((314 - 240) >> 1) + 240 - 12 - 8
+      {240, 277, 12, 257},
+      {300, 307, 12, 287},   // a logo taller than 240: 8 pixels above its bottom
+  };
+  for (auto [h, bottom, text, want] : cases) EXPECT_EQ(SplashTextTop(h, bottom, text), want) << h;
+}
+
+}  // namespace
+}  // namespace zuk
