@@ -1,0 +1,43 @@
+// LittleString: the small Shift-JIS text buffer behind every string variable.
+// Its capacity is fixed at construction; texts that do not fit are cut (never
+// in the middle of nothing: the cut keeps capacity - 1 bytes and a NUL).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zuk {
+
+class LittleString {
+ public:
+  explicit LittleString(uint32_t capacity);
+
+  uint32_t capacity() const { return capacity_; }
+  uint32_t length() const { return length_; }
+  std::string_view view() const { return std::string_view(text_.data(), length_); }
+  const char* c_str() const { return text_.data(); }
+
+  void Clear();
+  // Appends what fits; the text stays NUL-terminated with at most
+  // capacity - 1 bytes. Appending the buffer's own text is safe.
+  void Append(std::string_view text);
+  // Replaces the text (cut like Append); the buffer's own text is safe.
+  void Set(std::string_view text);
+  // Replaces the content with a raw block (a saved string variable): the
+  // length runs to the first NUL, the rest of the buffer is cleared.
+  void SetFromBlock(const uint8_t* block, size_t size);
+  // Copies the text into `block` (size bytes), NUL-padded.
+  void StoreToBlock(uint8_t* block, size_t size) const;
+
+ private:
+  uint32_t capacity_;
+  uint32_t length_ = 0;
+  std::vector<char> text_;
+};
+
+// Characters of a Shift-JIS text: a lead byte and its trail byte count once.
+// A lead byte right before the end counts as one character.
+int32_t CountCharacters(std::string_view text);
+
+}  // namespace zuk
