@@ -1300,7 +1300,11 @@ int32_t ZUKScript::CallScriptCommand(const uint8_t* cmd, bool system) {
   uint32_t count = cmd[6] >> 5;
   count = std::min(count, (len - 12) / 4);
   int32_t args[7] = {};
-  for (uint32_t i = 0; i < count; ++i) args[i] = Value32(cmd + 12 + 4 * i, cmd[6] & (1u << i));
+  // An argument variable's reference is the first half of its four bytes.
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* p = cmd + 12 + 4 * i;
+    args[i] = (cmd[6] & (1u << i)) ? Value32(p, true) : GetVariable(LoadBE16(p));
+  }
   std::string name;
   if (!ReadInline(cmd[7], &name)) return kScriptError;
   if (fault_) return kScriptError;
