@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "archive/knuth_random.h"
 #include "base/byte_order.h"
 #include "base/cp932.h"
 
@@ -224,6 +225,20 @@ void RemapVariables(const VariableNameTable& saved, const VariableNameTable& cur
   };
   remap(saved.global, current.global, saved.globalNames, kGlobalCount, globals);
   remap(saved.local, current.local, saved.localNames, kLocalCount, locals);
+}
+
+void MaskStringBlock(uint8_t* block, size_t length, int32_t key, uint32_t addend) {
+  if (key == 0) return;
+  KnuthRandom generator;
+  SeedSubtractiveRandom(generator, key);
+  std::array<uint32_t, 64> pool;
+  for (uint32_t& w : pool) w = static_cast<uint32_t>(NextKnuthRandom(generator));
+  size_t index = 0;
+  for (size_t i = 0; i + 4 <= length; i += 4) {
+    StoreLE32(block + i, LoadLE32(block + i) ^ pool[index]);
+    pool[index] += addend;
+    index = (index + 1) & 63;
+  }
 }
 
 }  // namespace zuk

@@ -148,4 +148,15 @@ void ParseLocalNames(std::span<const uint8_t> block, uint32_t count, VariableNam
 void RemapVariables(const VariableNameTable& saved, const VariableNameTable& current,
                     std::span<int32_t, kGlobalCount> globals, std::span<int32_t, kLocalCount> locals);
 
+// --- Saved string variables ----------------------------------------------
+// Each pool word advances by this after use; the value is shared with every
+// reader of saved string blocks, so it never changes.
+inline constexpr uint32_t kStringMaskAddend = 7;
+
+// Masks (or unmasks: the same call) `length / 4` little-endian words of a
+// block with the pool of 64 words that a KnuthRandom generator seeded with
+// `key` gives; a key of 0 leaves the block unmasked. Trailing bytes after the
+// last whole word are not touched.
+void MaskStringBlock(uint8_t* block, size_t length, int32_t key, uint32_t addend = kStringMaskAddend);
+
 }  // namespace zuk

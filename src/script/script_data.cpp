@@ -4,8 +4,8 @@
 
 namespace zuk {
 
-void MemoryScriptData::Put(uint8_t kind, std::string name, std::vector<uint8_t> bytes, bool damaged) {
-  files_[{kind, cp932::UpperAscii(name)}] = Entry{std::move(bytes), damaged};
+void MemoryScriptData::Put(uint8_t kind, std::string name, std::vector<uint8_t> bytes, bool damaged, bool packed) {
+  files_[{kind, cp932::UpperAscii(name)}] = Entry{std::move(bytes), damaged, packed};
 }
 
 void MemoryScriptData::Remove(uint8_t kind, std::string_view name) { files_.erase({kind, cp932::UpperAscii(name)}); }
@@ -26,7 +26,8 @@ int MemoryScriptData::ReadDataBytes(uint8_t kind, PackFileRef*, std::string_view
   const Entry* e = Find(kind, name);
   if (!e) return kReadOpenFailed;
   if (e->damaged) return kReadUnpackFailed;
-  out.assign(e->bytes.begin(), e->bytes.begin() + static_cast<ptrdiff_t>(std::min(limit, e->bytes.size())));
+  const size_t n = e->packed ? e->bytes.size() : std::min(limit, e->bytes.size());
+  out.assign(e->bytes.begin(), e->bytes.begin() + static_cast<ptrdiff_t>(n));
   return kReadOk;
 }
 

@@ -44,10 +44,12 @@ class ZukFileScriptData : public ScriptDataFiles {
 };
 
 // In memory, for tests and tools: files by kind and name (ASCII case
-// ignored); a file marked unpackable fails as a damaged archive entry would.
+// ignored); a file marked damaged fails as a broken archive entry would, one
+// marked packed stands for a compressed entry (the read limit applies to its
+// stored bytes, so its unpacked bytes come back whole).
 class MemoryScriptData : public ScriptDataFiles {
  public:
-  void Put(uint8_t kind, std::string name, std::vector<uint8_t> bytes, bool damaged = false);
+  void Put(uint8_t kind, std::string name, std::vector<uint8_t> bytes, bool damaged = false, bool packed = false);
   void Remove(uint8_t kind, std::string_view name);
   bool DataFileExists(uint8_t kind, const PackFileRef* ref, std::string_view name) override;
   int ReadDataBytes(uint8_t kind, PackFileRef* ref, std::string_view name, size_t limit,
@@ -58,6 +60,7 @@ class MemoryScriptData : public ScriptDataFiles {
   struct Entry {
     std::vector<uint8_t> bytes;
     bool damaged = false;
+    bool packed = false;
   };
   const Entry* Find(uint8_t kind, std::string_view name) const;
   std::map<std::pair<uint8_t, std::string>, Entry> files_;

@@ -1684,6 +1684,27 @@ void ZUKScript::RunScript(uint64_t commandLimit) {
 // ---------------------------------------------------------------------------
 // Variable names
 
+std::vector<uint8_t> ZUKScript::WriteStringVariables(int32_t key) const {
+  std::vector<uint8_t> out(kStringBlocksSize, 0);
+  for (int i = 0; i < kStringVariableCount; ++i) {
+    uint8_t* block = out.data() + static_cast<size_t>(i) * kStringBlockSize;
+    strings_[i]->StoreToBlock(block, kStringBlockSize);
+    MaskStringBlock(block, kStringBlockSize, key);
+  }
+  return out;
+}
+
+bool ZUKScript::ReadStringVariables(std::span<const uint8_t> blocks, int32_t key) {
+  if (blocks.size() != kStringBlocksSize) return false;
+  std::array<uint8_t, kStringBlockSize> block;
+  for (int i = 0; i < kStringVariableCount; ++i) {
+    std::copy_n(blocks.begin() + static_cast<ptrdiff_t>(i) * kStringBlockSize, kStringBlockSize, block.begin());
+    MaskStringBlock(block.data(), block.size(), key);
+    strings_[i]->SetFromBlock(block.data(), block.size());
+  }
+  return true;
+}
+
 bool ZUKScript::LoadVariableNames() {
   VariableNameTable& t = *params_.names;
   ClearVariableNameTable(t);

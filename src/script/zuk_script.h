@@ -297,6 +297,11 @@ class ZUKScript {
   // interpreter will trust (the return depth); false after an error box.
   bool ValidateRestoredState();
 
+  // The 64 string variables as 64 blocks of 1024 bytes, masked with `key`
+  // (the save file's form); and back. Load takes exactly 65,536 bytes.
+  std::vector<uint8_t> WriteStringVariables(int32_t key) const;
+  bool ReadStringVariables(std::span<const uint8_t> blocks, int32_t key);
+
   // Variable names: "valuetable.vtb" and the scenario's local names.
   bool LoadVariableNames();
   bool LoadLocalNames();

@@ -114,7 +114,9 @@ class ScriptAssembler {
   void DataBlock(const std::vector<uint8_t>& bytes);
   void EndPlay();
   void LeaveOrEnd();   // opcode 155
-  void LeaveHandler();  // opcode 149, selector 0
+  // Opcode 149, selector 0. In a routine-handler script the same command
+  // declares a handler, so handlers there end with LeaveOrEnd.
+  void LeaveHandler();
   void StartHandler(uint8_t kind);  // opcode 149, selector 1
   void NotAllowed();
 
