@@ -83,7 +83,11 @@ std::string SafeFormat(std::string_view format, std::span<const FormatArg> args,
       out.Add(format.substr(start, i - start));
       continue;
     }
-    const FormatArg arg = nextArg < args.size() ? args[nextArg] : (conv == 's' ? FormatArg::Text({}) : FormatArg::Int(0));
+    if (conv == 's' && nextArg >= args.size()) {
+      out.Add(format.substr(start, i - start));  // no text to print
+      continue;
+    }
+    const FormatArg arg = nextArg < args.size() ? args[nextArg] : FormatArg::Int(0);
     ++nextArg;
     if (arg.isText != (conv == 's')) {
       out.Add(format.substr(start, i - start));

@@ -2,8 +2,8 @@
 // text is data, never a format string for the C library: only integer
 // conversions (d i u x X o c, with flags, width and precision) and "%%" are
 // understood, "%s" takes a text argument, everything else is copied as it
-// stands. Output is bounded and a missing argument counts as 0 (or an empty
-// text for "%s").
+// stands. Output is bounded and a missing integer argument counts as 0 ("%s"
+// without a text argument prints as it stands).
 #pragma once
 
 #include <cstddef>

@@ -45,7 +45,7 @@ TEST(SafeFormat, EverythingElseIsLiteralAndNothingIsReadFromMemory) {
 
 TEST(SafeFormat, TextArgumentsAndBoundedOutput) {
   const FormatArg args[] = {FormatArg::Text("Rin"), FormatArg::Int(3), FormatArg::Text("abcdef")};
-  EXPECT_EQ(SafeFormat("%s has %d [%.3s] [%5s]", args, 1024), "Rin has 3 [abc] [     ]");
+  EXPECT_EQ(SafeFormat("%s has %d [%.3s] [%5s]", args, 1024), "Rin has 3 [abc] [%5s]");
   EXPECT_EQ(SafeFormat("%d", args, 1024), "%d");  // a text for an integer conversion
   EXPECT_EQ(SafeFormatInts("%512d", std::vector<int32_t>{1}, 10).size(), 10u);
   EXPECT_EQ(SafeFormatInts("abcdef", {}, 3), "abc");
