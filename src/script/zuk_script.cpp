@@ -226,7 +226,7 @@ int ZUKScript::ReadScriptFile(PackFileRef* ref, std::string_view name, bool reme
   if (r != kReadOk) return r;
   // An unpacked entry may be larger than what was read; it must still fit.
   if (bytes.size() > capacity) return kReadUnpackFailed;
-  std::memcpy(buffer, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
   *size = static_cast<uint32_t>(bytes.size());
   return kReadOk;
 }
