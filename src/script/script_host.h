@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/zuk_file.h"
+#include "script/layer_motion.h"
 
 namespace zuk {
 
@@ -48,8 +49,6 @@ class ScriptHost {
   virtual bool PrepareFirstScenario() { return true; }
   virtual void StartWaitTimer(uint32_t /*milliseconds*/) {}
   virtual bool TypingEntryActive() { return false; }
-  virtual bool LayerRunOn() { return false; }
-  virtual void ClearLayerRunOn() {}
   virtual int32_t HeldLayoutButton() { return -1; }
   virtual void ShowScriptWaitIcon() {}
   virtual void TickFrameAnimation() {}
@@ -64,6 +63,10 @@ class ScriptHost {
   virtual void LeaveRoutineScene() {}
   virtual void RestoreRoutineScene() {}
   virtual void CloseChoiceWindow() {}
+  // Overlay layers: where layer 0-2 is, and bringing all motions to their
+  // end at once.
+  virtual LayerGeometry OverlayLayer(int /*layer*/) { return {}; }
+  virtual void FinishLayerMotion() {}
 
   // Waits of opcode 130 that belong to other subsystems.
   virtual int32_t AutoModeWait(bool /*force*/) { return 0x1000010; }

@@ -1273,6 +1273,7 @@ int32_t ZUKScript::ExecuteInline(uint8_t* cmd, uint8_t op) {
 
     // Waits and small commands.
     case 130: return WaitCommand(cmd);
+    case 69: return LayerMotionCommand(cmd);
     case 52:
       if (b6 == 0) params_.layerBFirst = false;
       if (b6 == 1) params_.layerBFirst = true;
@@ -1402,7 +1403,7 @@ int32_t ZUKScript::WaitCommand(const uint8_t* cmd) {
     case 6: return host_.WaitMovieEnd();
     case 7: return clickSkip ? 0 : WaitKeyOrClick;
     case 8: return clickSkip ? 0 : host_.WaitSeconds(LoadBE16(cmd + 10));
-    case 9: host_.ClearLayerRunOn(); return waitState_;
+    case 9: layerMotion_.runOn = false; return waitState_;
     case 10: {
       const uint16_t dest = LoadBE16(cmd + 8);
       const int32_t count = Value16(cmd + 10, cmd[6] & 1);
@@ -1413,6 +1414,70 @@ int32_t ZUKScript::WaitCommand(const uint8_t* cmd) {
       host_.StartWaitTimer(static_cast<uint32_t>(count) * 10u);
       return WaitClickOrTime;
     }
+    default: return 0;
+  }
+}
+
+int32_t ZUKScript::LayerMotionCommand(const uint8_t* cmd) {
+  LayerMotionState& m = layerMotion_;
+  const int op = cmd[5] & 0x0F;
+  const int selector = cmd[5] >> 4;
+  auto selected = [](int sel, int layer) {
+    return sel == layer || sel == 8 || (sel == 9 && layer >= 1);
+  };
+  auto start = [&](bool runOn) -> int32_t {
+    const uint32_t now = host_.NowMs();
+    bool any = false;
+    for (LayerMotionChannel& c : m.channels) {
+      c.startTick = c.secondTick = now;
+      any = any || c.active;
+    }
+    if (!any) return 0;
+    m.runOn = runOn;
+    m.run = true;
+    m.startTick = now;
+    return WaitLayerMotion;
+  };
+  switch (op) {
+    case 0: case 4: return start(op == 4);
+    case 1: {
+      const int dest = cmd[6] & 0x0F, source = cmd[6] >> 4;
+      if (source > 2) return 0;
+      const LayerMotionChannel copy = m.channels[source];
+      for (int layer = 0; layer < 3; ++layer)
+        if (selected(dest, layer)) m.channels[layer] = copy;
+      return 0;
+    }
+    case 2: case 3: case 5: {
+      const uint8_t b6 = cmd[6];
+      const int32_t time = Value16(cmd + 8, b6 & 4);
+      const uint16_t type = cmd[10];
+      const int32_t w = host_.ReadHostVariable(0xC007), h = host_.ReadHostVariable(0xC008);
+      for (int layer = 0; layer < 3; ++layer) {
+        if (!selected(selector, layer)) continue;
+        const LayerGeometry g = host_.OverlayLayer(layer);
+        int32_t dx = 0, dy = 0;
+        if (b6 & 0x80) {
+          if (!LayerPresetDisplacement(LoadBE16(cmd + 12), g, w, h, &dx, &dy)) continue;
+        } else {
+          dx = (b6 & 1) ? static_cast<int16_t>(LoadBE16(cmd + 12)) : GetVariable(LoadBE16(cmd + 12));
+          dy = (b6 & 2) ? static_cast<int16_t>(LoadBE16(cmd + 14)) : GetVariable(LoadBE16(cmd + 14));
+        }
+        SetUpLayerChannel(m.channels[layer], g, time, type, dx, dy);
+      }
+      if (op == 3) return 0;
+      return start(op == 5);
+    }
+    case 6: return SetScriptVariable(LoadBE16(cmd + 6), m.run ? 1 : 0);
+    case 7:
+      if (LoadBE16(cmd + 6) == 0) {
+        host_.FinishLayerMotion();
+        m.runOn = false;
+        return WaitLayerMotion;
+      }
+      m.run = false;
+      m.runOn = false;
+      return 0;
     default: return 0;
   }
 }
@@ -1647,7 +1712,7 @@ int32_t ZUKScript::FindNextMessageNumber(uint32_t offset) {
 
 void ZUKScript::RunScript(uint64_t commandLimit) {
   if (waitState_ == WaitMouseButton && host_.HeldLayoutButton() == -1) waitState_ = 0;
-  if (waitState_ != 0 && !host_.LayerRunOn()) {
+  if (waitState_ != 0 && !layerMotion_.runOn) {
     if (waitState_ == kScriptEndPass) waitState_ = 0;
     return;
   }
@@ -1655,7 +1720,7 @@ void ZUKScript::RunScript(uint64_t commandLimit) {
     host_.ServiceSoundFades();
     waitState_ = ExecuteCommand();
     host_.RefreshVariableList(lastScriptName_);
-    if (host_.TypingEntryActive() || host_.LayerRunOn()) break;
+    if (host_.TypingEntryActive() || layerMotion_.runOn) break;
     // An error ends the pass even in no-stop mode: its box has been shown
     // and running on would only repeat it.
     if (waitState_ == kScriptError) break;

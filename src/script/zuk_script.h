@@ -194,6 +194,7 @@ class ZUKScript {
   OParams& params() { return params_; }
   ScenarioState& scenario() { return params_.live; }
   ScriptSwitches& switches() { return switches_; }
+  LayerMotionState& layerMotion() { return layerMotion_; }
 
   // --- Loaders -----------------------------------------------------------
   // A scenario script (system false) or a nested System script; up to five
@@ -328,6 +329,7 @@ class ZUKScript {
   int32_t FormatCommand(const uint8_t* cmd);
   int32_t MeasureCommand(const uint8_t* cmd);
   int32_t WaitCommand(const uint8_t* cmd);
+  int32_t LayerMotionCommand(const uint8_t* cmd);
   int32_t UseCounterCommand(uint8_t* cmd);
   int32_t ReadCounterCommand(const uint8_t* cmd);
   int32_t BeepCommand(const uint8_t* cmd);
@@ -342,6 +344,7 @@ class ZUKScript {
   ScriptDataFiles& data_;
   OParams params_;
   ScriptSwitches switches_;
+  LayerMotionState layerMotion_;
   std::vector<uint8_t> arena_;
   std::vector<uint8_t> routineBuffer_;
   std::vector<uint8_t> animationBuffer_;
