@@ -56,4 +56,49 @@ int32_t CountCharacters(std::string_view text) {
   return count;
 }
 
+namespace {
+
+// Copies text[i..] into `part` up to the separator (consumed) or a stop
+// character (not consumed). False when more than `room` bytes would be needed.
+bool CopyPart(std::string_view text, size_t& i, char separator, int stop, size_t room, std::string* part) {
+  part->clear();
+  while (i < text.size()) {
+    const char c = text[i];
+    const size_t n = cp932::CharLength(text, i);
+    if (n == 1 && stop >= 0 && c == static_cast<char>(stop)) return true;
+    if (n == 1 && c == separator) {
+      ++i;
+      return true;
+    }
+    if (part->size() + n > room) return false;
+    part->append(text.substr(i, n));
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SplitAtSeparator(std::string_view text, char separator, size_t size, std::string* first, std::string* second) {
+  const size_t room = size ? size - 1 : 0;
+  size_t i = 0;
+  first->clear();
+  second->clear();
+  return CopyPart(text, i, separator, -1, room, first) && CopyPart(text, i, separator, -1, room, second);
+}
+
+int64_t SplitLine(char lineEnd, std::string_view text, char separator, size_t size, std::string* first,
+                  std::string* second) {
+  const size_t room = size ? size - 1 : 0;
+  size_t i = 0;
+  first->clear();
+  second->clear();
+  if (!CopyPart(text, i, separator, static_cast<unsigned char>(lineEnd), room, first)) return -1;
+  if (!CopyPart(text, i, separator, static_cast<unsigned char>(lineEnd), room, second)) return -1;
+  // Skip what is left of the line and the line end itself.
+  while (i < text.size() && text[i] != lineEnd) i += cp932::CharLength(text, i);
+  if (i < text.size()) ++i;
+  return static_cast<int64_t>(i);
+}
+
 }  // namespace zuk

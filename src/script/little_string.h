@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,5 +40,17 @@ class LittleString {
 // Characters of a Shift-JIS text: a lead byte and its trail byte count once.
 // A lead byte right before the end counts as one character.
 int32_t CountCharacters(std::string_view text);
+
+// Splits `text` at `separator` into `first` and `second` (the rest up to a
+// further separator); double-byte characters are copied whole and never
+// taken for a separator. Each part holds at most size - 1 bytes: false when
+// that ran out first.
+bool SplitAtSeparator(std::string_view text, char separator, size_t size, std::string* first, std::string* second);
+
+// As SplitAtSeparator, stopping at `lineEnd` (or the end of the text); the
+// position behind the consumed part (behind the line end), or -1 when the
+// size ran out.
+int64_t SplitLine(char lineEnd, std::string_view text, char separator, size_t size, std::string* first,
+                  std::string* second);
 
 }  // namespace zuk

@@ -112,6 +112,22 @@ int32_t EvaluateBinaryOperator(int32_t left, int32_t op, int32_t right) {
 
 std::string FormatIntText(int32_t value) { return std::to_string(value); }
 
+uint32_t ParseEngineVersion(std::string_view text) {
+  std::string t(text);
+  if (t.empty() || t.back() != '.') t.push_back('.');
+  uint32_t result = 0;
+  uint8_t part = 0;
+  for (char c : t) {
+    if (c >= '0' && c <= '9') {
+      part = static_cast<uint8_t>(part * 10 + (c - '0'));
+    } else if (c == '.') {
+      result = (result << 8) + part;
+      part = 0;
+    }
+  }
+  return result;
+}
+
 std::string ExpandLineBreakEscapes(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
@@ -148,6 +164,7 @@ ZUKScript::ZUKScript(ScriptHost& host, ScriptDataFiles& data)
   scenarioContext_.locals = params_.live.locals;
   SeedRandom(0);
   for (auto& s : strings_) s = std::make_unique<LittleString>(kStringVariableCapacity);
+  engineVersion_ = ParseEngineVersion("1.9.11.1");
   params_.second = params_.live;
 }
 

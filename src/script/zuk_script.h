@@ -422,6 +422,10 @@ class ZUKScript {
 // five bits of the count.
 int32_t EvaluateBinaryOperator(int32_t left, int32_t op, int32_t right);
 
+// The packed version of a version text such as "1.9.11.1": each run of
+// digits is a byte (kept to 8 bits), each "." shifts the result by 8 bits.
+uint32_t ParseEngineVersion(std::string_view text);
+
 // The decimal text of a number.
 std::string FormatIntText(int32_t value);
 

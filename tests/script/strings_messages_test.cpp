@@ -210,3 +210,37 @@ TEST_F(ScriptTest, FindNextMessageNumberFollowsTheChain) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+TEST(TextSplitting, SeparatorsLinesAndDoubleByteCharacters) {
+  std::string a, b;
+  EXPECT_TRUE(SplitAtSeparator("kana\tyomi\tmore", '\t', 64, &a, &b));
+  EXPECT_EQ(a, "kana");
+  EXPECT_EQ(b, "yomi");
+  // 0x83 0x09 is one double-byte character whose trail byte looks like a tab.
+  EXPECT_TRUE(SplitAtSeparator("\x83\x09x\ty", '\t', 64, &a, &b));
+  EXPECT_EQ(a, "\x83\x09x");
+  EXPECT_FALSE(SplitAtSeparator("abcdef\tx", '\t', 4, &a, &b));
+  const std::string text = "q1\ta1\nq2\ta2";
+  EXPECT_EQ(SplitLine('\n', text, '\t', 64, &a, &b), 6);
+  EXPECT_EQ(a, "q1");
+  EXPECT_EQ(b, "a1");
+  EXPECT_EQ(SplitLine('\n', std::string_view(text).substr(6), '\t', 64, &a, &b), 5);
+  EXPECT_EQ(b, "a2");
+  EXPECT_EQ(SplitLine('\n', "toolong\tx\n", '\t', 3, &a, &b), -1);
+}
+
+TEST(EngineVersion, PackedFromText) {
+  EXPECT_EQ(ParseEngineVersion("1.9.11.1"), 0x01090B01u);
+  EXPECT_EQ(ParseEngineVersion("2.0.300.4."), 0x0200'2C04u);  // 300 kept to 8 bits
+  RecordingHost host;
+  MemoryScriptData data;
+  ZUKScript s(host, data);
+  EXPECT_EQ(s.GetSystemVariable(0xC02F), 1009);
+  EXPECT_EQ(s.GetSystemVariable(0xC030), 11001);
+}
+
+}  // namespace
+}  // namespace zuk::testing
