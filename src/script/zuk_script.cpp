@@ -267,6 +267,9 @@ bool ZUKScript::LoadScript(PackFileRef ref, std::string_view name, std::span<con
     LogLoad(prefix, name, false);
     return false;
   }
+  // Scripts are always of the script kind, whatever a command or a save
+  // carried in the reference.
+  ref.bytes[3] = kKindScript;
   if (system) previousScriptName_ = lastScriptName_;
   ScriptContext& ctx = system ? systemContext_ : scenarioContext_;
   std::fill(ctx.locals, ctx.locals + kLocalCount, 0);

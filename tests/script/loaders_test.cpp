@@ -328,3 +328,21 @@ TEST_F(ScriptTest, LoadsAreJournaled) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+TEST_F(ScriptTest, SavedReferenceIsAlwaysOfTheScriptKind) {
+  scriptasm::ScriptAssembler a;
+  a.Nop();
+  Put("Main", a);
+  ASSERT_TRUE(script->LoadScript(PackFileRef::OfKind(kKindFullPath), "Main", {}, false));
+  EXPECT_EQ(script->scenario().scriptRef[3], kKindScript);
+  EXPECT_EQ(script->params().scenarioFileRef.kind(), kKindScript);
+  // A name that does not fit the scenario state's field is refused.
+  EXPECT_FALSE(script->LoadScript(PackFileRef::OfKind(1), std::string(300, 'a'), {}, false));
+  EXPECT_EQ(host.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zuk::testing
