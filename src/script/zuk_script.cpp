@@ -231,18 +231,25 @@ void ZUKScript::LogLoad(std::string_view prefix, std::string_view name, bool ok)
 // ---------------------------------------------------------------------------
 // Loaders
 
-int ZUKScript::ReadScriptFile(PackFileRef* ref, std::string_view name, bool remember, uint8_t* buffer,
-                              uint32_t capacity, uint32_t* size) {
+int ZUKScript::ReadScriptBytes(PackFileRef* ref, std::string_view name, bool remember, uint32_t capacity,
+                              std::vector<uint8_t>& bytes) {
   const std::string fileName = WithBsd(name);
   if (remember) {
     lastScriptName_ = BaseName(name);
     if (ref) lastScriptRef_ = *ref;
   }
-  std::vector<uint8_t> bytes;
   const int r = data_.ReadDataBytes(kKindScript, ref, fileName, kScriptReadLimit, bytes);
   if (r != kReadOk) return r;
   // An unpacked entry may be larger than what was read; it must still fit.
   if (bytes.size() > capacity) return kReadUnpackFailed;
+  return kReadOk;
+}
+
+int ZUKScript::ReadScriptFile(PackFileRef* ref, std::string_view name, bool remember, uint8_t* buffer,
+                              uint32_t capacity, uint32_t* size) {
+  std::vector<uint8_t> bytes;
+  const int r = ReadScriptBytes(ref, name, remember, capacity, bytes);
+  if (r != kReadOk) return r;
   if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
   *size = static_cast<uint32_t>(bytes.size());
   return kReadOk;
@@ -275,9 +282,9 @@ bool ZUKScript::LoadScript(PackFileRef ref, std::string_view name, std::span<con
   std::fill(ctx.locals, ctx.locals + kLocalCount, 0);
 
   // Read into a side buffer first: a failed load leaves the running code.
-  std::vector<uint8_t> staging(kScriptAreaSize + kCodePadding, 0);
-  uint32_t size = 0;
-  const int r = ReadScriptFile(&ref, name, true, staging.data(), kScriptAreaSize, &size);
+  std::vector<uint8_t> staging;
+  const int r = ReadScriptBytes(&ref, name, true, kScriptAreaSize, staging);
+  const uint32_t size = static_cast<uint32_t>(staging.size());
   if (r != kReadOk) {
     if (r == kReadShort || r == kReadUnpackFailed)
       ShowScriptError(quoted + "の読み込みに失敗しました");
@@ -295,7 +302,7 @@ bool ZUKScript::LoadScript(PackFileRef ref, std::string_view name, std::span<con
     return false;
   }
   uint8_t* buffer = area(system ? kAreaSystem : kAreaScenario);
-  std::memcpy(buffer, staging.data(), size);
+  if (size) std::memcpy(buffer, staging.data(), size);
 
   ScenarioState& live = params_.live;
   std::fill(std::begin(live.arguments), std::end(live.arguments), 0);
@@ -526,16 +533,17 @@ int ZUKScript::LoadRoutineHandlers() {
     handlerDefined_.fill(0);
     return 1;
   };
-  std::vector<uint8_t> staging(kScriptAreaSize + kCodePadding, 0);
-  uint32_t size = 0;
-  const int r = ReadScriptFile(nullptr, name, false, staging.data(), kScriptAreaSize, &size);
+  std::vector<uint8_t> staging;
+  const int r = ReadScriptBytes(nullptr, name, false, kScriptAreaSize, staging);
+  const uint32_t size = static_cast<uint32_t>(staging.size());
   if (r == kReadOpenFailed) return fail("ルーチンハンドラースクリプトファイルのオープンに失敗しました");
   if (r == kReadNoBuffer) return fail("ルーチンハンドラースクリプト格納バッファーの確保に失敗しました");
   if (r != kReadOk) return fail("ルーチンハンドラースクリプトファイルの読み込みに失敗しました");
   const ScriptHeader h = ParseHeader(staging.data(), size);
   if (!h.magicOk || !h.headerOk) return fail("ルーチンハンドラースクリプトファイルの中身が不正です");
   if (h.version2) return fail("未対応バージョンのルーチンハンドラースクリプトファイルです", false);
-  routineBuffer_.assign(staging.begin(), staging.begin() + size + kCodePadding);
+  routineBuffer_ = std::move(staging);
+  routineBuffer_.resize(size + kCodePadding, 0);
   FillContext(ctx, routineBuffer_.data(), false);
   ScriptContext* saved = current_;
   current_ = &ctx;

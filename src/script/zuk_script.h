@@ -313,6 +313,8 @@ class ZUKScript {
   uint8_t* area(int a) { return arena_.data() + static_cast<size_t>(a) * kScriptAreaSize; }
 
  private:
+  int ReadScriptBytes(PackFileRef* ref, std::string_view name, bool remember, uint32_t capacity,
+                      std::vector<uint8_t>& bytes);
   int ReadScriptFile(PackFileRef* ref, std::string_view name, bool remember, uint8_t* buffer, uint32_t capacity,
                      uint32_t* size);
   void FillContext(ScriptContext& ctx, uint8_t* buffer, bool version2);

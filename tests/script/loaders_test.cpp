@@ -311,7 +311,24 @@ TEST_F(ScriptTest, LoadsAreJournaled) {
   Put("GameMenu", a);
   script->LoadScript(PackFileRef::OfKind(1), "Sys", {}, true);
   script->LoadScript(PackFileRef::OfKind(1), "Gone", {}, false);
+  ScriptAssembler menu;
+  menu.MenuItem("Caption");
+  menu.MenuItem("Item");
+  Put("GameMenu", menu);
   script->LoadMenuScript(0);
+  ScriptAssembler body;
+  body.BodyDeclaration(2);
+  Put("GameBodyScript", body);
+  script->LoadBodyScript();
+  ScriptAssembler handlers;
+  handlers.HandlerDeclaration(5);
+  Put("RoutineHandle", handlers);
+  script->LoadRoutineHandlers();
+  script->StartMenuItem(0, 1);
+  script->ReturnFromRoutineScene();
+  script->StartMessageBody(2, false);
+  script->ReturnFromRoutineScene();
+  script->StartRoutineHandler(5);
   Journal().CloseJournal();
   const std::string path = std::string(folder) + "/DebugJournal000000000000_0000000.txt";
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -321,7 +338,9 @@ TEST_F(ScriptTest, LoadsAreJournaled) {
   std::fclose(f);
   EXPECT_EQ(text,
             "Start\r\n[System Script Load \"Sys\" Success]\r\n[Script Load \"Gone\" Failed!!]\r\n"
-            "[Menu Script Load \"GameMenu\" Success]\r\nEnd\r\n");
+            "[Menu Script Load \"GameMenu\" Success]\r\n[Body Script Load \"GameBodyScript\" Success]\r\n"
+            "[Routine Handler Script Load \"RoutineHandle\" Success]\r\nMenu Exec. 0 1\r\n"
+            "Message Body Exec. 2\r\nRoutine Handler Exec. 5\r\nEnd\r\n");
   std::remove(path.c_str());
   rmdir(folder);
 }
