@@ -63,6 +63,9 @@ class ScriptHost {
   virtual void LeaveRoutineScene() {}
   virtual void RestoreRoutineScene() {}
   virtual void CloseChoiceWindow() {}
+  // Whether the Menu Pict Chip state has glyphs (picture-chip choices can
+  // only be switched on then).
+  virtual bool ChipStateHasGlyphs() { return false; }
   // Overlay layers: where layer 0-2 is, and bringing all motions to their
   // end at once.
   virtual LayerGeometry OverlayLayer(int /*layer*/) { return {}; }

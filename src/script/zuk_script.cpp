@@ -929,7 +929,10 @@ int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
     case 0xE03F: flag(s.choiceLeftAligned); return 0;
     case 0xE040: one(s.windowButtonSwitch); return 0;
     case 0xE041: s.wipeEdgeColour = v & 0xFFFFFF; return 0;
-    case 0xE042: s.chipChoiceMode = v == 1 && notify(1) == 0; return 0;
+    case 0xE042:
+      if (v == 1 && host_.ChipStateHasGlyphs()) s.chipChoiceMode = 1;
+      else if (v != 1) s.chipChoiceMode = 0;
+      return 0;
     case 0xE043: sign3(s.chipTextAlign); return 0;
     case 0xE044: s.chipMaxGap = Clamp(v, -1000, 10000); return 0;
     case 0xE045: s.chipVerticalAlign = (v == 0 || v == 2 || v == -2) ? v : (v > 0 ? 2 : -2); return 0;
@@ -1823,6 +1826,19 @@ bool ZUKScript::LoadLocalNames() {
   const size_t blockLength = std::min<size_t>(LoadBE32(&bytes[blockAt]), bytes.size() - blockAt - 4);
   ParseLocalNames(std::span<const uint8_t>(bytes.data() + blockAt + 4, blockLength), h.nameCount, t);
   return true;
+}
+
+bool ZUKScript::ReadVariableNameTable(std::span<const uint8_t> stored, bool fromFile) {
+  if (stored.empty()) {
+    if (!fromFile) LoadVariableNames();
+    return true;
+  }
+  return ParseVariableNameTable(stored, *params_.names);
+}
+
+std::array<uint8_t, kVariableNameTableSize> ZUKScript::WriteVariableNameTable(bool refresh) {
+  if (refresh) LoadLocalNames();
+  return StoreVariableNameTable(*params_.names);
 }
 
 void ZUKScript::RemapSavedVariables(bool namesOnly) {

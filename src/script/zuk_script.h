@@ -306,6 +306,14 @@ class ZUKScript {
   // Variable names: "valuetable.vtb" and the scenario's local names.
   bool LoadVariableNames();
   bool LoadLocalNames();
+  // A slot's stored table (`stored` empty: a slot without one; from a file the
+  // current table stays, else the names are loaded afresh). False when the
+  // stored table is refused.
+  bool ReadVariableNameTable(std::span<const uint8_t> stored, bool fromFile);
+  // The table's file form; `refresh` first reloads the scenario's local names.
+  std::array<uint8_t, kVariableNameTableSize> WriteVariableNameTable(bool refresh);
+  // After a slot was read: saved values move to the variables of the same
+  // name (names only: just reload the names).
   void RemapSavedVariables(bool namesOnly);
   VariableNameTable& nameTable() { return *params_.names; }
 

@@ -190,3 +190,20 @@ TEST(JournalTest, RollsOverBeforeTheLimit) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+TEST_F(ScriptTest, NameTableOfASlot) {
+  data.Put(kKindTop, "valuetable.vtb", {'h', 'p', '\n'});
+  EXPECT_TRUE(script->ReadVariableNameTable({}, false));  // no stored table: the game's names
+  EXPECT_STREQ(script->nameTable().global[0], "hp");
+  const auto bytes = script->WriteVariableNameTable(false);
+  ZUKScript other(host, data);
+  EXPECT_TRUE(other.ReadVariableNameTable(bytes, true));
+  EXPECT_STREQ(other.nameTable().global[0], "hp");
+  EXPECT_FALSE(other.ReadVariableNameTable(std::vector<uint8_t>(kVariableNameTableSize + 4), true));
+}
+
+}  // namespace
+}  // namespace zuk::testing
