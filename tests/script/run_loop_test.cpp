@@ -355,3 +355,60 @@ TEST_F(ScriptTest, JournalHoldsLoadsAndCommands) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+using namespace scriptasm;
+
+TEST_F(ScriptTest, HandlerCommandsInsideAndOutsideHandlers) {
+  ScriptAssembler handlers;
+  handlers.HandlerDeclaration(1);
+  handlers.StartHandler(2);  // inside a handler: nothing happens
+  handlers.Set(Global(1), 1);
+  handlers.LeaveOrEnd();
+  handlers.HandlerDeclaration(2);
+  handlers.Set(Global(2), 1);
+  handlers.LeaveOrEnd();
+  Put("RoutineHandle", handlers);
+  ASSERT_EQ(script->LoadRoutineHandlers(), 0);
+  ScriptAssembler a;
+  a.DataBlock({});  // count 0 does nothing
+  a.StartHandler(1);
+  a.Set(Global(3), 1);
+  a.Wait(3);
+  a.LeaveOrEnd();  // outside a handler: end of play
+  LoadMain(a);
+  script->RunScript();
+  EXPECT_EQ(G(1), 1);
+  EXPECT_EQ(G(2), 0);
+  EXPECT_EQ(G(3), 1);
+  EXPECT_EQ(script->waitState(), WaitClick);
+  script->setWaitState(0);
+  script->RunScript();
+  EXPECT_TRUE(host.HasEvent("EndPlay"));
+}
+
+TEST_F(ScriptTest, JumpToItselfRunsTheSameCommandAgain) {
+  ScriptAssembler a;
+  const int self = a.Here();
+  a.Jump(self);
+  LoadMain(a);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(script->ExecuteCommand(), 0);
+    EXPECT_EQ(script->currentContext()->ip, 0u);
+  }
+  EXPECT_EQ(script->scenario().resumeOffset, 0);
+}
+
+TEST_F(ScriptTest, NotAllowedCommandIsAnError) {
+  ScriptAssembler a;
+  a.NotAllowed();
+  LoadMain(a);
+  RunPasses();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0], "現モードで許可されていないコマンドが呼び出されました");
+}
+
+}  // namespace
+}  // namespace zuk::testing
