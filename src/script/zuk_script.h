@@ -241,8 +241,32 @@ class ZUKScript {
   // --- Variables ------------------------------------------------------------------
   // A reference outside 512 globals or 64 locals reads 0 and marks a fault,
   // which ends the command with an error box and result 3.
-  int32_t GetVariable(uint16_t ref);
-  int32_t SetScriptVariable(uint16_t ref, int32_t value);
+  int32_t GetVariable(uint16_t ref) {
+    if (ref & 0x8000) return GetSystemVariable(ref);
+    if ((ref & 0x6000) == 0x6000) {
+      if ((ref & 0x1FFF) < kLocalCount) return current_->locals[ref & 0x1FFF];
+    } else if (ref < kGlobalCount) {
+      return params_.live.globals[ref];
+    }
+    MarkVariableFault();
+    return 0;
+  }
+  // A system variable is written only when the code is writable (bits 15 and
+  // 13 set); the result is then the system-variable writer's.
+  int32_t SetScriptVariable(uint16_t ref, int32_t value) {
+    if (ref & 0x8000) return (ref & 0xA000) == 0xA000 ? SetSystemVariable(ref, value) : 0;
+    if ((ref & 0x6000) == 0x6000) {
+      if ((ref & 0x1FFF) < kLocalCount) {
+        current_->locals[ref & 0x1FFF] = value;
+        return 0;
+      }
+    } else if (ref < kGlobalCount) {
+      params_.live.globals[ref] = value;
+      return 0;
+    }
+    MarkVariableFault();
+    return 0;
+  }
   int32_t GetSystemVariable(uint16_t code);
   int32_t SetSystemVariable(uint16_t code, int32_t value);
   // Value operands: immediate when `immediate`, else a variable's value.
@@ -327,6 +351,7 @@ class ZUKScript {
                      uint32_t* size);
   void FillContext(ScriptContext& ctx, uint8_t* buffer, bool version2);
   int32_t Fault(std::string_view text);
+  void MarkVariableFault();
   int32_t CheckedJump(uint32_t target);
   int32_t ExecuteInline(uint8_t* cmd, uint8_t opcode);
   int32_t StepOver(const uint8_t* cmd);
