@@ -1,0 +1,180 @@
+// Builds compiled scripts (".bsd") for tests, fuzz seeds and the demo game:
+// commands of any layout, labels with forward jumps, inline texts and data,
+// version 1 and 2 headers, the chain of numbered messages and the block of
+// local-variable names. Helpers cover the commands the interpreter runs
+// itself and the declarations of menu items, message bodies and handlers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zuk::scriptasm {
+
+// Variable references.
+inline constexpr uint16_t Global(uint16_t n) { return n; }
+inline constexpr uint16_t Local(uint16_t n) { return static_cast<uint16_t>(0x6000 | n); }
+
+// A value operand: an immediate number or a variable reference.
+struct Val {
+  int32_t value;
+  bool immediate;
+};
+inline constexpr Val Imm(int32_t v) { return Val{v, true}; }
+inline constexpr Val Var(uint16_t ref) { return Val{ref, false}; }
+
+// Opcodes of the commands the helpers build.
+enum Op : uint8_t {
+  kOpSet = 0, kOpCopy = 1, kOpArith = 2, kOpBit = 3, kOpExtreme = 4, kOpIndexed = 5, kOpRandom = 6,
+  kOpMessageName = 10, kOpMessage = 11, kOpMessageNumbered = 12, kOpKeyState = 15,
+  kOpJump = 18, kOpGosub = 19, kOpReturn = 20, kOpCallScript = 21, kOpCallSystem = 22, kOpNoStop = 23,
+  kOpJumpEq = 28, kOpJumpNe = 29, kOpJumpGt = 30, kOpJumpLt = 31, kOpJumpGe = 32, kOpJumpLe = 33,
+  kOpJumpIf = 34, kOpJumpIfNot = 35, kOpLayerOrder = 52, kOpUseCounter = 73, kOpReadCounter = 76,
+  kOpDataBlock = 84, kOpStrSet = 88, kOpStrJoin = 89, kOpStrCompare = 90, kOpStrFetch = 91,
+  kOpStrFormat = 92, kOpStrMeasure = 93, kOpMenuItem = 122, kOpWindowSettings = 127, kOpWait = 130,
+  kOpHandler = 149, kOpLeaveOrEnd = 155, kOpEndPlay = 156, kOpBeep = 179, kOpNotAllowed = 181,
+};
+
+class ScriptAssembler {
+ public:
+  // One command being built: bytes 0 (length) and 1 (opcode) are set.
+  class Command {
+   public:
+    Command& u8(size_t at, uint8_t v);
+    Command& be16(size_t at, uint16_t v);
+    Command& be32(size_t at, uint32_t v);
+    // A 32-bit big-endian jump target, resolved when the script is finished.
+    Command& target(size_t at, int label);
+    // A value operand: its bits at `at` (16 or 32 bits wide) and, for an
+    // immediate, bit `bit` of flag byte `flagByte`.
+    Command& value16(size_t at, Val v, size_t flagByte, int bit);
+    Command& value32(size_t at, Val v, size_t flagByte, int bit);
+
+   private:
+    friend class ScriptAssembler;
+    Command(ScriptAssembler* owner, size_t start) : owner_(owner), start_(start) {}
+    ScriptAssembler* owner_;
+    size_t start_;
+  };
+
+  // Starts a command of `length` bytes (8-255; other lengths are allowed so
+  // that tests can build broken scripts) at the current end of the code.
+  Command Begin(uint8_t opcode, uint8_t length, uint8_t sub = 0);
+  // Appends inline data behind the last command.
+  void Inline(std::string_view bytes);
+  void InlineBytes(std::initializer_list<uint8_t> bytes);
+  void InlineBytes(const std::vector<uint8_t>& bytes);
+  // A text and its NUL; returns the length that the command must carry.
+  uint32_t InlineText(std::string_view text);
+
+  int NewLabel();
+  void Bind(int label);
+  int Here() {
+    const int l = NewLabel();
+    Bind(l);
+    return l;
+  }
+  uint32_t offset() const { return static_cast<uint32_t>(code_.size()); }
+  uint32_t LabelOffset(int label) const { return labels_[static_cast<size_t>(label)]; }
+
+  // Header and blocks.
+  void SetVersion2(int32_t readFlagScriptIndex) {
+    version2_ = true;
+    readFlagIndex_ = readFlagScriptIndex;
+  }
+  void SetHeaderFlags(uint8_t flags) { flags_ = flags; }
+  void SetLocalNames(std::vector<std::string> names) { localNames_ = std::move(names); }
+  // The finished file. Unbound labels make ok() false (their targets stay
+  // 0xFFFFFFFF, outside any code).
+  std::vector<uint8_t> Finish();
+  bool ok() const { return ok_; }
+
+  // --- Values -------------------------------------------------------------------
+  void Set(uint16_t dest, int32_t value);
+  void Copy(uint16_t dest, uint16_t src);
+  void Arith(uint16_t dest, Val a, int op, Val b);  // dest := a op b
+  void ArithInPlace(uint16_t dest, int op, Val b);  // dest := dest op b
+  void BitOp(int mode, uint16_t variable, Val value, Val bit);
+  void Random(uint16_t dest, Val low, Val high);
+  void ExtremeIndex(bool maximum, uint16_t countVar, const std::vector<uint16_t>& refs);
+  void IndexedAccess(int mode, uint16_t indexVar, Val operand, const std::vector<uint16_t>& refs);
+  void KeyState(uint16_t dest, Val key);
+
+  // --- Control flow -------------------------------------------------------------
+  void Jump(int label);
+  void Gosub(int label);
+  void Return();
+  void CompareJump(uint8_t opcode, Val a, Val b, int label);  // 28-33
+  void OperatorJump(bool jumpIfNonZero, int op, Val a, Val b, int label);
+  void NoStop(bool on);
+  void CallScript(std::string_view name, const std::vector<Val>& args = {}, bool system = false);
+  void DataBlock(const std::vector<uint8_t>& bytes);
+  void EndPlay();
+  void LeaveOrEnd();   // opcode 155
+  // Opcode 149, selector 0. In a routine-handler script the same command
+  // declares a handler, so handlers there end with LeaveOrEnd.
+  void LeaveHandler();
+  void StartHandler(uint8_t kind);  // opcode 149, selector 1
+  void NotAllowed();
+
+  // --- Messages -------------------------------------------------------------------
+  // Opcode 10 (with name line) or 11; the text follows inline. `atOnce` adds
+  // the show-at-once marker entry.
+  void Message(bool nameLine, std::string_view text, const std::vector<Val>& values = {}, bool continued = false,
+               bool atOnce = false);
+  // A message whose text is string variable n (direct number).
+  void MessageFromString(bool nameLine, uint16_t n, bool continued = false);
+  // Opcode 12 of a version-2 script, linked into the chain.
+  void NumberedMessage(int32_t number, std::string_view text, uint8_t flags = 0, const std::vector<Val>& values = {});
+
+  // --- Strings --------------------------------------------------------------------
+  // Destination string variables are direct numbers.
+  void StrSetText(uint16_t dest, std::string_view text);
+  void StrSetFromVar(uint16_t dest, uint16_t srcDirect);
+  void StrJoinTexts(uint16_t dest, std::string_view first, int operation, std::string_view second, bool option);
+  void StrCompareTexts(uint16_t resultVar, std::string_view first, std::string_view second);
+  void StrFetch(uint16_t dest, int kind, Val value);
+  struct FormatArgument {
+    bool text;
+    Val value;           // integers
+    std::string inlineText;  // texts
+  };
+  void StrFormat(uint16_t dest, std::string_view format, const std::vector<FormatArgument>& args);
+  void StrMeasureText(uint16_t resultVar, int function, std::string_view text);
+
+  // --- Waits and small commands ------------------------------------------------
+  void Wait(uint8_t sub, uint16_t operand = 0);
+  void WaitTimed(uint16_t dest, Val count);
+  void Beep(Val a, Val b);
+  void LayerOrder(uint8_t value);
+  void UseCounter(uint8_t sub, std::string_view name = {}, uint16_t dest = 0, uint8_t kind = 0);
+  void ReadCounter(uint8_t sub, uint16_t a = 0, Val b = Imm(0));
+
+  // --- Declarations -------------------------------------------------------------
+  void MenuItem(std::string_view text);
+  void BodyDeclaration(int body);         // bodies 0-7
+  void SpecialBodyDeclaration(int body);  // special body 0
+  void HandlerDeclaration(uint8_t kind);
+  // A plain command that does nothing (an unassigned opcode), `length` bytes.
+  void Nop(uint8_t length = 8);
+
+ private:
+  struct Fixup {
+    size_t at;
+    int label;
+  };
+  std::vector<uint8_t> code_;
+  std::vector<uint32_t> labels_;
+  std::vector<Fixup> fixups_;
+  std::vector<uint32_t> numberedMessages_;
+  std::vector<std::string> localNames_;
+  bool version2_ = false;
+  int32_t readFlagIndex_ = 0;
+  uint8_t flags_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace zuk::scriptasm
