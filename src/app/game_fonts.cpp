@@ -44,7 +44,7 @@ bool GameFonts::InstallGameFonts(const SystemConfig& config) {
         path = folder + (utf8 ? *utf8 : std::string(name));
       }
     }
-    if (!path || !registry_.AddFontFile(*path)) {
+    if (!path || !files::IsRegularFile(*path) || !registry_.AddFontFile(*path)) {
       RemoveGameFonts();
       return false;
     }

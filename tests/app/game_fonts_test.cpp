@@ -35,6 +35,9 @@ class GameFontsTest : public ::testing::Test {
       auto archive = tools::BuildArchive(tree, DefaultFormatKeys(), &error);
       ASSERT_TRUE(archive) << error;
       ASSERT_TRUE(files::AtomicWriteFile(root_ + "/ZUKDatas.pck", *archive));
+      // Fonts not marked for extraction come from Ex_data beside the game.
+      mkdir((root_ + "/Ex_data").c_str(), 0755);
+      ASSERT_TRUE(files::AtomicWriteFile(root_ + "/Ex_data/a.ttf", std::vector<uint8_t>{1, 2, 3}));
     } else {
       ASSERT_TRUE(tools::WriteLooseTree(tree, root_, DefaultFormatKeys(), &error)) << error;
     }

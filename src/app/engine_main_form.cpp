@@ -1,0 +1,424 @@
+#include "app/engine_main_form.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/startup_messages.h"
+#include "archive/lzss.h"
+#include "base/byte_order.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "raster/cpu.h"
+#include "script/journal.h"
+
+namespace zuk {
+
+namespace {
+constexpr uint32_t kAnimTimerMs = 16;
+constexpr uint32_t kMenuDisableMs = 500;
+constexpr uint32_t kMaterialPanelMs = 5000;
+constexpr char kPatchFileName[] = "GVarPatch.trs";
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
+TEngineMainForm::TEngineMainForm(platform::Platform& platform, EngineProcessState& process, const EngineStart& start,
+                                 EngineSettings* settings)
+    : platform_(platform), process_(process), settings_(settings ? settings : &noSettings_) {
+  if (Construct(start)) InitSecondStage();
+}
+
+bool TEngineMainForm::Construct(const EngineStart& start) {
+  fileEng_ = std::make_unique<ZUKFileEng>();
+  scriptData_ = std::make_unique<ZukFileScriptData>(*fileEng_);
+  script_ = std::make_unique<ZUKScript>(*this, *scriptData_);
+  materialReport_.SetHost(this);
+
+  // The tile scatter draws from these bytes.
+  for (uint8_t& b : effectRandomTable_) b = static_cast<uint8_t>(std::rand() % 256);
+
+  const CommandLine& cl = start.commandLine;
+  archiveSwitch_ = cl.archiveSwitch;
+  journalSwitch_ = cl.journalSwitch;
+  materialWanted_ = cl.materialCheck;
+  materialForced_ = cl.materialForced;
+  shiftCtrlAtStart_ = platform_.input && platform_.input->IsKeyDown(platform::VK_SHIFT) &&
+                      platform_.input->IsKeyDown(platform::VK_CONTROL);
+
+  gameFolder_ = cl.dataFolder.empty() ? start.programFolder : cl.dataFolder;
+  while (gameFolder_.size() > 1 && gameFolder_.back() == '/') gameFolder_.pop_back();
+  if (journalSwitch_) {
+    const platform::LocalDateTime t = platform_.clock->LocalNow();
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    Journal().OpenJournal(gameFolder_, false, stamp);
+  }
+  platform::SetCurrentFolder(gameFolder_);
+  topFolder_ = gameFolder_ + "/Top/";
+  materialReport_ = MaterialReport(gameFolder_);
+  materialReport_.SetHost(this);
+
+  fileEng_->CreateDataFileSystem(topFolder_);
+  if (!fileEng_->OpenDataFileSystem(gameFolder_, config_, archiveSwitch_ ? 2 : 0, false)) {
+    platform_.dialogs->MessageBeep(platform::BeepKind::Error);
+    ErrorDialog(kMsgConfigLoadFailed);
+    process_.initFailed = true;
+  } else {
+    topFolder_ = gameFolder_ + "/Top/";
+    systemMenu_ = (config_.flags & 8) != 0;
+
+    gameFonts_ = std::make_unique<GameFonts>(*fileEng_, *platform_.fonts, *platform_.dialogs);
+    if (config_.fontCount != 0) {
+      fontsInstalled_ = gameFonts_->InstallGameFonts(config_);
+      if (!fontsInstalled_ && config_.ignoreFontFailure == 0) {
+        platform_.dialogs->MessageBeep(platform::BeepKind::Error);
+        ErrorDialog(kMsgFontInitFailed);
+        process_.initFailed = true;
+        return false;
+      }
+    }
+
+    if (platform_.window && platform_.window->Desktop().bitsPerPixel < 15) {
+      platform_.dialogs->ShowMessage(kMsgColourDepth, ConfigText(config_.gameTitle), platform::MessageButtons::Ok,
+                                     platform::MessageIcon::Error);
+      process_.initFailed = true;
+      return false;
+    }
+
+    // One instance per game, named after the maker and the short name.
+    const std::string lockName =
+        std::string(ConfigText(config_.makerName)) + "_" + std::string(ConfigText(config_.shortName));
+    switch (instanceLock_.Acquire(lockName, platform_.instanceLockFolder)) {
+      case platform::InstanceLock::Result::Acquired:
+        process_.instanceLockHeld = true;
+        break;
+      case platform::InstanceLock::Result::HeldElsewhere:
+        platform_.dialogs->MessageBeep(platform::BeepKind::Error);
+        ErrorDialog(std::string(ConfigText(config_.gameTitle)) + kMsgAlreadyRunning);
+        process_.initFailed = true;
+        return false;
+      case platform::InstanceLock::Result::Failed:
+        // No place for the lock: the game still runs, unguarded.
+        process_.instanceLockHeld = true;
+        if (Journal().isOpen()) Journal().WriteJournalLine("Instance lock unavailable");
+        break;
+    }
+    if (!shiftCtrlAtStart_) settings_->ReadSettings(*this);
+  }
+
+  // Reached on success and after a failed configuration load.
+  if (materialWanted_) materialReport_.SetMaterialCheck(materialForced_, fileEng_->archiveMode());
+  if (Journal().isOpen()) Journal().WriteJournalLine("Init. Start");
+  return true;
+}
+
+void TEngineMainForm::InitSecondStage() {
+  if (!process_.initFailed && platform_.input && platform_.input->IsKeyDown(platform::VK_SHIFT) &&
+      platform_.input->IsKeyDown(platform::VK_CONTROL)) {
+    // The settings-reset offer; either answer ends this start.
+    platform_.dialogs->MessageBeep(platform::BeepKind::Question);
+    const auto answer = platform_.dialogs->ShowMessage(kMsgDeleteSettingsText, kMsgDeleteSettingsCaption,
+                                                       platform::MessageButtons::OkCancel,
+                                                       platform::MessageIcon::Question);
+    if (answer == platform::MessageAnswer::Ok) settings_->DeleteGameSettings(config_);
+    process_.initFailed = true;
+    return;
+  }
+
+  const Extent stage{config_.stageWidth, config_.stageHeight};
+  if (ConfigText(config_.saveSubfolder).empty()) config_.saveInDocuments = 0;
+  if (platform_.window && stage.Width > 0 && stage.Height > 0)
+    platform_.window->SetClientSize(platform::Size{stage.Width, stage.Height});
+  CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
+
+  engineRunning_ = false;
+  // The form's timers, all disabled until their owners start them.
+  platform::EventLoop& loop = *platform_.loop;
+  animTimer_ = loop.CreateTimer([this] { script_->host().TickFrameAnimation(); });
+  loop.SetTimerInterval(animTimer_, kAnimTimerMs);
+  waitTimer_ = loop.CreateTimer([this] {
+    platform_.loop->SetTimerEnabled(waitTimer_, false);
+    if (script_->waitState() == WaitTime) {
+      script_->setWaitState(0);
+    } else if (script_->waitState() == WaitClickOrTime) {
+      script_->SetScriptVariable(script_->timedWaitVariable(), 0);
+      script_->setWaitState(0);
+    }
+  });
+  autoModeTimer_ = loop.CreateTimer([this] { platform_.loop->SetTimerEnabled(autoModeTimer_, false); });
+  menuDisableTimer_ = loop.CreateTimer([this] { platform_.loop->SetTimerEnabled(menuDisableTimer_, false); });
+  matNotFoundTimer_ = loop.CreateTimer([this] {
+    materialPanelShown_ = false;
+    platform_.loop->SetTimerEnabled(matNotFoundTimer_, false);
+  });
+  loop.SetTimerInterval(matNotFoundTimer_, kMaterialPanelMs);
+  loop.SetIdleHandler([this](bool& done) { FirstIdle(done); });
+
+  // The sound device arrives with the sound subsystem; without one the game
+  // stays playable, silent.
+  const bool mmx = HasMmx();
+  SetMmxAvailable(mmx);
+  if ((config_.flags & 4) && !mmx) {
+    platform_.dialogs->ShowMessage(kMsgNoMmx, "", platform::MessageButtons::Ok, platform::MessageIcon::None);
+    process_.initFailed = true;
+  }
+  AllocLzssBuffers();
+  ReadPatchFile();
+}
+
+void TEngineMainForm::ReadPatchFile() {
+  // Read and kept, never applied: a 64-byte header whose big-endian word at
+  // 56 is the total size, which the file must reach.
+  std::optional<std::vector<uint8_t>> bytes;
+  if (auto path = files::FindInFolder(gameFolder_, kPatchFileName)) bytes = files::ReadWholeFile(*path);
+  else if (fileEng_->DataFileExists(kKindTop, nullptr, nullptr, nullptr, kPatchFileName))
+    bytes = fileEng_->ReadWholeDataFile(kKindTop, nullptr, kPatchFileName);
+  if (bytes && bytes->size() >= 64 && bytes->size() >= LoadBE32(bytes->data() + 56)) patchFile_ = std::move(*bytes);
+}
+
+void TEngineMainForm::FormShow() {
+  if (process_.thirdStageDone) return;
+  process_.thirdStageDone = true;
+  InitThirdStage();
+  if (platform_.window && !closed_) platform_.window->Show();
+}
+
+void TEngineMainForm::InitThirdStage() {
+  auto fail = [this](const char* line) {
+    if (Journal().isOpen()) Journal().WriteJournalLine(line);
+    tag_ = 1;
+    CloseForm();
+  };
+  if (!process_.instanceLockHeld || process_.initFailed) return fail("Init Failed!!");
+  bool ok = script_->LoadMenuScript(0) == 0;
+  for (int menu = 1; ok && menu < kMenuCount; ++menu) {
+    const int r = script_->LoadMenuScript(menu);
+    if (r == 1) ok = false;
+    if (r == 2) break;
+  }
+  if (ok) ok = script_->LoadBodyScript() == 0;
+  if (ok) {
+    const int r = script_->LoadRoutineHandlers();
+    ok = r == 0 || r >= 100;
+  }
+  if (!ok) return fail("Init Failed!!");
+  if (Journal().isOpen()) Journal().WriteJournalLine("System Init. Success");
+
+  std::string caption(ConfigText(config_.gameTitle));
+  if (!fileEng_->archiveMode()) caption += kMsgNoPacking;
+  if (platform_.window) platform_.window->SetCaption(caption);
+
+  // The shape wipe's angle tables: 60 steps of 6 degrees from 180, exact at
+  // the four quarter turns.
+  for (int i = 0; i < 60; ++i) {
+    const double a = ((i + 30) % 60) * 6.0 * kPi / 180.0;
+    angleSin_[i] = std::sin(a);
+    angleCos_[i] = std::cos(a);
+  }
+  const int quarters[] = {0, 15, 30, 45};
+  const double sines[] = {0, -1, 0, 1}, cosines[] = {-1, 0, 1, 0};
+  for (int q = 0; q < 4; ++q) {
+    angleSin_[quarters[q]] = sines[q];
+    angleCos_[quarters[q]] = cosines[q];
+  }
+
+  startStamp_ = platform::ToTimeStamp(platform_.clock->LocalNow());
+  if (!script_->LoadScript(PackFileRef::OfKind(kKindScript), "GameInit", {}, false)) fail("Init. Failed!!");
+}
+
+bool TEngineMainForm::PrepareFirstScenario() {
+  // A black stage before the first scene.
+  surfaces_.baseStage.FillRect(surfaces_.baseStage.BoundsRect(), RGBColor(0, 0, 0));
+  surfaces_.newStage.FillRect(surfaces_.newStage.BoundsRect(), RGBColor(0, 0, 0));
+  if (platform_.window && !surfaces_.baseStage.Empty()) {
+    const TBitmap& b = surfaces_.baseStage;
+    platform_.window->Present(platform::PixelView{b.ScanLine(0), b.Width(), b.Height(), b.Stride()},
+                              platform::Rect{0, 0, b.Width(), b.Height()});
+  }
+  uint32_t sizes[4] = {};
+  fileEng_->GetAnimationBufferSizes(4, sizes);
+  std::array<uint32_t, 4> fileSizes = {sizes[0], sizes[1], sizes[2], sizes[3]};
+  script_->AllocScriptWorkBuffer(config_.animationBufferSize, fileSizes);
+  return script_->waitState() != 3;
+}
+
+void TEngineMainForm::FirstIdle(bool&) {
+  platform_.loop->SetTimerEnabled(animTimer_, true);
+  platform_.loop->SetIdleHandler([this](bool& done) { EngineIdle(done); });
+}
+
+void TEngineMainForm::EngineIdle(bool& done) {
+  if (!engineRunning_ || closed_) return;
+  script_->host().TickFrameAnimation();
+  script_->RunScript();
+  if (closed_) return;
+  done = !TypingEntryActive();
+  const ScriptSwitches& sw = script_->switches();
+  const bool hiddenByPlayer = false;  // the right button arrives with the input subsystem
+  switch (script_->waitState()) {
+    case WaitTyping:
+      // The typewriter arrives with the text subsystem: the page shows at once.
+      script_->setWaitState(0);
+      done = false;
+      break;
+    case WaitPageEnd:
+      if (sw.skipMode && !(sw.hiddenBits && hiddenByPlayer)) {
+        script_->setWaitState(WaitTyping);
+        done = false;
+      }
+      break;
+    case WaitSound:
+      if (!hiddenByPlayer || sw.inputWhileHidden) {
+        script_->setWaitState(0);
+        done = false;
+      }
+      break;
+    case WaitMovie:
+      if ((!hiddenByPlayer || sw.inputWhileHidden) && !IsMovieOpen()) {
+        script_->setWaitState(0);
+        done = false;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TEngineMainForm::StartWaitTimer(uint32_t milliseconds) {
+  platform_.loop->SetTimerInterval(waitTimer_, milliseconds);
+  platform_.loop->SetTimerEnabled(waitTimer_, true);
+}
+
+void TEngineMainForm::EnterRoutineScene() {
+  platform_.loop->SetTimerInterval(menuDisableTimer_, kMenuDisableMs);
+  platform_.loop->SetTimerEnabled(menuDisableTimer_, true);
+}
+
+bool TEngineMainForm::FormCloseQuery() {
+  if (tag_ != 0) return true;
+  const int r = script_->StartMessageBody(0, true);
+  if (r == -1) EndPlay();
+  else if (r == 0) platform_.dialogs->MessageBeep(platform::BeepKind::Default);
+  // Refused either way: ending play closes the window by itself.
+  return false;
+}
+
+void TEngineMainForm::EndPlay() {
+  script_->setWaitState(2);
+  QuitEngine();
+}
+
+void TEngineMainForm::QuitEngine() {
+  settings_->WriteSettings(*this);
+  tag_ = 1;
+  CloseForm();
+}
+
+void TEngineMainForm::CloseForm() {
+  if (closed_) return;
+  closed_ = true;
+  engineRunning_ = false;
+  if (platform_.loop) platform_.loop->Quit();
+}
+
+void TEngineMainForm::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  // Leave full screen before the bitmaps go, so the desktop is restored
+  // whatever happens next.
+  if (platform_.window && platform_.window->IsFullScreen()) platform_.window->SetFullScreen(false);
+  FreeWorkSurfaces(surfaces_);
+}
+
+TEngineMainForm::~TEngineMainForm() {
+  FormDestroy();
+  if (platform_.loop) {
+    for (platform::TimerId t : {animTimer_, waitTimer_, autoModeTimer_, menuDisableTimer_, matNotFoundTimer_})
+      if (t) platform_.loop->DestroyTimer(t);
+    platform_.loop->SetIdleHandler({});
+  }
+  script_.reset();
+  scriptData_.reset();
+  if (fontsInstalled_ && gameFonts_) gameFonts_->RemoveGameFonts();
+  gameFonts_.reset();
+  fileEng_.reset();  // saves the user-data stores, removes the temporary folder
+  FreeLzssBuffers();
+  if (Journal().isOpen()) Journal().CloseJournal();
+  // The instance lock is released last, by the entry routine.
+}
+
+void TEngineMainForm::ErrorDialog(std::string_view text) {
+  platform_.dialogs->ShowMessage(text, "", platform::MessageButtons::Ok, platform::MessageIcon::Error);
+}
+
+void TEngineMainForm::ShowMessageBox(int type, std::string_view text) {
+  static constexpr platform::MessageIcon icons[] = {platform::MessageIcon::Warning, platform::MessageIcon::Error,
+                                                    platform::MessageIcon::Information,
+                                                    platform::MessageIcon::Question};
+  const platform::MessageIcon icon = type >= 0 && type < 4 ? icons[type] : platform::MessageIcon::None;
+  const bool running = engineRunning_;
+  engineRunning_ = false;  // no pass runs while the box is up
+  platform_.dialogs->ShowMessage(text, ConfigText(config_.gameTitle), platform::MessageButtons::Ok, icon);
+  engineRunning_ = running;
+}
+
+void TEngineMainForm::Beep(uint32_t frequency, uint32_t milliseconds) { platform_.dialogs->Beep(frequency, milliseconds); }
+
+void TEngineMainForm::MessageBeep(uint32_t kind) {
+  platform_.dialogs->MessageBeep(kind == 0x10 ? platform::BeepKind::Error
+                                 : kind == 0x30 ? platform::BeepKind::Warning
+                                 : kind == 0x40 ? platform::BeepKind::Information
+                                 : kind == 0x20 ? platform::BeepKind::Question
+                                                : platform::BeepKind::Default);
+}
+
+uint64_t TEngineMainForm::ElapsedMsSinceStart() {
+  return static_cast<uint64_t>(platform::ElapsedMs(startStamp_, platform::ToTimeStamp(platform_.clock->LocalNow())));
+}
+
+uint32_t TEngineMainForm::ElapsedMs() { return static_cast<uint32_t>(ElapsedMsSinceStart()); }
+
+uint32_t TEngineMainForm::GetElapsedSeconds(uint32_t* remainderMs) {
+  const uint64_t ms = ElapsedMsSinceStart();
+  if (remainderMs) *remainderMs = static_cast<uint32_t>(ms % 1000);
+  return static_cast<uint32_t>(ms / 1000);
+}
+
+uint32_t TEngineMainForm::GetElapsedCentiseconds(uint32_t* remainderMs) {
+  const uint64_t ms = ElapsedMsSinceStart();
+  if (remainderMs) *remainderMs = static_cast<uint32_t>(ms % 10);
+  return static_cast<uint32_t>(ms / 10);
+}
+
+uint32_t TEngineMainForm::GetElapsedDeciseconds() { return static_cast<uint32_t>(ElapsedMsSinceStart() / 100); }
+
+LocalDateTime TEngineMainForm::LocalTime() {
+  const platform::LocalDateTime t = platform_.clock->LocalNow();
+  return LocalDateTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+bool TEngineMainForm::IsKeyDown(int32_t virtualKey) {
+  return platform_.input && virtualKey >= 0 && virtualKey < 256 &&
+         platform_.input->IsKeyDown(static_cast<uint16_t>(virtualKey));
+}
+
+bool TEngineMainForm::IsAnyKeyDown() {
+  if (!platform_.input) return false;
+  for (uint16_t vk = 1; vk < 256; ++vk)
+    if (platform_.input->IsKeyDown(vk)) return true;
+  return false;
+}
+
+void TEngineMainForm::ShowMaterialError(std::string_view cp932Name) {
+  materialPanelText_ = std::string(cp932Name);
+  materialPanelShown_ = true;
+  // A new report keeps the panel up for the full time again.
+  platform_.loop->SetTimerInterval(matNotFoundTimer_, kMaterialPanelMs);
+  platform_.loop->SetTimerEnabled(matNotFoundTimer_, true);
+}
+
+void TEngineMainForm::ShowScriptError(std::string_view cp932Text) { script_->ShowScriptError(cp932Text); }
+
+}  // namespace zuk

@@ -1,0 +1,184 @@
+// TEngineMainForm: the main window and the hub of the run. It owns the data
+// files, the interpreter, the work surfaces and the timers; its constructor
+// runs the start-up checks (configuration, fonts, colour depth, one
+// instance) and the second stage (stage size, work surfaces, requirements),
+// its first showing runs the third stage (scripts, caption, "GameInit"), and
+// each idle moment runs one pass of the engine. Play ends only through
+// EndPlay, which closes the window.
+//
+// What the form calls in subsystems that later issues build (the screen
+// update, the typewriter, sound, settings and save data) is left out or goes
+// through the interpreter's host calls, answered neutrally here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/game_fonts.h"
+#include "app/work_surfaces.h"
+#include "archive/material_report.h"
+#include "archive/system_config.h"
+#include "archive/zuk_file.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/platform.h"
+#include "script/script_data.h"
+#include "script/script_host.h"
+#include "script/zuk_script.h"
+
+namespace zuk {
+
+class TEngineMainForm;
+
+// What the entry routine hands the form.
+struct EngineStart {
+  CommandLine commandLine;
+  std::string programFolder;  // where the engine's program file is
+};
+
+// The process-wide start-up state.
+struct EngineProcessState {
+  bool initFailed = false;
+  bool instanceLockHeld = false;
+  bool thirdStageDone = false;
+};
+
+// The settings store's part in start-up: reading, writing and the offer to
+// delete this game's settings (Shift and Ctrl held at start). The settings
+// subsystem implements it; until then nothing is stored.
+class EngineSettings {
+ public:
+  virtual ~EngineSettings() = default;
+  virtual void ReadSettings(TEngineMainForm&) {}
+  virtual void WriteSettings(TEngineMainForm&) {}
+  // Deletes only this game's own settings; refuses (false) when the maker
+  // or the short name is empty.
+  virtual bool DeleteGameSettings(const SystemConfig&) { return false; }
+};
+
+class TEngineMainForm : public ScriptHost, public MaterialReportHost {
+ public:
+  // Runs the constructor steps and the second stage. A failure shows its
+  // message and sets the process's initFailed flag; the third stage then
+  // closes the window.
+  TEngineMainForm(platform::Platform& platform, EngineProcessState& process, const EngineStart& start,
+                  EngineSettings* settings = nullptr);
+  ~TEngineMainForm() override;
+  TEngineMainForm(const TEngineMainForm&) = delete;
+  TEngineMainForm& operator=(const TEngineMainForm&) = delete;
+
+  // The first showing: the third stage (once), then the stage is shown.
+  void FormShow();
+  // The window's close request: granted (true) once play has ended;
+  // otherwise the game's close handler runs, or play ends when it has none.
+  bool FormCloseQuery();
+  // Ends play: windows closed, sounds stopped, settings written, window
+  // closed.
+  void EndPlay() override;
+  // Writes the settings, marks the close as allowed and closes the window.
+  void QuitEngine();
+  // True once the window was asked to close (the message loop then ends).
+  bool closed() const { return closed_; }
+  int tag() const { return tag_; }
+
+  // The idle handlers: the first one starts the animation timer and hands
+  // over to EngineIdle, which does one pass.
+  void FirstIdle(bool& done);
+  void EngineIdle(bool& done);
+
+  // Whole seconds since the start stamp (with the remaining ms), tenths and
+  // hundredths of seconds.
+  uint32_t GetElapsedSeconds(uint32_t* remainderMs = nullptr);
+  uint32_t GetElapsedCentiseconds(uint32_t* remainderMs = nullptr);
+  uint32_t GetElapsedDeciseconds();
+
+  // Accessors for tests and the other subsystems.
+  const SystemConfig& config() const { return config_; }
+  ZUKScript& script() { return *script_; }
+  ZUKFileEng& fileEng() { return *fileEng_; }
+  WorkSurfaces& surfaces() { return surfaces_; }
+  MaterialReport& materialReport() { return materialReport_; }
+  const std::string& gameFolder() const { return gameFolder_; }
+  bool engineRunning() const { return engineRunning_; }
+  bool materialPanelShown() const { return materialPanelShown_; }
+  const std::string& materialPanelText() const { return materialPanelText_; }
+  const std::array<uint8_t, 1024>& effectRandomTable() const { return effectRandomTable_; }
+  // The shape wipe's angle tables (sine, cosine of 60 steps).
+  const std::array<double, 60>& angleSin() const { return angleSin_; }
+  const std::array<double, 60>& angleCos() const { return angleCos_; }
+
+  // --- ScriptHost --------------------------------------------------------
+  void ShowMessageBox(int type, std::string_view text) override;
+  void Beep(uint32_t frequency, uint32_t milliseconds) override;
+  void MessageBeep(uint32_t kind) override;
+  uint32_t NowMs() override { return platform_.clock->Now(); }
+  uint32_t ElapsedMs() override;
+  LocalDateTime LocalTime() override;
+  bool IsKeyDown(int32_t virtualKey) override;
+  bool IsAnyKeyDown() override;
+  void SetEngineRunning(bool running) override { engineRunning_ = running; }
+  bool EngineRunning() override { return engineRunning_; }
+  bool PrepareFirstScenario() override;
+  void StartWaitTimer(uint32_t milliseconds) override;
+  std::string GameTitle() override { return std::string(ConfigText(config_.gameTitle)); }
+  std::string GameShortName() override { return std::string(ConfigText(config_.shortName)); }
+  int32_t SlotCount() override { return config_.saveSlotCount; }
+  void EnterRoutineScene() override;
+
+  // --- MaterialReportHost ----------------------------------------------
+  void ShowMaterialError(std::string_view cp932Name) override;
+  void ShowScriptError(std::string_view cp932Text) override;
+
+ private:
+  // The constructor steps; false when a failure ends them (no second stage).
+  bool Construct(const EngineStart& start);
+  void InitSecondStage();
+  void InitThirdStage();
+  void FormDestroy();
+  void CloseForm();
+  void ErrorDialog(std::string_view text);
+  void ReadPatchFile();
+  uint64_t ElapsedMsSinceStart();
+
+  platform::Platform& platform_;
+  EngineProcessState& process_;
+  EngineSettings* settings_;
+  EngineSettings noSettings_;
+
+  std::unique_ptr<ZUKFileEng> fileEng_;
+  std::unique_ptr<ZukFileScriptData> scriptData_;
+  std::unique_ptr<ZUKScript> script_;
+  std::unique_ptr<GameFonts> gameFonts_;
+  MaterialReport materialReport_;
+  platform::InstanceLock instanceLock_;
+  SystemConfig config_{};
+  WorkSurfaces surfaces_;
+  std::array<uint8_t, 1024> effectRandomTable_{};
+  std::array<double, 60> angleSin_{}, angleCos_{};
+  std::vector<uint8_t> patchFile_;
+
+  std::string gameFolder_;
+  std::string topFolder_;
+  bool journalSwitch_ = false;
+  bool archiveSwitch_ = false;
+  bool materialWanted_ = false;
+  bool materialForced_ = false;
+  bool shiftCtrlAtStart_ = false;
+  bool fontsInstalled_ = false;
+  bool systemMenu_ = false;
+  bool engineRunning_ = false;
+  bool closed_ = false;
+  bool destroyed_ = false;
+  int tag_ = 0;
+  platform::TimeStamp startStamp_{};
+
+  platform::TimerId animTimer_ = 0, waitTimer_ = 0, autoModeTimer_ = 0, menuDisableTimer_ = 0, matNotFoundTimer_ = 0;
+  bool materialPanelShown_ = false;
+  std::string materialPanelText_;
+};
+
+}  // namespace zuk

@@ -1,0 +1,48 @@
+// zukengine: the engine program. It shows the splash, builds the main form
+// (start-up checks and stages), runs the window's message loop until play
+// ends, tears everything down and releases the instance lock last.
+//
+//   zukengine [/d FOLDER] [/G] [/J] [/MF | /M]
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/engine_main_form.h"
+#include "app/splash.h"
+#include "platform/fonts/system_fonts.h"
+#include "platform/process.h"
+#include "platform/sdl/sdl_platform.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> params(argv + 1, argv + argc);
+  zuk::EngineStart start{zuk::ParseCommandLine(params), zuk::platform::ExecutableFolder()};
+  std::string error;
+  auto sdl = zuk::platform::sdl::SdlPlatform::Create({zuk::kSplashWidth, zuk::kSplashHeight}, &error);
+  if (!sdl) {
+    std::fprintf(stderr, "zukengine: %s\n", error.c_str());
+    return 1;
+  }
+  zuk::platform::Platform& platform = sdl->platform();
+  zuk::platform::SystemFonts textFonts;
+  {
+    zuk::TSplash splash(*platform.window, &textFonts);
+    splash.Show(start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder);
+  }
+  zuk::EngineProcessState process;
+  auto form = std::make_unique<zuk::TEngineMainForm>(platform, process, start);
+  platform.window->SetBordered(true);
+  form->FormShow();
+  platform.loop->SetEventHandler([&form](const zuk::platform::InputEvent& e) {
+    if (e.kind == zuk::platform::EventKind::CloseRequest) {
+      form->FormCloseQuery();
+      return true;
+    }
+    return false;
+  });
+  if (!form->closed()) platform.loop->Run();
+  const int status = process.initFailed ? 1 : 0;
+  form.reset();
+  return status;
+}

@@ -1,0 +1,37 @@
+// An image button: a picture of cells (a strip of looks) with its mask, a
+// place on the stage and a state. The message parts, the system buttons, the
+// backlog buttons and the layout buttons are all of this kind.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/bitmap.h"
+#include "raster/types.h"
+
+namespace zuk {
+
+struct ImageButton {
+  int32_t id = 0;
+  int32_t cell = -1;       // current cell, -1 none shown
+  int32_t cellCount = 0;
+  bool enabled = false;
+  bool shown = false;
+  bool cellsSideBySide = false;  // cells run to the right (else downwards)
+  int32_t cellWidth = 0;
+  int32_t clickSound = -1;       // -1: none
+  uint32_t startTime = 0;        // of the cell animation, 0 = not animating
+  uint8_t hotKey = 0;            // F1-F24 as 1-24, 0 none
+  TRect dest{};                  // on the stage
+  TRect source{};                // of the current cell in the picture
+  TBitmap* image = nullptr;      // not owned
+  TBitmap* mask = nullptr;       // not owned; 1-bit, 0 bits hit
+};
+
+// The smallest rectangle holding both; an empty `a` is taken as a point at
+// its top-left corner, as the backlog's button rectangle expects.
+inline TRect ExtendRect(const TRect& a, const TRect& b) {
+  return TRect{a.Left < b.Left ? a.Left : b.Left, a.Top < b.Top ? a.Top : b.Top,
+               a.Right > b.Right ? a.Right : b.Right, a.Bottom > b.Bottom ? a.Bottom : b.Bottom};
+}
+
+}  // namespace zuk

@@ -1,0 +1,226 @@
+// Start-up, the idle loop and the end of play of the main form on the fake
+// platform, with the sample game loose on disk.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/engine_main_form.h"
+#include "app/startup_messages.h"
+#include "platform/fake_platform.h"
+#include "platform/files.h"
+#include "samplegame/sample_game.h"
+#include "script/journal.h"
+
+namespace zuk {
+namespace {
+
+std::string JournalText(const std::string& folder) {
+  std::string all;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  while (const dirent* e = dir ? readdir(dir.get()) : nullptr) {
+    if (std::string_view(e->d_name).rfind("DebugJournal", 0) != 0) continue;
+    std::ifstream in(folder + "/" + e->d_name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    all += s.str();
+  }
+  return all;
+}
+
+struct StartResult {
+  std::vector<std::string> messages;
+  std::string journal;
+  bool secondStage = false;
+  bool closedAtShow = false;
+  bool endedPlay = false;
+};
+
+class EngineStartup : public ::testing::Test {
+ protected:
+  StartResult Start(const tools::SampleGameOptions& options, int depth = 24, bool holdLock = false) {
+    const std::string root = dir_.path() + "/game" + std::to_string(n_++);
+    std::string error;
+    EXPECT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
+    platform::FakePlatform fake({640, 480});
+    fake.platform().instanceLockFolder = dir_.path();
+    fake.window.SetDesktop({1920, 1080, depth});
+    platform::InstanceLock other;
+    if (holdLock) other.Acquire("zukengine_sample", dir_.path());
+    EngineStart start{ParseCommandLine({"/d", root, "/J"}), root};
+    EngineProcessState process;
+    StartResult run;
+    {
+      TEngineMainForm form(fake.platform(), process, start);
+      run.secondStage = !form.surfaces().stageWork.Empty();
+      form.FormShow();
+      run.closedAtShow = form.closed();
+      if (!form.closed()) fake.loop.RunUntil(fake.clock.Now() + 5000);
+      run.endedPlay = form.closed() && form.tag() == 1;
+    }
+    for (const auto& shown : fake.dialogs.shown()) run.messages.push_back(shown.text);
+    run.journal = JournalText(root);
+    return run;
+  }
+  files::PrivateTempFolder dir_{"zukstart"};
+  int n_ = 0;
+};
+
+bool Has(const std::string& journal, const std::string& line) { return journal.find(line + "\r\n") != std::string::npos; }
+
+TEST_F(EngineStartup, TheSampleGameRunsToItsEnd) {
+  const StartResult run = Start({});
+  EXPECT_TRUE(run.messages.empty());
+  EXPECT_TRUE(run.secondStage);
+  EXPECT_FALSE(run.closedAtShow);
+  EXPECT_TRUE(run.endedPlay);
+  for (const char* line : {"Start", "Init. Start", "System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
+    EXPECT_TRUE(Has(run.journal, line)) << line << "\n" << run.journal;
+  EXPECT_EQ(run.journal.rfind("End\r\n"), run.journal.size() - 5);  // the last line
+}
+
+TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
+  struct Case {
+    const char* what;
+    tools::SampleGameOptions options;
+    int depth;
+    bool holdLock;
+    std::string message;  // empty: none
+    const char* journalLine;
+    bool secondStage;
+  } cases[] = {
+      {"no Config.bin", {.configBin = false}, 24, false, kMsgConfigLoadFailed, "Init Failed!!", true},
+      {"font, not ignored", {.fontCount = 1, .ignoreFontFailure = 0}, 24, false, kMsgFontInitFailed, "Init Failed!!", false},
+      {"8-bit screen", {}, 8, false, kMsgColourDepth, "Init Failed!!", false},
+      {"second instance", {}, 24, true, std::string("\x83\x54\x83\x93\x83\x76\x83\x8B") + kMsgAlreadyRunning,
+       "Init Failed!!", false},
+      {"no GameInit", {.gameInit = false}, 24, false, "", "Init. Failed!!", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StartResult run = Start(c.options, c.depth, c.holdLock);
+    EXPECT_TRUE(run.closedAtShow);
+    EXPECT_EQ(run.secondStage, c.secondStage);
+    if (!c.message.empty()) {
+      ASSERT_FALSE(run.messages.empty());
+      EXPECT_EQ(run.messages.front(), c.message);
+    }
+    EXPECT_TRUE(Has(run.journal, c.journalLine)) << run.journal;
+    EXPECT_EQ(Has(run.journal, "System Init. Success"), std::string(c.journalLine) == "Init. Failed!!");
+    EXPECT_TRUE(Has(run.journal, "End"));
+  }
+}
+
+TEST_F(EngineStartup, MissingOptionalParts) {
+  // A font that cannot be installed is no failure when the record says so.
+  StartResult run = Start({.fontCount = 1, .ignoreFontFailure = 1});
+  EXPECT_TRUE(run.endedPlay);
+  EXPECT_TRUE(run.messages.empty());
+  // No "RoutineHandle.bsd" is no failure; no "GameMenu" is one.
+  run = Start({.routineHandlers = false});
+  EXPECT_TRUE(Has(run.journal, "System Init. Success"));
+  run = Start({.gameMenu = false});
+  EXPECT_TRUE(run.closedAtShow);
+  EXPECT_TRUE(Has(run.journal, "Init Failed!!"));
+}
+
+TEST_F(EngineStartup, CloseRequestRunsTheGamesCloseHandler) {
+  for (bool handler : {true, false}) {
+    const std::string root = dir_.path() + "/close" + std::to_string(handler);
+    std::string error;
+    ASSERT_TRUE(tools::WriteSampleGame(root, false, {.closeHandler = handler, .waitForClose = true}, &error));
+    platform::FakePlatform fake({640, 480});
+    fake.platform().instanceLockFolder = dir_.path();
+    EngineProcessState process;
+    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root});
+    form.FormShow();
+    fake.loop.RunUntil(fake.clock.Now() + 200);
+    ASSERT_FALSE(form.closed());
+    // The request is refused at first: the handler (or, without one, the
+    // end of play) decides.
+    EXPECT_FALSE(form.FormCloseQuery());
+    fake.loop.RunUntil(fake.clock.Now() + 200);
+    EXPECT_TRUE(form.closed());
+    EXPECT_TRUE(form.FormCloseQuery());  // granted once play has ended
+  }
+}
+
+TEST_F(EngineStartup, ElapsedTimeRunsAcrossMidnight) {
+  const std::string root = dir_.path() + "/clock";
+  std::string error;
+  ASSERT_TRUE(tools::WriteSampleGame(root, false, {.waitForClose = true}, &error));
+  platform::FakePlatform fake({640, 480});
+  fake.platform().instanceLockFolder = dir_.path();
+  fake.clock.SetLocal({2026, 12, 31, 23, 59, 59, 500, 4});
+  EngineProcessState process;
+  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root});
+  form.FormShow();
+  fake.clock.Advance(1000);
+  uint32_t rest = 0;
+  EXPECT_EQ(form.GetElapsedSeconds(&rest), 1u);
+  EXPECT_EQ(rest, 0u);
+  fake.clock.Advance(500);
+  EXPECT_EQ(form.GetElapsedSeconds(&rest), 1u);
+  EXPECT_EQ(rest, 500u);
+  EXPECT_EQ(form.GetElapsedDeciseconds(), 15u);
+}
+
+TEST_F(EngineStartup, SecondMaterialReportRestartsThePanelTime) {
+  const std::string root = dir_.path() + "/mat";
+  std::string error;
+  ASSERT_TRUE(tools::WriteSampleGame(root, false, {.waitForClose = true}, &error));
+  platform::FakePlatform fake({640, 480});
+  fake.platform().instanceLockFolder = dir_.path();
+  EngineProcessState process;
+  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root, "/M"}), root});
+  form.FormShow();
+  ASSERT_TRUE(form.materialReport().materialCheck());  // loose files with "/M"
+  form.materialReport().ReportMissingMaterial("graph\\a.lag", "GRAPH");
+  fake.loop.RunUntil(fake.clock.Now() + 3000);
+  form.materialReport().ReportMissingMaterial("b.lag", "GRAPH");
+  fake.loop.RunUntil(fake.clock.Now() + 3000);
+  EXPECT_TRUE(form.materialPanelShown());
+  EXPECT_EQ(form.materialPanelText(), "b.lag");
+  fake.loop.RunUntil(fake.clock.Now() + 2500);
+  EXPECT_FALSE(form.materialPanelShown());
+}
+
+}  // namespace
+}  // namespace zuk
+
+namespace zuk {
+namespace {
+
+struct RecordingSettings : EngineSettings {
+  int reads = 0, writes = 0, deletes = 0;
+  void ReadSettings(TEngineMainForm&) override { ++reads; }
+  void WriteSettings(TEngineMainForm&) override { ++writes; }
+  bool DeleteGameSettings(const SystemConfig&) override { return ++deletes > 0; }
+};
+
+TEST(EngineSettingsOffer, ShiftAndCtrlAtStartOfferToDeleteTheSettings) {
+  for (auto answer : {platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel}) {
+    files::PrivateTempFolder dir("zukoffer");
+    std::string error;
+    ASSERT_TRUE(tools::WriteSampleGame(dir.path() + "/g", false, {}, &error));
+    platform::FakePlatform fake({640, 480});
+    fake.platform().instanceLockFolder = dir.path();
+    fake.input.SetKeyDown(platform::VK_SHIFT, true);
+    fake.input.SetKeyDown(platform::VK_CONTROL, true);
+    fake.dialogs.Answer(answer);
+    RecordingSettings settings;
+    EngineProcessState process;
+    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", dir.path() + "/g"}), "."},
+                         &settings);
+    form.FormShow();
+    EXPECT_TRUE(form.closed());
+    ASSERT_EQ(fake.dialogs.shown().size(), 1u);
+    EXPECT_EQ(fake.dialogs.shown()[0].text, kMsgDeleteSettingsText);
+    EXPECT_EQ(settings.reads, 0);  // the settings were not read
+    EXPECT_EQ(settings.deletes, answer == platform::MessageAnswer::Ok ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace zuk

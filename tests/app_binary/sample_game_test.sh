@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs zukengine on the sample game, loose and packed, with the journal on,
+# and checks that start-up, the scenario and the end of play are journaled.
+set -euo pipefail
+engine=$1
+sample=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for form in loose packed; do
+  if [ "$form" = packed ]; then "$sample" "$work/$form" --packed; else "$sample" "$work/$form"; fi
+  timeout 60 "$engine" /d "$work/$form" /J
+  journal=$(ls "$work/$form"/DebugJournal*_0000000.txt)
+  for line in 'Start' 'Init. Start' '[Menu Script Load "GameMenu" Success]' 'System Init. Success' \
+              '[Script Load "GameInit" Success]' 'End'; do
+    grep -qxF "$line"$'\r' "$journal" || { echo "$form: missing journal line: $line"; cat "$journal"; exit 1; }
+  done
+  # The journal file is named after the start time: DebugJournalyymmddhhnnss_0000000.txt.
+  [[ $(basename "$journal") =~ ^DebugJournal[0-9]{12}_0000000\.txt$ ]] || { echo "bad journal name $journal"; exit 1; }
+done
+# A folder without game data shows its message and fails.
+mkdir "$work/empty"
+if timeout 60 "$engine" /d "$work/empty" /J 2>/dev/null; then echo "started without game data"; exit 1; fi
+grep -qxF $'Init Failed!!\r' "$work"/empty/DebugJournal*_0000000.txt
+echo "zukengine sample game: all checks passed"
