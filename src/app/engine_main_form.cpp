@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/startup_messages.h"
+#include "app/wait_icon.h"
 #include "archive/lzss.h"
 #include "base/byte_order.h"
 #include "platform/files.h"
@@ -30,6 +31,7 @@ TEngineMainForm::TEngineMainForm(platform::Platform& platform, EngineProcessStat
 }
 
 bool TEngineMainForm::Construct(const EngineStart& start) {
+  display_ = std::make_unique<CDisplay>(platform_.window);
   fileEng_ = std::make_unique<ZUKFileEng>();
   scriptData_ = std::make_unique<ZukFileScriptData>(*fileEng_);
   script_ = std::make_unique<ZUKScript>(*this, *scriptData_);
@@ -147,7 +149,13 @@ void TEngineMainForm::InitSecondStage() {
       script_->setWaitState(0);
     }
   });
-  autoModeTimer_ = loop.CreateTimer([this] { platform_.loop->SetTimerEnabled(autoModeTimer_, false); });
+  autoModeTimer_ = loop.CreateTimer([this] {
+    // While the player hides the window (and the game wants it so), auto
+    // mode holds: the timer stays armed and fires again.
+    if ((script_->switches().hiddenBits & 1) && hiddenByPlayer) return;
+    platform_.loop->SetTimerEnabled(autoModeTimer_, false);
+    EndAutoModeWait(true);
+  });
   menuDisableTimer_ = loop.CreateTimer([this] { platform_.loop->SetTimerEnabled(menuDisableTimer_, false); });
   matNotFoundTimer_ = loop.CreateTimer([this] {
     materialPanelShown_ = false;
@@ -256,7 +264,8 @@ void TEngineMainForm::EngineIdle(bool& done) {
   if (closed_) return;
   done = !TypingEntryActive();
   const ScriptSwitches& sw = script_->switches();
-  const bool hiddenByPlayer = false;  // the right button arrives with the input subsystem
+  const bool autoStopsWhileHidden = (sw.hiddenBits & 1) != 0;
+  const bool serviceWhileHidden = !hiddenByPlayer || sw.inputWhileHidden;
   switch (script_->waitState()) {
     case WaitTyping:
       // The typewriter arrives with the text subsystem: the page shows at once.
@@ -264,19 +273,25 @@ void TEngineMainForm::EngineIdle(bool& done) {
       done = false;
       break;
     case WaitPageEnd:
-      if (sw.skipMode && !(sw.hiddenBits && hiddenByPlayer)) {
+      if (sw.skipMode && !(autoStopsWhileHidden && hiddenByPlayer)) {
+        HideWaitIcon();
         script_->setWaitState(WaitTyping);
         done = false;
+      } else {
+        AnimateWaitIcon();
       }
       break;
+    case WaitAutoPage:
+      AnimateWaitIcon();
+      break;
     case WaitSound:
-      if (!hiddenByPlayer || sw.inputWhileHidden) {
+      if (serviceWhileHidden && (!soundProbe_ || soundProbe_(rememberedSoundChannel) == 0)) {
         script_->setWaitState(0);
         done = false;
       }
       break;
     case WaitMovie:
-      if ((!hiddenByPlayer || sw.inputWhileHidden) && !IsMovieOpen()) {
+      if (serviceWhileHidden && !IsMovieOpen()) {
         script_->setWaitState(0);
         done = false;
       }
@@ -285,6 +300,49 @@ void TEngineMainForm::EngineIdle(bool& done) {
       break;
   }
 }
+
+void TEngineMainForm::AnimateWaitIcon() {
+  ImageButton& icon = messageParts[0];
+  const int32_t cell = StepWaitIcon(icon, platform_.clock->Now(), waitIconFirstInterval, waitIconLaterInterval);
+  if (cell >= 0 && icon.image) icon.source = Bounds(cell * icon.cellWidth, icon.source.Top, icon.cellWidth,
+                                                    icon.source.Height());
+}
+
+void TEngineMainForm::HideWaitIcon() {
+  ImageButton& icon = messageParts[0];
+  if (icon.cell != -1) {
+    icon.cell = -1;
+    icon.startTime = 0;
+  }
+}
+
+void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {
+  switch (script_->waitState()) {
+    case WaitPageEnd:
+      HideWaitIcon();
+      script_->setWaitState(WaitTyping);
+      break;
+    case WaitAutoPage:
+      if (voiceCheck && soundProbe_ && soundProbe_(1) != 0) {
+        platform_.loop->SetTimerEnabled(autoModeTimer_, true);  // the voice still speaks
+        return;
+      }
+      HideWaitIcon();
+      script_->setWaitState(0);
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t TEngineMainForm::AutoModeWait(bool) {
+  const int32_t ms = script_->switches().autoModeWait;
+  platform_.loop->SetTimerInterval(autoModeTimer_, ms > 0 ? static_cast<uint32_t>(ms) : 1);
+  platform_.loop->SetTimerEnabled(autoModeTimer_, true);
+  return WaitAutoPage;
+}
+
+bool TEngineMainForm::autoModeTimerEnabled() const { return platform_.loop->IsTimerEnabled(autoModeTimer_); }
 
 void TEngineMainForm::StartWaitTimer(uint32_t milliseconds) {
   platform_.loop->SetTimerInterval(waitTimer_, milliseconds);
@@ -328,7 +386,7 @@ void TEngineMainForm::FormDestroy() {
   destroyed_ = true;
   // Leave full screen before the bitmaps go, so the desktop is restored
   // whatever happens next.
-  if (platform_.window && platform_.window->IsFullScreen()) platform_.window->SetFullScreen(false);
+  if (display_) display_->RestoreDisplayMode();
   FreeWorkSurfaces(surfaces_);
 }
 
@@ -344,6 +402,7 @@ TEngineMainForm::~TEngineMainForm() {
   if (fontsInstalled_ && gameFonts_) gameFonts_->RemoveGameFonts();
   gameFonts_.reset();
   fileEng_.reset();  // saves the user-data stores, removes the temporary folder
+  display_.reset();
   FreeLzssBuffers();
   if (Journal().isOpen()) Journal().CloseJournal();
   // The instance lock is released last, by the entry routine.

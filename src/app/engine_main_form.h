@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/display_switch.h"
 #include "app/game_fonts.h"
 #include "app/work_surfaces.h"
 #include "archive/material_report.h"
@@ -29,6 +30,9 @@
 #include "script/script_data.h"
 #include "script/script_host.h"
 #include "script/zuk_script.h"
+#include "raster/image_button.h"
+
+#include <functional>
 
 namespace zuk {
 
@@ -96,6 +100,31 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   uint32_t GetElapsedCentiseconds(uint32_t* remainderMs = nullptr);
   uint32_t GetElapsedDeciseconds();
 
+  // One step of the click-wait icon (message part 0).
+  void AnimateWaitIcon();
+  // Ends a page wait or an auto-mode page wait; with the voice check, an
+  // auto page waits on while sound channel 1 still plays.
+  void EndAutoModeWait(bool voiceCheck);
+  // Hides the click-wait icon; presents its place when it was shown.
+  void HideWaitIcon();
+
+  // The state of a sound channel (0: silent). The sound subsystem answers;
+  // until it exists every channel is silent.
+  void SetSoundChannelProbe(std::function<int(int)> probe) { soundProbe_ = std::move(probe); }
+  // The message-window flags the idle pass and the input handlers share.
+  bool messageWindowOpen = false;
+  bool messageWindowShown = true;
+  bool hiddenByPlayer = false;
+  // Message parts: 0 click-wait icon, 1 progress icon, 2 mute button, 3-10
+  // system buttons; and the two frame intervals of the wait icon.
+  std::array<ImageButton, 11> messageParts{};
+  uint16_t waitIconFirstInterval = 400;
+  uint16_t waitIconLaterInterval = 400;
+  // The channel a sound wait waits for.
+  uint16_t rememberedSoundChannel = 0;
+  CDisplay& display() { return *display_; }
+  bool autoModeTimerEnabled() const;
+
   // Accessors for tests and the other subsystems.
   const SystemConfig& config() const { return config_; }
   ZUKScript& script() { return *script_; }
@@ -113,6 +142,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
 
   // --- ScriptHost --------------------------------------------------------
   void ShowMessageBox(int type, std::string_view text) override;
+  int32_t AutoModeWait(bool force) override;
   void Beep(uint32_t frequency, uint32_t milliseconds) override;
   void MessageBeep(uint32_t kind) override;
   uint32_t NowMs() override { return platform_.clock->Now(); }
@@ -176,6 +206,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   int tag_ = 0;
   platform::TimeStamp startStamp_{};
 
+  std::unique_ptr<CDisplay> display_;
+  std::function<int(int)> soundProbe_;
   platform::TimerId animTimer_ = 0, waitTimer_ = 0, autoModeTimer_ = 0, menuDisableTimer_ = 0, matNotFoundTimer_ = 0;
   bool materialPanelShown_ = false;
   std::string materialPanelText_;
