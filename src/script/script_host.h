@@ -45,7 +45,9 @@ class ScriptHost {
   virtual void SetEngineRunning(bool /*running*/) {}
   virtual bool EngineRunning() { return true; }
   virtual void EndPlay() {}
-  // Runs once before the first script call; false stops play.
+  // Runs once before the first script call (the main form's first-scenario
+  // preparation, which also calls ZUKScript::AllocScriptWorkBuffer); false
+  // stops play.
   virtual bool PrepareFirstScenario() { return true; }
   virtual void StartWaitTimer(uint32_t /*milliseconds*/) {}
   virtual bool TypingEntryActive() { return false; }
@@ -105,7 +107,9 @@ class ScriptHost {
   virtual int32_t ReadCounterWidth() { return 0; }
   virtual int32_t GetReadCount(int32_t /*number*/) { return 256; }
   virtual void SetReadCount(int32_t /*number*/, int32_t /*count*/) {}
-  virtual void AddLogEntry(std::string_view /*name*/) {}
+  // Starts a backlog entry with `text` (the speaker's name, or the whole
+  // text of a message without a name line).
+  virtual void AddLogEntry(std::string_view /*text*/) {}
   virtual void AppendLogText(std::string_view /*text*/) {}
   virtual bool SlotsReady() { return false; }
   virtual void SaveErrorSlot() {}
