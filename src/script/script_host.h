@@ -72,6 +72,9 @@ class ScriptHost {
   // end at once.
   virtual LayerGeometry OverlayLayer(int /*layer*/) { return {}; }
   virtual void FinishLayerMotion() {}
+  // Places overlay layer 0-2 (its destination's left and top) and sets its
+  // rectangles again.
+  virtual void MoveOverlayLayer(int /*layer*/, int32_t /*left*/, int32_t /*top*/) {}
 
   // Waits of opcode 130 that belong to other subsystems.
   virtual int32_t AutoModeWait(bool /*force*/) { return 0x1000010; }
