@@ -167,10 +167,7 @@ int32_t ZUKScript::GetSystemVariable(uint16_t code) {
   return -1;
 }
 
-int32_t ZUKScript::SetSystemVariable(uint16_t code, int32_t value) {
-  const int32_t result = WriteSystemVariable(code, value);
-  return result;
-}
+int32_t ZUKScript::SetSystemVariable(uint16_t code, int32_t value) { return WriteSystemVariable(code, value); }
 
 int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
   ScriptSwitches& s = switches_;

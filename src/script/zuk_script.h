@@ -394,7 +394,6 @@ class ZUKScript {
   void EnterHandler();
   int32_t WriteSystemVariable(uint16_t code, int32_t value);
   void LogLoad(std::string_view prefix, std::string_view name, bool ok);
-  int ScanDeclarations(ScriptContext& ctx, std::vector<std::string>* menuTexts, int kind, int menu);
 
   ScriptHost& host_;
   ScriptDataFiles& data_;
