@@ -2,7 +2,9 @@
 // bounded number of commands against a host that does nothing, resuming
 // every wait, so that loaders, the declaration scan and the executor all see
 // the bytes.
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "script/zuk_script.h"
@@ -36,5 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (state == zuk::kScriptError || state == zuk::kScriptEndPlay) break;
     script.setWaitState(0);
   }
+  // The same bytes as a slot's name table and string blocks.
+  zuk::VariableNameTable saved;
+  if (zuk::ParseVariableNameTable(std::span<const uint8_t>(data, std::min(size, zuk::kVariableNameTableSize)), saved)) {
+    script.nameTable() = saved;
+    script.RemapSavedVariables(false);
+  }
+  if (size >= zuk::kStringBlocksSize) script.ReadStringVariables(std::span<const uint8_t>(data, zuk::kStringBlocksSize), 7);
   return 0;
 }

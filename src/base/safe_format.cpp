@@ -47,10 +47,10 @@ std::string SafeFormat(std::string_view format, std::span<const FormatArg> args,
     }
     // Flags, width, precision and ignored length modifiers, then the
     // conversion; any deviation prints the whole sequence literally.
-    std::string spec = "%";
+    std::string conversion = "%";
     while (i < format.size() && (format[i] == '-' || format[i] == '+' || format[i] == ' ' || format[i] == '#' ||
                                  format[i] == '0')) {
-      if (spec.size() < 8) spec.push_back(format[i]);
+      if (conversion.size() < 8) conversion.push_back(format[i]);
       ++i;
     }
     int width = 0;
@@ -96,17 +96,17 @@ std::string SafeFormat(std::string_view format, std::span<const FormatArg> args,
     char digits[24];
     if (width > 0) {
       std::snprintf(digits, sizeof digits, "%d", width);
-      spec.append(digits);
+      conversion.append(digits);
     }
     if (precision >= 0) {
       std::snprintf(digits, sizeof digits, ".%d", precision);
-      spec.append(digits);
+      conversion.append(digits);
     }
     if (conv == 's') {
       // Padding and precision by hand: the text is not NUL-terminated.
       std::string_view text = arg.text;
       if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text = text.substr(0, precision);
-      const bool left = spec.find('-') != std::string::npos;
+      const bool left = conversion.find('-') != std::string::npos;
       const size_t pad = text.size() < static_cast<size_t>(width) ? width - text.size() : 0;
       if (!left) out.Add(std::string(pad, ' '));
       out.Add(text);
@@ -116,8 +116,8 @@ std::string SafeFormat(std::string_view format, std::span<const FormatArg> args,
     char buffer[2 * kSafeFormatMaxWidth + 64];
     int n;
     if (conv == 'c') {
-      spec.push_back('c');
-      n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(static_cast<unsigned char>(arg.value)));
+      conversion.push_back('c');
+      n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<int>(static_cast<unsigned char>(arg.value)));
       // A NUL character would end the text early; it prints as nothing.
       std::string piece;
       for (int k = 0; k < n && k < static_cast<int>(sizeof buffer); ++k)
@@ -125,11 +125,11 @@ std::string SafeFormat(std::string_view format, std::span<const FormatArg> args,
       out.Add(piece);
       continue;
     }
-    spec.push_back(conv);
+    conversion.push_back(conv);
     if (conv == 'd' || conv == 'i')
-      n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(arg.value));
+      n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<int>(arg.value));
     else
-      n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned>(arg.value));
+      n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<unsigned>(arg.value));
     if (n > 0) out.Add(std::string_view(buffer, std::min<size_t>(n, sizeof buffer - 1)));
   }
   return out.Take();

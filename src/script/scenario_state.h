@@ -79,7 +79,23 @@ struct ScenarioState {
   int32_t slotKey;                // 3664
 };
 static_assert(sizeof(ScenarioState) == kScenarioStateSize);
+static_assert(offsetof(ScenarioState, saveMonth) == 2);
+static_assert(offsetof(ScenarioState, saveDay) == 3);
+static_assert(offsetof(ScenarioState, saveHour) == 4);
+static_assert(offsetof(ScenarioState, saveMinute) == 5);
+static_assert(offsetof(ScenarioState, saveSecond) == 6);
 static_assert(offsetof(ScenarioState, slotText) == 8);
+static_assert(offsetof(ScenarioState, scene72) == 72);
+static_assert(offsetof(ScenarioState, scene104) == 104);
+static_assert(offsetof(ScenarioState, scene208) == 208);
+static_assert(offsetof(ScenarioState, scene340) == 340);
+static_assert(offsetof(ScenarioState, channel3Loop) == 377);
+static_assert(offsetof(ScenarioState, channel4Loop) == 378);
+static_assert(offsetof(ScenarioState, scene636) == 636);
+static_assert(offsetof(ScenarioState, scene644) == 644);
+static_assert(offsetof(ScenarioState, scene964) == 964);
+static_assert(offsetof(ScenarioState, scene3156) == 3156);
+static_assert(offsetof(ScenarioState, scene3540) == 3540);
 static_assert(offsetof(ScenarioState, slotValues) == 40);
 static_assert(offsetof(ScenarioState, playSeconds) == 100);
 static_assert(offsetof(ScenarioState, channelAttenuation) == 200);
@@ -120,6 +136,9 @@ struct VariableNameTable {
   char local[kLocalCount][kVariableNameLength];    // 16392
 };
 static_assert(sizeof(VariableNameTable) == kVariableNameTableSize);
+static_assert(offsetof(VariableNameTable, localSlots) == 2);
+static_assert(offsetof(VariableNameTable, globalNames) == 4);
+static_assert(offsetof(VariableNameTable, localNames) == 6);
 static_assert(offsetof(VariableNameTable, global) == 8);
 static_assert(offsetof(VariableNameTable, local) == 16392);
 

@@ -45,7 +45,9 @@ class ScriptHost {
   virtual void SetEngineRunning(bool /*running*/) {}
   virtual bool EngineRunning() { return true; }
   virtual void EndPlay() {}
-  // Runs once before the first script call; false stops play.
+  // Runs once before the first script call (the main form's first-scenario
+  // preparation, which also calls ZUKScript::AllocScriptWorkBuffer); false
+  // stops play.
   virtual bool PrepareFirstScenario() { return true; }
   virtual void StartWaitTimer(uint32_t /*milliseconds*/) {}
   virtual bool TypingEntryActive() { return false; }
@@ -70,6 +72,9 @@ class ScriptHost {
   // end at once.
   virtual LayerGeometry OverlayLayer(int /*layer*/) { return {}; }
   virtual void FinishLayerMotion() {}
+  // Places overlay layer 0-2 (its destination's left and top) and sets its
+  // rectangles again.
+  virtual void MoveOverlayLayer(int /*layer*/, int32_t /*left*/, int32_t /*top*/) {}
 
   // Waits of opcode 130 that belong to other subsystems.
   virtual int32_t AutoModeWait(bool /*force*/) { return 0x1000010; }
@@ -105,7 +110,9 @@ class ScriptHost {
   virtual int32_t ReadCounterWidth() { return 0; }
   virtual int32_t GetReadCount(int32_t /*number*/) { return 256; }
   virtual void SetReadCount(int32_t /*number*/, int32_t /*count*/) {}
-  virtual void AddLogEntry(std::string_view /*name*/) {}
+  // Starts a backlog entry with `text` (the speaker's name, or the whole
+  // text of a message without a name line).
+  virtual void AddLogEntry(std::string_view /*text*/) {}
   virtual void AppendLogText(std::string_view /*text*/) {}
   virtual bool SlotsReady() { return false; }
   virtual void SaveErrorSlot() {}

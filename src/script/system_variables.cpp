@@ -167,10 +167,7 @@ int32_t ZUKScript::GetSystemVariable(uint16_t code) {
   return -1;
 }
 
-int32_t ZUKScript::SetSystemVariable(uint16_t code, int32_t value) {
-  const int32_t result = WriteSystemVariable(code, value);
-  return result;
-}
+int32_t ZUKScript::SetSystemVariable(uint16_t code, int32_t value) { return WriteSystemVariable(code, value); }
 
 int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
   ScriptSwitches& s = switches_;
@@ -314,8 +311,33 @@ int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
       break;
   }
   if (code >= 0xE025 && code <= 0xE030) {
-    s.layerPosition[code - 0xE025] = v;
-    notify(v);
+    // Per layer: centre x, centre y (layer 0) or the bottom edge's height
+    // above the reference height (layers 1, 2), then left and top.
+    const int index = code - 0xE025, layer = index / 4, field = index % 4;
+    s.layerPosition[index] = v;
+    const LayerGeometry g = host_.OverlayLayer(layer);
+    const int32_t w = host_.ReadHostVariable(0xC007), h = host_.ReadHostVariable(0xC008);
+    const int32_t reference = s.referenceHeight < 0 ? h : s.referenceHeight;
+    const bool outside = v < -19999 || v > 19999;
+    int32_t left = g.left, top = g.top;
+    switch (field) {
+      case 0: left = outside ? (w - g.width) >> 1 : v - (g.width >> 1); break;
+      case 1:
+        if (layer == 0)
+          top = outside ? (h - g.height) >> 1 : v - (g.height >> 1);
+        else
+          top = outside ? reference - g.height : reference - v - g.height;
+        break;
+      case 2:
+        if (outside) return 0;
+        left = v;
+        break;
+      default:
+        if (outside) return 0;
+        top = v;
+        break;
+    }
+    host_.MoveOverlayLayer(layer, left, top);
   }
   return 0;
 }

@@ -179,6 +179,16 @@ struct ScriptSwitches {
   std::array<uint8_t, 5> muteFlags{};  // C00D-C011
 };
 
+// Start values of presentation settings that other subsystems keep in the
+// interpreter: the choice colours (alpha << 24 or RGB), the choice item pitch
+// and text offset, and the five sound fade times.
+struct ScriptPresentation {
+  std::array<uint32_t, 4> choiceColours{0x00FF00, 0x80FF0000, 0xFFFFFF, 0x80FFFFFF};
+  int32_t choicePitch = 20;
+  int32_t choiceTextOffset = 1;
+  std::array<int32_t, 5> fadeTimes{4096, 8064, 12032, 2048, 1024};
+};
+
 // A command handler of another subsystem: the interpreter, the whole command
 // (the instruction pointer already past it) and the installer's context.
 using CommandHandler = int32_t (*)(ZUKScript& script, const uint8_t* command, void* context);
@@ -195,6 +205,7 @@ class ZUKScript {
   ScenarioState& scenario() { return params_.live; }
   ScriptSwitches& switches() { return switches_; }
   LayerMotionState& layerMotion() { return layerMotion_; }
+  ScriptPresentation& presentation() { return presentation_; }
 
   // --- Loaders -----------------------------------------------------------
   // A scenario script (system false) or a nested System script; up to five
@@ -311,6 +322,16 @@ class ZUKScript {
   void EndReadSkip();
   const std::vector<std::string>& messageLines() const { return messageLines_; }
   void SetLogEnabled(bool on) { logEnabled_ = on; }
+  bool logEnabled() const { return logEnabled_; }
+  // The log switch takes `on` after the next message (the log commands).
+  void SetLogPending(bool on) {
+    logPending_ = true;
+    logPendingValue_ = on;
+  }
+  // The running scenario's number in the read-flag store (-1 none) and the
+  // offset of its first numbered message (-1 none).
+  int32_t readFlagScriptIndex() const { return readFlagScriptIndex_; }
+  int32_t firstMessageOffset() const { return firstMessageOffset_; }
 
   // Part-animation work buffer: four parts from the configured size, or
   // from the four given sizes when it is 0. False (wait state 3) on failure.
@@ -373,13 +394,13 @@ class ZUKScript {
   void EnterHandler();
   int32_t WriteSystemVariable(uint16_t code, int32_t value);
   void LogLoad(std::string_view prefix, std::string_view name, bool ok);
-  int ScanDeclarations(ScriptContext& ctx, std::vector<std::string>* menuTexts, int kind, int menu);
 
   ScriptHost& host_;
   ScriptDataFiles& data_;
   OParams params_;
   ScriptSwitches switches_;
   LayerMotionState layerMotion_;
+  ScriptPresentation presentation_;
   std::vector<uint8_t> arena_;
   std::vector<uint8_t> routineBuffer_;
   std::vector<uint8_t> animationBuffer_;

@@ -101,3 +101,47 @@ TEST(LayerPresets, Table) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+class PlacingHost : public LayerHost {
+ public:
+  std::vector<std::array<int32_t, 3>> moves;
+  void MoveOverlayLayer(int layer, int32_t left, int32_t top) override { moves.push_back({layer, left, top}); }
+};
+
+TEST(LayerPositions, CentresBottomsAndCornersFromSystemVariables) {
+  PlacingHost host;
+  MemoryScriptData data;
+  ZUKScript script(host, data);
+  struct Case {
+    uint16_t code;
+    int32_t value;
+    std::array<int32_t, 3> move;  // layer, left, top; layer -1: no move
+  } cases[] = {
+      {0xE025, 320, {0, 270, 20}},      // centre x 320 of a 100-wide layer
+      {0xE026, 30000, {0, 0, 215}},     // outside: centred on the 480-high display
+      {0xE02A, 10, {1, 10, 480 - 10 - 50}},  // bottom edge 10 above the display's bottom
+      {0xE02A, -20000, {1, 10, 430}},   // outside: bottom edge on the reference height
+      {0xE02F, 7, {2, 7, 20}},
+      {0xE030, 20000, {-1, 0, 0}},      // outside: ignored
+  };
+  for (const auto& c : cases) {
+    host.moves.clear();
+    script.SetScriptVariable(c.code, c.value);
+    if (c.move[0] < 0) {
+      EXPECT_TRUE(host.moves.empty()) << std::hex << c.code;
+    } else {
+      ASSERT_EQ(host.moves.size(), 1u) << std::hex << c.code;
+      EXPECT_EQ(host.moves[0], c.move) << std::hex << c.code;
+    }
+  }
+  script.SetScriptVariable(0xE023, 400);
+  host.moves.clear();
+  script.SetScriptVariable(0xE02E, 0);
+  EXPECT_EQ(host.moves[0], (std::array<int32_t, 3>{2, 20, 350}));
+}
+
+}  // namespace
+}  // namespace zuk::testing

@@ -244,3 +244,23 @@ TEST(EngineVersion, PackedFromText) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+TEST_F(ScriptTest, PendingLogSwitchTakesEffectAfterTheNextMessage) {
+  scriptasm::ScriptAssembler a;
+  a.Message(false, "one");
+  a.Message(false, "two");
+  LoadMain(a);
+  script->SetLogPending(false);
+  script->RunScript();
+  EXPECT_TRUE(host.HasEvent("Log one"));
+  EXPECT_FALSE(script->logEnabled());
+  script->setWaitState(0);
+  script->RunScript();
+  EXPECT_FALSE(host.HasEvent("Log two"));
+}
+
+}  // namespace
+}  // namespace zuk::testing
