@@ -224,3 +224,70 @@ TEST(EngineSettingsOffer, ShiftAndCtrlAtStartOfferToDeleteTheSettings) {
 
 }  // namespace
 }  // namespace zuk
+
+namespace zuk {
+namespace {
+
+class IdlePass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(tools::WriteSampleGame(dir_.path() + "/g", false, {.waitForClose = true}, &error));
+    fake_.platform().instanceLockFolder = dir_.path();
+    form_ = std::make_unique<TEngineMainForm>(fake_.platform(), process_,
+                                              EngineStart{ParseCommandLine({"/d", dir_.path() + "/g"}), "."});
+    form_->FormShow();
+    fake_.loop.RunUntil(fake_.clock.Now() + 50);
+    ASSERT_FALSE(form_->closed());
+  }
+  int32_t Pass(int32_t state) {
+    form_->script().setWaitState(state);
+    bool done = true;
+    form_->EngineIdle(done);
+    return form_->script().waitState();
+  }
+  files::PrivateTempFolder dir_{"zukidle"};
+  platform::FakePlatform fake_{{640, 480}};
+  EngineProcessState process_;
+  std::unique_ptr<TEngineMainForm> form_;
+};
+
+TEST_F(IdlePass, PageWaitsSkipUnlessThePlayerHidTheWindow) {
+  EXPECT_EQ(Pass(WaitPageEnd), WaitPageEnd);  // no skip mode: waits for a click
+  form_->script().switches().skipMode = 1;
+  EXPECT_EQ(Pass(WaitPageEnd), WaitTyping);
+  form_->hiddenByPlayer = true;
+  form_->script().switches().hiddenBits = 1;  // auto mode and skip stop while hidden
+  EXPECT_EQ(Pass(WaitPageEnd), WaitPageEnd);
+}
+
+TEST_F(IdlePass, AHiddenWindowHoldsSoundAndMovieWaits) {
+  form_->SetSoundChannelProbe([](int) { return 0; });
+  form_->hiddenByPlayer = true;
+  EXPECT_EQ(Pass(WaitSound), WaitSound);
+  EXPECT_EQ(Pass(WaitMovie), WaitMovie);
+  form_->script().switches().inputWhileHidden = 1;
+  EXPECT_EQ(Pass(WaitSound), 0);
+  EXPECT_EQ(Pass(WaitMovie), 0);
+  form_->hiddenByPlayer = false;
+  form_->SetSoundChannelProbe([](int channel) { return channel == 3 ? 1 : 0; });
+  form_->rememberedSoundChannel = 3;
+  EXPECT_EQ(Pass(WaitSound), WaitSound);  // channel 3 still plays
+}
+
+TEST_F(IdlePass, AutoModeReArmsWhileTheVoicePlays) {
+  bool voice = true;
+  form_->SetSoundChannelProbe([&voice](int channel) { return channel == 1 && voice ? 1 : 0; });
+  form_->script().switches().autoModeWait = 300;
+  form_->script().setWaitState(form_->AutoModeWait(false));
+  fake_.loop.RunUntil(fake_.clock.Now() + 350);
+  EXPECT_EQ(form_->script().waitState(), WaitAutoPage);
+  EXPECT_TRUE(form_->autoModeTimerEnabled());  // re-armed: channel 1 still speaks
+  voice = false;
+  fake_.loop.RunUntil(fake_.clock.Now() + 350);
+  EXPECT_NE(form_->script().waitState(), WaitAutoPage);
+  EXPECT_FALSE(form_->autoModeTimerEnabled());
+}
+
+}  // namespace
+}  // namespace zuk
