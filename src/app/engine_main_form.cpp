@@ -252,9 +252,12 @@ bool TEngineMainForm::PrepareFirstScenario() {
   return script_->waitState() != 3;
 }
 
-void TEngineMainForm::FirstIdle(bool&) {
+void TEngineMainForm::FirstIdle(bool& done) {
   platform_.loop->SetTimerEnabled(animTimer_, true);
   platform_.loop->SetIdleHandler([this](bool& done) { EngineIdle(done); });
+  // The first real pass follows at once instead of after the first timer
+  // tick, so the game's first scene is not held up by up to 16 ms.
+  done = false;
 }
 
 void TEngineMainForm::EngineIdle(bool& done) {

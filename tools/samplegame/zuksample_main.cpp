@@ -1,17 +1,26 @@
-// zuksample ROOT [--packed]: writes the sample game (ROOT/Top or
-// ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`.
+// zuksample ROOT [--packed] [--wait]: writes the sample game (ROOT/Top or
+// ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`. With --wait the
+// game waits for the window to be closed instead of ending by itself.
 #include <cstdio>
 #include <string>
 
 #include "samplegame/sample_game.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--packed")) {
-    std::fprintf(stderr, "usage: zuksample ROOT [--packed]\n");
+  bool packed = false;
+  zuk::tools::SampleGameOptions options;
+  for (int i = 2; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--packed") packed = true;
+    else if (flag == "--wait") options.waitForClose = true;
+    else argc = 0;
+  }
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait]\n");
     return 2;
   }
   std::string error;
-  if (!zuk::tools::WriteSampleGame(argv[1], argc == 3, {}, &error)) {
+  if (!zuk::tools::WriteSampleGame(argv[1], packed, options, &error)) {
     std::fprintf(stderr, "zuksample: %s\n", error.c_str());
     return 1;
   }

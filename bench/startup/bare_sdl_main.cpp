@@ -1,0 +1,24 @@
+// The peer of the start-up benchmark: a bare SDL program that opens a window
+// of the stage size, presents one frame through a streaming texture (as the
+// engine does) and ends.
+#include <SDL.h>
+
+#include <vector>
+
+int main() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  SDL_Texture* texture =
+      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480) : nullptr;
+  if (!texture) return 1;
+  std::vector<uint32_t> pixels(640 * 480, 0xFF800000u);
+  SDL_UpdateTexture(texture, nullptr, pixels.data(), 640 * 4);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
