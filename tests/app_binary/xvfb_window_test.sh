@@ -23,6 +23,10 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+# Under a real X display SDL loads the X and D-Bus client libraries, which
+# keep a few blocks to the end; the engine's own memory is checked by the
+# same run under the dummy driver (the sample-game test).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 "$sample" "$work/game" --wait
 "$engine" /d "$work/game" /J &
