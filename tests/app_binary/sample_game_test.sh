@@ -6,6 +6,8 @@ engine=$1
 sample=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A lock folder of its own: other runs of the sample game may run at the same time.
+export XDG_RUNTIME_DIR="$work"
 for form in loose packed; do
   if [ "$form" = packed ]; then "$sample" "$work/$form" --packed; else "$sample" "$work/$form"; fi
   timeout 60 "$engine" /d "$work/$form" /J

@@ -15,6 +15,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A lock folder of its own: other runs of the sample game may run at the same time.
+export XDG_RUNTIME_DIR="$work"
 # Xvfb picks a free display and writes its number to fd 3.
 exec 3> "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
