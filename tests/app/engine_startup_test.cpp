@@ -291,3 +291,29 @@ TEST_F(IdlePass, AutoModeReArmsWhileTheVoicePlays) {
 
 }  // namespace
 }  // namespace zuk
+
+namespace zuk {
+namespace {
+
+TEST(EngineTearDown, FullScreenEndsAndTheLockIsFreedAfterTheJournalEnds) {
+  files::PrivateTempFolder dir("zukdown");
+  std::string error;
+  ASSERT_TRUE(tools::WriteSampleGame(dir.path() + "/g", false, {.waitForClose = true}, &error));
+  platform::FakePlatform fake({640, 480});
+  fake.platform().instanceLockFolder = dir.path();
+  EngineProcessState process;
+  {
+    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", dir.path() + "/g", "/J"}), "."});
+    form.FormShow();
+    ASSERT_TRUE(form.display().SetDisplaySize(640, 480));
+    platform::InstanceLock other;
+    EXPECT_EQ(other.Acquire("zukengine_sample", dir.path()), platform::InstanceLock::Result::HeldElsewhere);
+  }
+  EXPECT_FALSE(fake.window.IsFullScreen());
+  EXPECT_TRUE(Has(JournalText(dir.path() + "/g"), "End"));
+  platform::InstanceLock after;
+  EXPECT_EQ(after.Acquire("zukengine_sample", dir.path()), platform::InstanceLock::Result::Acquired);
+}
+
+}  // namespace
+}  // namespace zuk
