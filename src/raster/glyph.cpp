@@ -14,10 +14,6 @@ using detail::ClipRun;
 using detail::Placed;
 using detail::Run;
 
-TRect Limits(const DirectBmpControl& s) {
-  if (!SurfaceUsable(s)) return TRect{};
-  return TRect{0, s.firstRow, s.width, s.lastRow};
-}
 
 // The mask's usable area in destination pixels: whole 2 x 2 blocks only.
 TRect HalfLimits(const DirectBmpControl& s) {
@@ -28,7 +24,7 @@ TRect HalfLimits(const DirectBmpControl& s) {
 // Index 0 the mask, 1 the destination.
 Run TextRun(const DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& mask, const TRect& maskRect,
             bool halved) {
-  return ClipRun({Placed{maskRect, halved ? HalfLimits(mask) : Limits(mask)}, Placed{destRect, Limits(dest)}});
+  return ClipRun({Placed{maskRect, halved ? HalfLimits(mask) : SurfaceLimits(mask)}, Placed{destRect, SurfaceLimits(dest)}});
 }
 
 bool TextFormats(const DirectBmpControl& dest, const DirectBmpControl& mask) {

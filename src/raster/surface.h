@@ -96,4 +96,11 @@ TPixelFormat BitsToPixelFormat(int bits);
 // True when the surface has a format and rows that the operations may use.
 bool SurfaceUsable(const DirectBmpControl& surface);
 
+// The pixels the operations may touch: the whole width over the attached
+// rows; empty for an unusable surface.
+inline TRect SurfaceLimits(const DirectBmpControl& s) {
+  if (!SurfaceUsable(s)) return TRect{};
+  return TRect{0, s.firstRow, s.width, s.lastRow};
+}
+
 }  // namespace zuk

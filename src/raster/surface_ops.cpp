@@ -13,15 +13,11 @@ using detail::ClipRun;
 using detail::Placed;
 using detail::Run;
 
-TRect Limits(const DirectBmpControl& s) {
-  if (!SurfaceUsable(s)) return TRect{};
-  return TRect{0, s.firstRow, s.width, s.lastRow};
-}
 
 Run PairRun(const DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
             const TRect& sourceRect) {
   // Index 0 is the source, 1 the destination.
-  return ClipRun({Placed{sourceRect, Limits(source)}, Placed{destRect, Limits(dest)}});
+  return ClipRun({Placed{sourceRect, SurfaceLimits(source)}, Placed{destRect, SurfaceLimits(dest)}});
 }
 
 // Rows in an order that is safe when both runs lie in the same rows.
@@ -180,7 +176,7 @@ bool SurfaceRemapAlpha(DirectBmpControl& surface, const TRect& rect, uint8_t val
     table[i] = static_cast<uint8_t>((value * (256 - w) + i * w) >> 8);
   }
   if (!SurfaceUsable(surface)) return true;
-  const TRect c = detail::ClipTo(rect, Limits(surface));
+  const TRect c = detail::ClipTo(rect, SurfaceLimits(surface));
   for (int y = c.Top; y < c.Bottom; ++y) {
     for (int x = c.Left; x < c.Right; ++x) {
       uint8_t* v = AlphaAt(surface, x, y);
@@ -229,7 +225,7 @@ bool SurfacePutAlpha(DirectBmpControl& dest, const DirectBmpControl& source) {
 
 void SurfaceFillBytes(DirectBmpControl& surface, uint8_t value, TRect rect) {
   if (surface.bitsPerPixel != 32) return;
-  const TRect c = detail::ClipTo(rect, Limits(surface));
+  const TRect c = detail::ClipTo(rect, SurfaceLimits(surface));
   if (c.IsEmpty()) return;
   for (int y = c.Top; y < c.Bottom; ++y) {
     std::memset(surface.rows[y] + c.Left * 4, value, static_cast<size_t>(c.Right - c.Left) * 4);
@@ -245,7 +241,7 @@ void SurfaceFillRows(DirectBmpControl& surface, int firstRow, int lastRow, uint8
 
 bool SurfaceFillRect8(DirectBmpControl& surface, const TRect& rect, uint8_t value) {
   if (surface.bitsPerPixel != 8) return false;
-  const TRect c = detail::ClipTo(rect, Limits(surface));
+  const TRect c = detail::ClipTo(rect, SurfaceLimits(surface));
   for (int y = c.Top; y < c.Bottom && c.Left < c.Right; ++y) {
     std::memset(surface.rows[y] + c.Left, value, static_cast<size_t>(c.Right - c.Left));
   }
@@ -255,7 +251,7 @@ bool SurfaceFillRect8(DirectBmpControl& surface, const TRect& rect, uint8_t valu
 bool SurfaceFillRectColour(DirectBmpControl& surface, const TRect& rect, PixelValue colour) {
   const int bits = surface.bitsPerPixel;
   if (bits != 24 && bits != 32) return false;
-  const TRect c = detail::ClipTo(rect, Limits(surface));
+  const TRect c = detail::ClipTo(rect, SurfaceLimits(surface));
   const auto v = static_cast<uint32_t>(colour);
   const int bpp = bits / 8;
   if (c.IsEmpty()) return true;
