@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/engine_main_form.h"
+#include "app/format_keys_setting.h"
 #include "app/splash.h"
 #include "platform/fonts/system_fonts.h"
 #include "platform/process.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> params(argv + 1, argv + argc);
   zuk::EngineStart start{zuk::ParseCommandLine(params), zuk::platform::ExecutableFolder()};
   std::string error;
+  // Games made with other format keys name them in the engine's settings.
+  if (!zuk::ApplyFormatKeysSetting(&error)) std::fprintf(stderr, "zukengine: %s (the built-in keys stay)\n", error.c_str());
   auto sdl = zuk::platform::sdl::SdlPlatform::Create({zuk::kSplashWidth, zuk::kSplashHeight}, &error);
   if (!sdl) {
     std::fprintf(stderr, "zukengine: %s\n", error.c_str());
