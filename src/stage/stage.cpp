@@ -1,0 +1,366 @@
+#include "stage/stage.h"
+
+#include <algorithm>
+
+#include "platform/input.h"
+#include "raster/composite.h"
+#include "raster/transition_blends.h"
+
+namespace zuk {
+namespace {
+
+int RoundUp4(int v) { return (v + 3) & ~3; }
+
+// Keeps a bitmap at least `w` x `h`: layers may be loaded larger than the
+// display, and a work buffer smaller than the stage must never be overrun.
+void EnsureSize(TBitmap& b, int w, int h) {
+  if (b.Width() < w || b.Height() < h) b.SetSize(std::max(b.Width(), w), std::max(b.Height(), h));
+}
+
+}  // namespace
+
+bool IntersectRects(TRect* out, const TRect& a, const TRect& b) {
+  const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                std::min(a.Bottom, b.Bottom)};
+  const bool hit = r.Left < r.Right && r.Top < r.Bottom;
+  if (out) *out = hit ? r : TRect{};
+  return hit;
+}
+
+// The stage's own routines: the built transitions, and the crossfade for
+// every routine that is not built yet.
+class Stage::OwnRoutines final : public TransitionRoutines {
+ public:
+  explicit OwnRoutines(Stage& s) : s_(s) {}
+  bool Crossfade(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
+  bool AlphaFade(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
+  bool AlphaFadeSoft(const TransitionCall& c, int, bool) override { return s_.CrossfadeTransition(c); }
+  bool RandomBlock(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
+  bool Mosaic(const TransitionCall& c, bool, int) override { return s_.CrossfadeTransition(c); }
+  bool RippleWave(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
+  bool RippleDissolve(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
+  bool Morph(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
+  bool TiledPattern(const TransitionCall& c, uint32_t pattern) override { return s_.TiledPatternSequence(c, pattern); }
+  bool ShapeWipe(const TransitionCall& c, uint32_t, int) override { return s_.CrossfadeTransition(c); }
+  bool Wipe(const TransitionCall& c, uint32_t, int, bool) override { return s_.CrossfadeTransition(c); }
+  bool PatternDissolve(const TransitionCall& c, int, uint32_t pattern) override {
+    return s_.TiledPatternSequence(c, pattern);
+  }
+  bool Slide(const TransitionCall& c, uint32_t, int, bool, bool) override { return s_.CrossfadeTransition(c); }
+  bool LayerSlide(const TransitionCall& c, int, int) override { return s_.CrossfadeTransition(c); }
+  bool Tint(const TransitionCall& c, int, uint32_t) override { return s_.CrossfadeTransition(c); }
+  bool TileScatter(const TransitionCall& c, uint32_t, bool) override { return s_.CrossfadeTransition(c); }
+
+ private:
+  Stage& s_;
+};
+
+Stage::Stage(StageBitmaps bitmaps, Extent display, StageServices& services, const ScriptSwitches& switches,
+             const OParams& params)
+    : bm_(bitmaps), display_(display), services_(services), switches_(switches), params_(params) {
+  own_ = std::make_unique<OwnRoutines>(*this);
+  routines_ = own_.get();
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < 4; ++j) patternNibbles_[i][j] = (i >> (3 - j)) & 1 ? 0 : 4;
+  const int w = display.Width, h = display.Height;
+  for (TBitmap* b : {&bm_.baseStage, &bm_.stageBitmap, &bm_.oldScreen, &bm_.work}) EnsureSize(*b, w, h);
+  if (bm_.background.Width() < w || bm_.background.Height() < h) ResetStageLayer(w, h);
+  else rects_.backgroundDest = rects_.backgroundSource = TRect{0, 0, w, h};
+  EnsureSize(bm_.layerA, 1, 1);
+  EnsureSize(bm_.layerB, 1, 1);
+  EnsureSize(bm_.layerAMask, bm_.layerA.Width(), bm_.layerA.Height());
+  EnsureSize(bm_.layerBMask, bm_.layerB.Width(), bm_.layerB.Height());
+}
+
+void Stage::SetRoutines(TransitionRoutines* routines) { routines_ = routines ? routines : own_.get(); }
+
+// --- Layers -------------------------------------------------------------------
+
+void Stage::ResetStageLayer(int width, int height) {
+  bm_.background = TBitmap(std::max(display_.Width, 1), std::max(display_.Height, 1), TPixelFormat::pf32bit);
+  rects_.backgroundDest = rects_.backgroundSource = TRect{0, 0, width, height};
+}
+
+void Stage::ResetWorkBuffers(int target, std::optional<int> aw, std::optional<int> ah, std::optional<int> bw,
+                             std::optional<int> bh) {
+  const bool a = target == 2 || target == 3 || target == 5;
+  const bool b = target == 2 || target == 4 || target == 6;
+  auto reset = [](TBitmap& pic, TBitmap& mask, int w, int h, TRect& dest, TRect& source) {
+    if (pic.Width() != w || pic.Height() != h) pic.SetSize(w, h);
+    if (mask.Width() != pic.Width() || mask.Height() != pic.Height()) mask.SetSize(pic.Width(), pic.Height());
+    const TRect r{0, 0, pic.Width(), pic.Height()};
+    pic.FillRect(r, RGBColor(0, 0, 0));
+    mask.FillRect(r, RGBColor(0, 0, 0));
+    dest = source = r;
+  };
+  if (a) {
+    int w = display_.Width, h = display_.Height;
+    if (aw && ah && *aw > 0 && *ah > 0) {
+      w = RoundUp4(std::min(*aw, TBitmap::kMaxSide - 3));
+      h = RoundUp4(std::min(*ah, TBitmap::kMaxSide - 3));
+    }
+    reset(bm_.layerA, bm_.layerAMask, w, h, rects_.layerADest, rects_.layerASource);
+  }
+  if (b) {
+    int w = bm_.layerB.Width(), h = bm_.layerB.Height();
+    if (bw && bh && *bw > 0 && *bh > 0) {
+      w = RoundUp4(std::min(*bw, TBitmap::kMaxSide - 3));
+      h = RoundUp4(std::min(*bh, TBitmap::kMaxSide - 3));
+    } else {
+      w = std::min(w, display_.Width / 2);
+      h = std::min(h, display_.Height / 2);
+    }
+    reset(bm_.layerB, bm_.layerBMask, std::max(w, 1), std::max(h, 1), rects_.layerBDest, rects_.layerBSource);
+  }
+}
+
+void Stage::ClearStageBitmap() {
+  const int w = std::max(display_.Width, 1), h = std::max(display_.Height, 1);
+  if (bm_.background.Width() != w || bm_.background.Height() != h) bm_.background.SetSize(w, h);
+  bm_.background.FillRect(bm_.background.BoundsRect(), RGBColor(0, 0, 0));
+  rects_.backgroundDest = rects_.backgroundSource = TRect{0, 0, display_.Width, display_.Height};
+}
+
+void Stage::CreateScreenBitmaps(int width, int height) {
+  if (width <= 0 || height <= 0 || width > TBitmap::kMaxSide || height > TBitmap::kMaxSide) return;
+  display_ = Extent{width, height};
+  bm_.stageBitmap = TBitmap(width, height, TPixelFormat::pf32bit);
+  bm_.oldScreen = TBitmap(width, height, TPixelFormat::pf32bit);
+  EnsureSize(bm_.baseStage, width, height);
+  EnsureSize(bm_.work, width, height);
+  ResetStageLayer(width, height);
+}
+
+// --- Composition ----------------------------------------------------------------
+
+void Stage::DrawLayerA(TBitmap& target) {
+  BlendByGreyMask(target, rects_.layerADest, bm_.layerA, rects_.layerASource, bm_.layerAMask, rects_.layerASource);
+}
+
+void Stage::DrawLayerBDefault(TBitmap& target) {
+  if (overlays_->DrawLayerB(target, rects_.layerBDest)) return;
+  BlendByGreyMask(target, rects_.layerBDest, bm_.layerB, rects_.layerBSource, bm_.layerBMask, rects_.layerBSource);
+}
+
+void Stage::ComposeStage(TBitmap& target) {
+  const TRect& d = rects_.backgroundDest;
+  if (!(rects_.backgroundSource == d)) {
+    const int w = target.Width(), h = target.Height();
+    const TColor black = RGBColor(0, 0, 0);
+    target.FillRect(TRect{0, 0, w, d.Top}, black);
+    target.FillRect(TRect{0, d.Top, d.Left, d.Bottom}, black);
+    target.FillRect(TRect{d.Right, d.Top, w, d.Bottom}, black);
+    target.FillRect(TRect{0, d.Bottom, w, h}, black);
+  }
+  // Drawn with the source's top-left at the destination's top-left, at the
+  // smaller of the two sizes.
+  const TRect& s = rects_.backgroundSource;
+  const int w = std::min(d.Width(), s.Width()), h = std::min(d.Height(), s.Height());
+  if (w > 0 && h > 0)
+    target.CopyRect(Bounds(d.Left, d.Top, w, h), bm_.background, Bounds(s.Left, s.Top, w, h));
+  overlays_->DrawStreamLine(target);
+  if (params_.layerBFirst) {
+    DrawLayerBDefault(target);
+    DrawLayerA(target);
+  } else {
+    DrawLayerA(target);
+    DrawLayerBDefault(target);
+  }
+}
+
+void Stage::ComposeWithObjects(const TRect& dest) {
+  ComposeStage(bm_.stageBitmap);
+  if (overlays_->ObjectLayerVisible() && switches_.objectLayerStageMode > 0)
+    overlays_->DrawObjectLayer(bm_.stageBitmap, dest);
+}
+
+void Stage::DrawLiveLayers(TBitmap& target, const TRect& rect, const TRect* rect2, bool objectLayer, bool tick) {
+  TRect animRect = rect;
+  if (rect2) animRect = TRect{std::min(rect.Left, rect2->Left), std::min(rect.Top, rect2->Top),
+                              std::max(rect.Right, rect2->Right), std::max(rect.Bottom, rect2->Bottom)};
+  overlays_->DrawPartAnimes(target, animRect, 0, tick);
+  overlays_->DrawWindows(target, rect, rect2);
+  overlays_->DrawPartAnimes(target, animRect, 4, false);
+  if (objectLayer && overlays_->ObjectLayerVisible()) overlays_->DrawObjectLayer(target, rect);
+  overlays_->DrawPartAnimes(target, animRect, 16, false);
+}
+
+void Stage::DispImagePaint() {
+  const TRect dest = displayRect();
+  bm_.work.CopyRect(dest, bm_.stageBitmap, dest);
+  DrawLiveLayers(bm_.work, dest, nullptr, true, false);
+  services_.Present(bm_.work, dest);
+}
+
+bool Stage::UpdateScreen(int32_t kind, uint32_t effect, uint32_t speedLevel, TColor colour, bool changedPixelsOnly) {
+  const TRect dest = displayRect();
+  bool result = false;
+  if (switches_.effectsOff && kind != 2) kind = 0;
+  bool solidPhase = (kind & 4) != 0;
+  if (solidPhase) {
+    FillAlpha(bm_.stageBitmap, dest, colour, Opacity(255));
+    if (overlays_->ObjectLayerVisible() && switches_.objectLayerStageMode > 0)
+      overlays_->DrawObjectLayer(bm_.stageBitmap, dest);
+  } else {
+    ComposeWithObjects(dest);
+  }
+  if (kind == 2) {
+    result = true;
+  } else if (kind == 0) {
+    DispImagePaint();
+    result = true;
+  } else {
+    for (;;) {
+      bm_.oldScreen.CopyRect(dest, bm_.baseStage, dest);
+      result = Dispatch(kind, effect, speedLevel, changedPixelsOnly);
+      if (!solidPhase) break;
+      solidPhase = false;
+      // The colour is on screen now; the same effect runs on to the stage.
+      bm_.baseStage.CopyRect(dest, bm_.stageBitmap, dest);
+      ComposeWithObjects(dest);
+    }
+  }
+  if (overlays_->ObjectLayerVisible() && switches_.objectLayerStageMode >= 2) ComposeStage(bm_.stageBitmap);
+  bm_.baseStage.CopyRect(dest, bm_.stageBitmap, dest);
+  return result;
+}
+
+bool Stage::Dispatch(int32_t kind, uint32_t effect, uint32_t speedLevel, bool changed) {
+  const int32_t family = kind & ~7;
+  const int sub = kind - family;
+  const TRect dest = displayRect();
+  auto call = [&](int32_t fam) {
+    return TransitionCall{bm_.baseStage, dest, bm_.stageBitmap, bm_.oldScreen,
+                          GetTransitionTiming(fam, effect, speedLevel)};
+  };
+  TransitionRoutines& r = *routines_;
+  switch (family) {
+    case 8: {
+      if (kind == 9) {
+        DispImagePaint();
+        return true;
+      }
+      const TransitionCall c = call(8);
+      switch (effect) {
+        case 0: return r.Crossfade(c);
+        case 1: return overlays_->AlphaFadePatternLoaded() ? r.AlphaFade(c) : r.Crossfade(c);
+        case 2:
+        case 3:
+          return overlays_->AlphaFadePatternLoaded() ? r.AlphaFadeSoft(c, effect == 2 ? 1 : -1, changed)
+                                                     : r.Crossfade(c);
+        case 4: return r.RandomBlock(c);
+        case 5: case 6: return r.Mosaic(c, effect == 6, 0);
+        case 7: case 8: return r.Mosaic(c, effect == 8, -1);
+        case 9: case 10: return r.Mosaic(c, effect == 10, 1);
+        case 11: case 12: return r.RippleWave(c, effect == 12);
+        case 13: case 14: return r.RippleDissolve(c, effect == 14);
+        case 15: case 16: return r.Morph(c, effect == 16);
+        default:
+          if (effect & 0x7000) return r.TiledPattern(c, effect & ~0x7000u);
+          return r.ShapeWipe(c, effect / 2, static_cast<int>(effect & 1));
+      }
+    }
+    case 16: {
+      // The equal-pixel mask of changed-pixels-only wipes is built by the
+      // wipes that read it.
+      const TransitionCall c = call(16);
+      if (effect <= 6) return r.Wipe(c, effect, sub, changed);
+      return r.PatternDissolve(c, sub, effect & ~0x7000u);
+    }
+    case 24: {
+      const TransitionCall c = call(24);
+      if (effect > 15) return false;
+      if (effect == 3 || effect == 15) {
+        const bool ok = r.LayerSlide(c, effect == 3 ? 0 : 1, sub);
+        DispImagePaint();
+        return ok;
+      }
+      const bool pair = effect >= 9 && (effect % 2) == 0;
+      return r.Slide(c, effect, sub, changed, pair);
+    }
+    case 32: return r.Tint(call(32), sub, effect);
+    case 64: return r.TileScatter(call(64), effect, changed);
+    default:
+      DispImagePaint();
+      return true;
+  }
+}
+
+// --- Presenting -------------------------------------------------------------------
+
+void Stage::PresentStage(bool direct, const TRect& rect) {
+  TBitmap* target = &bm_.baseStage;
+  if (!direct) {
+    bm_.work.CopyRect(rect, bm_.baseStage, rect);
+    target = &bm_.work;
+  }
+  DrawLiveLayers(*target, rect, nullptr, true, false);
+  services_.Present(*target, rect);
+}
+
+bool Stage::PresentStageWait(bool clean, const TRect& rect, uint32_t deadline, const TRect* rect2) {
+  TBitmap* target = &bm_.baseStage;
+  if (clean) {
+    bm_.work.CopyRect(rect, bm_.baseStage, rect);
+    if (rect2) bm_.work.CopyRect(*rect2, bm_.baseStage, *rect2);
+    target = &bm_.work;
+  }
+  DrawLiveLayers(*target, rect, rect2, false, switches_.animationTicksInWaits != 0);
+  if (deadline != 0) {
+    uint32_t now = services_.Now();
+    while (now < deadline) {
+      // The window stays responsive on every pass; the engine's handlers
+      // only run while there is time for them.
+      if (deadline - now > 100) services_.ProcessMessages();
+      else services_.Pump();
+      services_.SpinPause();
+      now = services_.Now();
+      services_.ServiceSoundFades();
+    }
+  }
+  services_.Present(*target, rect);
+  if (rect2) services_.Present(*target, *rect2);
+  return SkipInput();
+}
+
+bool Stage::SkipInput() {
+  if (!switches_.transitionSkipEnabled) return false;
+  services_.Pump();  // the key state as of now
+  using namespace platform;
+  if (services_.IsKeyDown(VK_LBUTTON) || services_.IsKeyDown(VK_RBUTTON)) {
+    if (switches_.waitButtonRelease) WaitMouseRelease();
+    return true;
+  }
+  const int32_t skipKey = switches_.skipKey;
+  if (services_.IsKeyDown(VK_RETURN) || services_.IsKeyDown(VK_SPACE) ||
+      (skipKey > 0 && skipKey < 256 && services_.IsKeyDown(static_cast<uint16_t>(skipKey)))) {
+    if (switches_.waitKeyRelease) WaitKeyRelease();
+    return true;
+  }
+  return false;
+}
+
+void Stage::WaitMouseRelease() {
+  using namespace platform;
+  for (uint32_t polls = 0;; ++polls) {
+    services_.Pump();
+    if (!services_.IsKeyDown(VK_LBUTTON) && !services_.IsKeyDown(VK_RBUTTON)) return;
+    // The script must not run here (the update command is still running):
+    // only the window and the sound fades are kept alive.
+    if (polls >= 1001) services_.Sleep(100);
+    else services_.SpinPause();
+    services_.ServiceSoundFades();
+  }
+}
+
+void Stage::WaitKeyRelease() {
+  using namespace platform;
+  for (uint32_t polls = 0;; ++polls) {
+    services_.Pump();
+    if (!services_.IsKeyDown(VK_RETURN) && !services_.IsKeyDown(VK_SPACE)) return;
+    if (polls >= 1001) services_.Sleep(100);
+    else services_.SpinPause();
+  }
+}
+
+}  // namespace zuk

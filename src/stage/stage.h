@@ -1,0 +1,243 @@
+// The stage: its picture layers (the background and the character layers A
+// and B), the composition of a new stage from them, the screen update that
+// shows it at once, through a solid colour or by a timed transition, and the
+// presenting of frames and transition steps to the window.
+//
+// The stage works on bitmaps it is given (the main form owns them) and
+// reaches the platform, the live top layers and the transition routines
+// through the interfaces below, so it runs the same on the fakes of the
+// tests. Every drawing clips: a rectangle from a script or "Config.bin"
+// never reaches outside a bitmap.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "archive/dissolve_patterns.h"
+#include "raster/bitmap.h"
+#include "raster/types.h"
+#include "script/zuk_script.h"
+#include "stage/transition_timing.h"
+
+namespace zuk {
+
+// The bitmaps the stage draws on. `work` is the frame scratch (at least the
+// display size; 32-bit); the masks of the character layers are 8-bit.
+struct StageBitmaps {
+  TBitmap& background;
+  TBitmap& layerA;
+  TBitmap& layerAMask;
+  TBitmap& layerB;
+  TBitmap& layerBMask;
+  TBitmap& baseStage;    // the stage as last shown; transition steps go here
+  TBitmap& stageBitmap;  // the stage being composed (the new picture)
+  TBitmap& oldScreen;    // the picture on screen when a transition starts
+  TBitmap& work;         // frame and step scratch
+};
+
+// What the stage needs of the platform.
+class StageServices {
+ public:
+  virtual ~StageServices() = default;
+  // The 1 ms clock.
+  virtual uint32_t Now() = 0;
+  // One turn of a busy wait (the fake clock moves on).
+  virtual void SpinPause() = 0;
+  virtual void Sleep(uint32_t ms) = 0;
+  // Takes the window's events in without handing them to the engine.
+  virtual void Pump() = 0;
+  // Hands queued events and due timers to the engine.
+  virtual void ProcessMessages() = 0;
+  // Shows `rect` of `picture` in the window at the same place.
+  virtual void Present(const TBitmap& picture, const TRect& rect) = 0;
+  virtual bool IsKeyDown(uint16_t virtualKey) = 0;
+  // Steps the sound channels' volume fades.
+  virtual void ServiceSoundFades() {}
+};
+
+// The live layers drawn over a frame, and the stage's other contributors;
+// their subsystems implement them. Every call draws clipped to `rect`.
+class StageOverlays {
+ public:
+  virtual ~StageOverlays() = default;
+  // Part animations of depth 0, 4 or 16; `tick` first advances them.
+  virtual void DrawPartAnimes(TBitmap& /*target*/, const TRect& /*rect*/, int /*depth*/, bool /*tick*/) {}
+  // The message window (when open and not hidden) and then the choice
+  // window (when open and meeting the rectangle).
+  virtual void DrawWindows(TBitmap& /*target*/, const TRect& /*rect*/, const TRect* /*rect2*/) {}
+  // The object layer (layout objects).
+  virtual bool ObjectLayerVisible() { return false; }
+  virtual void DrawObjectLayer(TBitmap& /*target*/, const TRect& /*rect*/) {}
+  // The stream-line strip, composed between the background and the layers.
+  virtual void DrawStreamLine(TBitmap& /*target*/) {}
+  // Character layer B into the stage; true when drawn (a running telop
+  // strip draws itself instead of the layer).
+  virtual bool DrawLayerB(TBitmap& /*target*/, const TRect& /*dest*/) { return false; }
+  // An alpha-fade pattern is loaded (effects 1 to 3 play it; without one
+  // they run the crossfade).
+  virtual bool AlphaFadePatternLoaded() { return false; }
+};
+
+// One call of a transition routine: it draws each step into `stage`,
+// presents it through the stage and ends on the complete new picture.
+struct TransitionCall {
+  TBitmap& stage;
+  TRect dest;
+  const TBitmap& newPicture;
+  const TBitmap& oldPicture;
+  TransitionTiming timing;
+};
+
+// The routines that the screen update selects; false reports a failed
+// precondition. The stage's own implementation runs the crossfade and the
+// tiled pattern sequence and hands every routine not built yet (mosaic,
+// ripples, morph, shape and band wipes, slides, tint, tile scatter) to the
+// crossfade, so a script still sees a transition.
+class TransitionRoutines {
+ public:
+  virtual ~TransitionRoutines() = default;
+  virtual bool Crossfade(const TransitionCall& c) = 0;
+  virtual bool AlphaFade(const TransitionCall& c) = 0;
+  virtual bool AlphaFadeSoft(const TransitionCall& c, int direction, bool changedOnly) = 0;
+  virtual bool RandomBlock(const TransitionCall& c) = 0;
+  // direction -1, 0, +1
+  virtual bool Mosaic(const TransitionCall& c, bool layersOnly, int direction) = 0;
+  virtual bool RippleWave(const TransitionCall& c, bool layersOnly) = 0;
+  virtual bool RippleDissolve(const TransitionCall& c, bool layersOnly) = 0;
+  virtual bool Morph(const TransitionCall& c, bool layersOnly) = 0;
+  virtual bool TiledPattern(const TransitionCall& c, uint32_t pattern) = 0;
+  virtual bool ShapeWipe(const TransitionCall& c, uint32_t shape, int directionBit) = 0;
+  // Family 16 effects 0 to 6 (band, soft gradient, checker, comb, two-edge,
+  // glow band, wave-light band).
+  virtual bool Wipe(const TransitionCall& c, uint32_t effect, int subKind, bool changedOnly) = 0;
+  virtual bool PatternDissolve(const TransitionCall& c, int subKind, uint32_t pattern) = 0;
+  // Family 24 effects 0-2 and 4-14; `pairFlag` for 10, 12 and 14.
+  virtual bool Slide(const TransitionCall& c, uint32_t effect, int subKind, bool changedOnly, bool pairFlag) = 0;
+  // Character layer 0 (A) or 1 (B) slides in over the old picture.
+  virtual bool LayerSlide(const TransitionCall& c, int layer, int subKind) = 0;
+  virtual bool Tint(const TransitionCall& c, int subKind, uint32_t effect) = 0;
+  virtual bool TileScatter(const TransitionCall& c, uint32_t effect, bool changedOnly) = 0;
+};
+
+// Where the layers lie: a layer's pixels in its source rectangle are drawn
+// with the source's top-left at the destination's top-left.
+struct StageRects {
+  TRect backgroundDest, backgroundSource;
+  TRect layerADest, layerASource;
+  TRect layerBDest, layerBSource;
+};
+
+// "画像表示の更新に失敗しました。メモリが逼迫しているか、システムが不安定になっています"
+inline constexpr char kMsgUpdateFailed[] =
+    "\x89\xE6\x91\x9C\x95\x5C\x8E\xA6\x82\xCC\x8D\x58\x90\x56\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC"
+    "\x82\xB5\x82\xBD\x81\x42\x83\x81\x83\x82\x83\x8A\x82\xAA\x95\x4E\x94\x97\x82\xB5\x82\xC4\x82\xA2"
+    "\x82\xE9\x82\xA9\x81\x41\x83\x56\x83\x58\x83\x65\x83\x80\x82\xAA\x95\x73\x88\xC0\x92\xE8\x82\xC9"
+    "\x82\xC8\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+
+class Stage {
+ public:
+  // `display` is the paint box (the window's client size); `switches`
+  // carries the script's transition switches and `params` the layer order.
+  Stage(StageBitmaps bitmaps, Extent display, StageServices& services, const ScriptSwitches& switches,
+        const OParams& params);
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  void SetOverlays(StageOverlays* overlays) { overlays_ = overlays ? overlays : &noOverlays_; }
+  // Another set of routines (tests record the dispatch with one); null gives
+  // back the stage's own.
+  void SetRoutines(TransitionRoutines* routines);
+  TransitionRoutines& routines() { return *routines_; }
+  void SetDissolvePatterns(const DissolvePatternTable* table) { patterns_ = table; }
+
+  StageBitmaps& bitmaps() { return bm_; }
+  StageRects& rects() { return rects_; }
+  Extent display() const { return display_; }
+  TRect displayRect() const { return TRect{0, 0, display_.Width, display_.Height}; }
+
+  // --- Layers --------------------------------------------------------------
+  // The background takes the display size (its content dropped), black, and
+  // both its rectangles become (0, 0, width, height).
+  void ResetStageLayer(int width, int height);
+  // Resets character layers: target 2 both, 3 and 5 layer A, 4 and 6 layer
+  // B. With both sizes given and above 0 a layer takes them rounded up to
+  // multiples of 4; without, layer A takes the display size and layer B is
+  // cut to half the display where larger. The layer and its mask are black
+  // and both its rectangles become (0, 0, width, height).
+  void ResetWorkBuffers(int target, std::optional<int> layerAWidth, std::optional<int> layerAHeight,
+                        std::optional<int> layerBWidth, std::optional<int> layerBHeight);
+  // The background at the display size (only resized when different),
+  // black, rectangles the display.
+  void ClearStageBitmap();
+  // A new stage size: the stage, new, old and background pictures take it.
+  void CreateScreenBitmaps(int width, int height);
+
+  // --- Composition ----------------------------------------------------------
+  // Margins (black bands outside the background when its rectangles
+  // differ), the background, the stream line, then layers A and B in the
+  // `layerBFirst` order.
+  void ComposeStage(TBitmap& target);
+  // The screen update. `kind`: 0 and 9 show at once, 2 only composes; the
+  // families 8, 16, 24, 32, 64 run their transitions, the bit of value 4
+  // going through `colour` first. False when a routine failed (BaseStage
+  // still holds the new stage).
+  bool UpdateScreen(int32_t kind, uint32_t effect, uint32_t speedLevel, TColor colour, bool changedPixelsOnly);
+  // Shows the composed stage with the live layers at once.
+  void DispImagePaint();
+
+  // --- Presenting -----------------------------------------------------------
+  // Presents `rect` of the stage with every live layer now (`direct`: drawn
+  // onto BaseStage itself, else on a copy).
+  void PresentStage(bool direct, const TRect& rect);
+  // Presents one transition step: the live layers (no object layer) on
+  // BaseStage (`clean`: on a copy), the wait until `deadline` (0: none),
+  // `rect` and `rect2` shown; true when skip input was seen (only while the
+  // script allows skipping).
+  bool PresentStageWait(bool clean, const TRect& rect, uint32_t deadline, const TRect* rect2 = nullptr);
+  // Blocks until both mouse buttons (resp. Enter and Space) are up; pumps
+  // the window and steps the sound fades, never runs the script.
+  void WaitMouseRelease();
+  void WaitKeyRelease();
+
+  // --- Transitions ----------------------------------------------------------
+  // Old to new in N steps (N = step value, at most 256); always true.
+  bool CrossfadeTransition(const TransitionCall& c);
+  // The dissolve pattern `pattern` stage by stage; false for a picture that
+  // is not 32-bit, a pattern outside the table or without stages.
+  bool TiledPatternSequence(const TransitionCall& c, uint32_t pattern);
+
+  // The skip and the final present of a routine: `new` onto BaseStage, shown
+  // clean without a deadline.
+  void PresentFinal(const TransitionCall& c);
+
+ private:
+  class OwnRoutines;
+  void DrawLiveLayers(TBitmap& target, const TRect& rect, const TRect* rect2, bool objectLayer, bool tick);
+  void DrawLayerA(TBitmap& target);
+  void DrawLayerBDefault(TBitmap& target);
+  bool Dispatch(int32_t kind, uint32_t effect, uint32_t speedLevel, bool changedPixelsOnly);
+  void ComposeWithObjects(const TRect& dest);
+  bool SkipInput();
+
+  StageBitmaps bm_;
+  Extent display_;
+  StageServices& services_;
+  const ScriptSwitches& switches_;
+  const OParams& params_;
+  StageRects rects_{};
+  StageOverlays noOverlays_;
+  StageOverlays* overlays_ = &noOverlays_;
+  std::unique_ptr<TransitionRoutines> own_;
+  TransitionRoutines* routines_ = nullptr;
+  const DissolvePatternTable* patterns_ = nullptr;
+  // Entry i, byte j: 0 when bit (3 - j) of i is set, else 4.
+  std::array<std::array<uint8_t, 4>, 16> patternNibbles_{};
+};
+
+// True when a and b overlap; `out` (when given) receives the overlap, or
+// (0, 0, 0, 0).
+bool IntersectRects(TRect* out, const TRect& a, const TRect& b);
+
+}  // namespace zuk

@@ -1,0 +1,349 @@
+// The picture commands run through the interpreter on a stage of fakes: the
+// placement of every picture kind, cell strips, layer order, the scene
+// records at handler depth 0 and 1, and the display update.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/picture_commands.h"
+#include "scriptasm/script_assembler.h"
+#include "stage/stage_fixture.h"
+
+namespace zuk::testing {
+namespace {
+
+using scriptasm::Imm;
+using scriptasm::ScriptAssembler;
+
+class BoxHost : public ScriptHost {
+ public:
+  std::vector<std::string> boxes;
+  std::vector<int32_t> keysDown;
+  bool ended = false;
+  void ShowMessageBox(int, std::string_view text) override { boxes.emplace_back(text); }
+  bool IsKeyDown(int32_t vk) override { return std::find(keysDown.begin(), keysDown.end(), vk) != keysDown.end(); }
+  void EndPlay() override { ended = true; }
+};
+
+struct FakePicture {
+  int w, h;
+  uint8_t r, g, b;
+};
+
+// Pictures by name; a layer picture fills its layer with its colour and an
+// opaque mask; a strip has cells coloured 10 x cell index in red.
+class FakePictures : public PictureSource {
+ public:
+  std::map<std::string, FakePicture> files;
+  std::vector<std::string> loads;
+  Stage* stage = nullptr;
+  TBitmap *strip[2] = {}, *stripMask[2] = {};
+  bool material = false;
+  std::vector<std::string> missing;
+
+  Loaded LoadPicture(PackFileRef&, std::string_view name, int32_t target) override {
+    loads.push_back(std::string(name) + "@" + std::to_string(target));
+    auto it = files.find(std::string(name));
+    if (it == files.end()) return {};
+    const FakePicture& p = it->second;
+    StageBitmaps& b = stage->bitmaps();
+    if (target == 0) stage->ResetWorkBuffers(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    if (target <= 1) {
+      b.background.SetSize(p.w, p.h);
+      b.background.FillRect(b.background.BoundsRect(), RGBColor(p.r, p.g, p.b));
+    } else if (target <= 6) {
+      const bool a = target != 4 && target != 6;
+      if (a) stage->ResetWorkBuffers(target, p.w, p.h, std::nullopt, std::nullopt);
+      else stage->ResetWorkBuffers(target, std::nullopt, std::nullopt, p.w, p.h);
+      TBitmap& pic = a ? b.layerA : b.layerB;
+      TBitmap& mask = a ? b.layerAMask : b.layerBMask;
+      pic.FillRect(TRect{0, 0, p.w, p.h}, RGBColor(p.r, p.g, p.b));
+      mask.FillRect(TRect{0, 0, p.w, p.h}, RGBColor(255, 255, 255));
+    }
+    return Loaded{true, p.w, p.h};
+  }
+  bool LoadStrip(PackFileRef&, std::string_view name, int layer, std::optional<int> cells, int& count,
+                 int& cellHeight) override {
+    loads.push_back("strip " + std::string(name));
+    auto it = files.find(std::string(name));
+    if (it == files.end()) return false;
+    count = cells.value_or(3);
+    cellHeight = it->second.h / count;
+    *strip[layer] = TBitmap(it->second.w, cellHeight * (count + 1), TPixelFormat::pf32bit);
+    *stripMask[layer] = TBitmap(it->second.w, cellHeight * (count + 1), TPixelFormat::pf8bit);
+    for (int c = 1; c <= count; ++c) {
+      strip[layer]->FillRect(Bounds(0, c * cellHeight, it->second.w, cellHeight),
+                             RGBColor(static_cast<uint8_t>(10 * c), 0, 0));
+      stripMask[layer]->FillRect(Bounds(0, c * cellHeight, it->second.w, cellHeight), RGBColor(255, 255, 255));
+    }
+    return true;
+  }
+  bool PictureExists(PackFileRef&, std::string_view name) override { return files.count(std::string(name)) != 0; }
+  bool ReportMissing(std::string_view name) override {
+    missing.emplace_back(name);
+    return material;
+  }
+};
+
+class PictureCommandsTest : public StageFixture {
+ protected:
+  BoxHost host;
+  MemoryScriptData data;
+  std::unique_ptr<ZUKScript> script;
+  FakePictures pictures;
+  TBitmap stripA, stripAMask{0, 0, TPixelFormat::pf8bit}, stripB, stripBMask{0, 0, TPixelFormat::pf8bit};
+  std::unique_ptr<PictureCommands> commands;
+
+  void SetUp() override {
+    Make(640, 480);
+    script = std::make_unique<ZUKScript>(host, data);
+    pictures.stage = stage.get();
+    pictures.strip[0] = &stripA;
+    pictures.strip[1] = &stripB;
+    pictures.stripMask[0] = &stripAMask;
+    pictures.stripMask[1] = &stripBMask;
+    commands = std::make_unique<PictureCommands>(*script, *stage, pictures, stripA, stripAMask, stripB, stripBMask);
+    commands->Install();
+    commands->stageBottom = 460;
+  }
+
+  static void Picture(ScriptAssembler& a, uint8_t kind, const std::string& name,
+                      std::optional<std::pair<int, int>> pos = std::nullopt, int count = 0) {
+    auto c = a.Begin(48, pos ? 20 : 16);
+    c.u8(6, kind).be32(8, 0x00000002);
+    if (pos) {
+      c.value16(12, Imm(pos->first), 18, 0).value16(14, Imm(pos->second), 18, 1).value16(16, Imm(count), 18, 2);
+    }
+    c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
+  }
+  static void Update(ScriptAssembler& a, uint8_t kind, uint8_t level, uint16_t effect, uint8_t colour = 0,
+                     uint8_t opcode = 49) {
+    a.Begin(opcode, 12).u8(6, kind).u8(7, level).be16(8, effect).u8(10, colour);
+  }
+  static void ShowCell(ScriptAssembler& a, uint8_t strip, int cell, std::optional<std::pair<int, int>> pos = {}) {
+    auto c = a.Begin(63, 16);
+    c.u8(6, pos ? 0x40 : 0).u8(7, strip).value16(8, Imm(cell), 6, 0);
+    if (pos) c.value16(12, Imm(pos->first), 6, 1).value16(14, Imm(pos->second), 6, 2);
+  }
+  // `depth`: the handler nesting while the commands run.
+  void Run(ScriptAssembler& a, uint8_t depth = 0) {
+    a.EndPlay();
+    data.Put(kKindScript, "Main.bsd", a.Finish());
+    ASSERT_TRUE(a.ok());
+    script->setWaitState(0);
+    host.ended = false;
+    ASSERT_TRUE(script->LoadScript(PackFileRef::OfKind(kKindScript), "Main", {}, false));
+    script->params().handlerNesting = depth;
+    for (int i = 0; i < 50 && !host.ended && script->waitState() == 0; ++i) script->RunScript(10000);
+  }
+};
+
+struct PlacementCase {
+  uint8_t kind;
+  int w, h;
+  std::optional<std::pair<int, int>> pos;
+  TRect dest;
+};
+
+TEST_F(PictureCommandsTest, PlacementOfEveryKind) {
+  // Display 640 x 480, characters stand on y = 460.
+  const PlacementCase cases[] = {
+      {1, 320, 200, {}, Bounds(160, 140, 320, 200)},
+      {0, 800, 600, {}, Bounds(-80, -60, 800, 600)},
+      {2, 200, 300, {}, Bounds(220, 160, 200, 300)},
+      {3, 100, 300, {}, Bounds(110, 160, 100, 300)},
+      {4, 100, 300, {}, Bounds(430, 160, 100, 300)},
+      {5, 100, 300, std::pair{400, 20}, Bounds(350, 140, 100, 300)},
+      {6, 100, 300, std::pair{32005, 32005}, Bounds(270, 160, 100, 300)},
+      {5, 100, 300, {}, Bounds(270, 160, 100, 300)},  // the short form centres
+  };
+  for (const PlacementCase& c : cases) {
+    pictures.files["p.lag"] = FakePicture{c.w, c.h, 1, 2, 3};
+    host.ended = false;
+    ScriptAssembler a;
+    Picture(a, c.kind, "p.lag", c.pos);
+    Run(a);
+    const StageRects& r = stage->rects();
+    const TRect& dest = c.kind <= 1 ? r.backgroundDest : (c.kind == 4 || c.kind == 6) ? r.layerBDest : r.layerADest;
+    EXPECT_EQ(dest, c.dest) << int(c.kind) << " " << dest.Left << "," << dest.Top;
+    EXPECT_TRUE(host.boxes.empty());
+  }
+}
+
+TEST_F(PictureCommandsTest, BackgroundYOffsetMovesCentredBackgrounds) {
+  commands->backgroundYOffset = 7;
+  pictures.files["bg.lag"] = FakePicture{640, 480, 0, 0, 0};
+  ScriptAssembler a;
+  Picture(a, 1, "bg.lag");
+  Run(a);
+  EXPECT_EQ(stage->rects().backgroundDest, Bounds(0, 7, 640, 480));
+}
+
+TEST_F(PictureCommandsTest, MissingPictureShowsTheErrorOrGoesOnInMaterialCheck) {
+  ScriptAssembler a;
+  Picture(a, 1, "none.lag");
+  Run(a);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0], kMsgPictureLoadFailed);
+  EXPECT_EQ(script->waitState(), kScriptError);
+  pictures.material = true;
+  host.boxes.clear();
+  ScriptAssembler b;
+  Picture(b, 2, "none.lag");
+  Run(b);
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_TRUE(host.ended);  // play went on to the end
+  EXPECT_EQ(pictures.missing, (std::vector<std::string>{"none.lag", "none.lag"}));
+}
+
+TEST_F(PictureCommandsTest, LayerOrderFollowsTheLastCharacterLoaded) {
+  pictures.files["a.lag"] = FakePicture{50, 50, 1, 1, 1};
+  struct Step {
+    uint8_t kind;
+    bool expected;
+  };
+  // 3 with B empty clears; 4 clears; 3 with B set sets; 6 clears; 5 sets.
+  const Step steps[] = {{3, false}, {4, false}, {3, true}, {6, false}, {5, true}, {2, true}, {1, true}};
+  for (const Step s : steps) {
+    host.ended = false;
+    ScriptAssembler a;
+    Picture(a, s.kind, "a.lag");
+    Run(a);
+    EXPECT_EQ(script->params().layerBFirst, s.expected) << int(s.kind);
+  }
+}
+
+TEST_F(PictureCommandsTest, SceneRecordsOnlyAtDepthZero) {
+  pictures.files["bg.lag"] = FakePicture{640, 480, 9, 9, 9};
+  pictures.files["ch.lag"] = FakePicture{64, 64, 9, 9, 9};
+  ScriptAssembler a;
+  Picture(a, 1, "bg.lag");
+  Picture(a, 6, "ch.lag", std::pair{100, 0});
+  Run(a);
+  EXPECT_EQ(commands->records().background.name, "bg.lag");
+  EXPECT_EQ(commands->records().layerB.name, "ch.lag");
+  EXPECT_EQ(commands->records().layerB.x, 68);
+  const PictureSceneRecords before = commands->records();
+  const bool orderBefore = script->params().layerBFirst;
+
+  // Inside a handler the pictures change but the records do not.
+  pictures.files["other.lag"] = FakePicture{32, 32, 1, 1, 1};
+  host.ended = false;
+  ScriptAssembler b;
+  Picture(b, 0, "other.lag");
+  Picture(b, 5, "other.lag");
+  b.Begin(129, 8).u8(6, 4);
+  b.Begin(50, 8).u8(6, 1);
+  Run(b, 1);
+  EXPECT_EQ(commands->records(), before);
+  EXPECT_EQ(script->params().layerBFirst, orderBefore);
+  EXPECT_EQ(stage->rects().layerADest, Bounds(304, 428, 32, 32));  // yet the picture is placed
+
+  host.ended = false;
+  ScriptAssembler c;
+  c.Begin(129, 8).u8(6, 0);
+  Run(c);
+  EXPECT_EQ(commands->records(), PictureSceneRecords{});
+}
+
+TEST_F(PictureCommandsTest, FillBaseLayerFormsAndRecord) {
+  ScriptAssembler a;
+  a.Begin(50, 16).u8(6, 0).u8(7, 0x87).value16(10, Imm(10), 7, 0).value16(12, Imm(20), 7, 1).value16(14, Imm(0x130), 7, 2);
+  Run(a);
+  EXPECT_EQ(Rgb(background, 5, 5), Rgb(Solid(1, 1, 10, 20, 0x30), 0, 0));
+  EXPECT_TRUE(commands->records().background.fillOn);
+  EXPECT_EQ(commands->records().background.fillBlue, 0x30);
+  for (auto [sub, colour] : {std::pair{0, 0xFFFFFFu}, std::pair{1, 0u}, std::pair{3, 0u}}) {
+    host.ended = false;
+    ScriptAssembler b;
+    b.Begin(50, 8).u8(6, static_cast<uint8_t>(sub));
+    Run(b);
+    EXPECT_EQ(Rgb(background, 600, 400), colour) << sub;
+    EXPECT_EQ(stage->rects().backgroundDest, stage->displayRect());
+  }
+}
+
+TEST_F(PictureCommandsTest, CellStrips) {
+  pictures.files["ch.lag"] = FakePicture{64, 64, 0, 200, 0};
+  pictures.files["ch_V.bmp"] = FakePicture{16, 24, 0, 0, 0};  // 3 cells of 8 rows
+  ScriptAssembler a;
+  Picture(a, 5, "ch.lag", std::pair{32005, 32005}, 3);  // the strip is found beside it
+  ShowCell(a, 5, 0, std::pair{4, 4});                    // cell 0 first: nothing changes
+  Run(a);
+  EXPECT_EQ(commands->liveStrip(0).count, 3);
+  EXPECT_EQ(commands->records().layerA.strip.name, "ch_V.bmp");
+  EXPECT_EQ(Rgb(layerA, 5, 5), 0x00C800u);
+  EXPECT_EQ(commands->liveStrip(0).x, 4);
+
+  struct Step {
+    int cell;
+    uint32_t at5;  // layer A's pixel (5, 5) afterwards
+  };
+  // Cell 2 shows red 20; the count (3) is shown; 4 is ignored; 0 restores.
+  for (const Step s : {Step{2, 20u << 16}, Step{3, 30u << 16}, Step{4, 30u << 16}, Step{0, 0x00C800u}}) {
+    host.ended = false;
+    ScriptAssembler b;
+    ShowCell(b, 5, s.cell, std::pair{40, 40});  // the position is kept from the first call
+    Run(b);
+    EXPECT_EQ(Rgb(layerA, 5, 5), s.at5) << s.cell;
+    EXPECT_EQ(Rgb(layerA, 41, 41), 0x00C800u) << s.cell;
+  }
+  host.ended = false;
+  ScriptAssembler c;
+  ShowCell(c, 7, 1);
+  Run(c);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0], kMsgBadPictureBuffer);
+}
+
+TEST_F(PictureCommandsTest, UpdateScreenCommandShowsAndRepeats) {
+  pictures.files["bg.lag"] = FakePicture{640, 480, 0, 0, 255};
+  ScriptAssembler a;
+  Picture(a, 1, "bg.lag");
+  Update(a, 8, 4, 0);  // crossfade, 8 steps
+  Run(a);
+  EXPECT_EQ(services.presents.size(), 8u);
+  EXPECT_EQ(Rgb(services.presents.back().pixels, 3, 3), Rgb(Solid(1, 1, 0, 0, 255), 0, 0));
+  // Kind 1 repeats the last update (opcode 45 too).
+  services.presents.clear();
+  host.ended = false;
+  ScriptAssembler b;
+  Update(b, 1, 0, 0, 0, 45);
+  Run(b);
+  EXPECT_EQ(services.presents.size(), 8u);
+  // Level 5 takes the script's speed (opcode 49 form 112).
+  services.presents.clear();
+  host.ended = false;
+  ScriptAssembler c;
+  c.Begin(49, 12).u8(6, 112).u8(11, 1);
+  Update(c, 8, 5, 0);
+  Run(c);
+  EXPECT_EQ(services.presents.size(), 32u);
+  // Kind 2 only composes; the skip key drops the transition.
+  services.presents.clear();
+  host.ended = false;
+  script->switches().skipKey = 0x11;
+  host.keysDown = {0x11};
+  ScriptAssembler d;
+  Update(d, 2, 0, 0);
+  Update(d, 12, 0, 0, 1);
+  Run(d);
+  EXPECT_EQ(services.presents.size(), 1u);
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(PictureCommandsTest, FailedUpdateShowsItsMessage) {
+  ScriptAssembler a;
+  Update(a, 24, 0, 16);
+  Run(a);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0], kMsgUpdateFailed);
+  EXPECT_EQ(script->waitState(), kScriptError);
+}
+
+}  // namespace
+}  // namespace zuk::testing
