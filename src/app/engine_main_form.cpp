@@ -134,6 +134,8 @@ void TEngineMainForm::InitSecondStage() {
   if (platform_.window && stage.Width > 0 && stage.Height > 0)
     platform_.window->SetClientSize(platform::Size{stage.Width, stage.Height});
   CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
+  // The stage and the picture commands over the new work surfaces.
+  stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
 
   engineRunning_ = false;
   // The form's timers, all disabled until their owners start them.

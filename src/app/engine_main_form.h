@@ -20,6 +20,7 @@
 #include "app/command_line.h"
 #include "app/display_switch.h"
 #include "app/game_fonts.h"
+#include "app/stage_host.h"
 #include "app/work_surfaces.h"
 #include "archive/material_report.h"
 #include "archive/system_config.h"
@@ -130,6 +131,9 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   ZUKScript& script() { return *script_; }
   ZUKFileEng& fileEng() { return *fileEng_; }
   WorkSurfaces& surfaces() { return surfaces_; }
+  // The stage and its picture commands; null until the second stage made
+  // the work surfaces.
+  FormStage* stage() { return stage_.get(); }
   MaterialReport& materialReport() { return materialReport_; }
   const std::string& gameFolder() const { return gameFolder_; }
   bool engineRunning() const { return engineRunning_; }
@@ -190,6 +194,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::array<uint8_t, 1024> effectRandomTable_{};
   std::array<double, 60> angleSin_{}, angleCos_{};
   std::vector<uint8_t> patchFile_;
+  // --- The stage (composition, screen update, picture commands) ---
+  std::unique_ptr<FormStage> stage_;
 
   std::string gameFolder_;
   std::string topFolder_;

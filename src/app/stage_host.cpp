@@ -1,0 +1,79 @@
+#include "app/stage_host.h"
+
+#include "base/byte_order.h"
+
+namespace zuk {
+namespace {
+
+constexpr char kCategoryGraph[] = "GRAPH";
+
+}  // namespace
+
+void FormStageServices::Present(const TBitmap& picture, const TRect& rect) {
+  if (!p_.window || picture.Empty() || picture.PixelFormat() != TPixelFormat::pf32bit) return;
+  p_.window->Present(platform::PixelView{picture.ScanLine(0), picture.Width(), picture.Height(), picture.Stride()},
+                     platform::Rect{rect.Left, rect.Top, rect.Right, rect.Bottom});
+}
+
+PictureSource::Loaded FormPictureSource::LoadPicture(PackFileRef& ref, std::string_view name, int32_t target) {
+  uint8_t maskFlag = 0;
+  int32_t height = 0, width = 0;
+  Loaded out;
+  out.ok = loader_.LoadImageToBuffer(ref, name, nullptr, RGBColor(0, 0, 0), maskFlag, height, width, 0, 0, target);
+  out.width = width;
+  out.height = height;
+  // An engine picture may carry its own cell strip: "v", "i", the count,
+  // a spare byte, then where the strip lies on the picture.
+  const auto& record = loader_.cellRecord();
+  if (out.ok && record[0] == 'v' && target >= 2 && target <= 6) {
+    out.ownStrip = true;
+    out.ownStripCount = record[2] == 0 ? 1 : record[2];
+    out.ownStripX = static_cast<int>(LoadBE32(record.data() + 4) & 0xFFFF);
+    out.ownStripY = static_cast<int>(LoadBE32(record.data() + 8) & 0xFFFF);
+  }
+  return out;
+}
+
+bool FormPictureSource::LoadStrip(PackFileRef& ref, std::string_view name, int strip, std::optional<int> cells,
+                                  int& count, int& cellHeight) {
+  uint8_t maskFlag = 0;
+  int32_t height = 0, width = 0;
+  const int32_t target = strip == 0 ? kTargetStripA : kTargetStripB;
+  if (!loader_.LoadCellStripImage(ref, name, nullptr, RGBColor(0, 0, 0), maskFlag, height, width, 0, cells, target))
+    return false;
+  const auto& record = loader_.cellRecord();
+  count = cells ? *cells : (record[2] == 0 ? 1 : record[2]);
+  cellHeight = loader_.cellHeight(strip);
+  return true;
+}
+
+bool FormPictureSource::PictureExists(PackFileRef& ref, std::string_view name) {
+  return files_.DataFileExists(ref.kind(), &ref, nullptr, nullptr, name);
+}
+
+bool FormPictureSource::ReportMissing(std::string_view name) {
+  if (!report_.materialCheck()) return false;
+  report_.ReportMissingMaterial(name, kCategoryGraph);
+  return true;
+}
+
+FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent display, ZUKScript& script,
+                     ZUKFile& files, MaterialReport& report, const SystemConfig& config)
+    : services_(platform) {
+  stage_ = std::make_unique<Stage>(StageBitmaps{s.layer0, s.layer1, s.layer1Alpha, s.layer2, s.layer2Alpha,
+                                                s.baseStage, s.newStage, s.oldScreen, s.stageWork},
+                                   display, services_, script.switches(), script.params());
+  if (s.dissolvePatterns) stage_->SetDissolvePatterns(&*s.dissolvePatterns);
+  stage_->ResetWorkBuffers(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_);
+  loader_ = std::make_unique<ImageLoader>(files, *targets_);
+  loader_->SetKeyText(ConfigKeyText(config));
+  source_ = std::make_unique<FormPictureSource>(*loader_, files, report, script.host());
+  commands_ = std::make_unique<PictureCommands>(script, *stage_, *source_, s.stripA, s.stripAMask, s.stripB,
+                                                s.stripBMask);
+  commands_->Install();
+  // Steps are timed by the engine, not by the display's refresh.
+  if (platform.window) platform.window->SetVsync(false);
+}
+
+}  // namespace zuk

@@ -1,0 +1,108 @@
+// The main form's side of the stage: the platform services the stage uses,
+// the image loader's targets in the form's work bitmaps, and the picture
+// files of the picture commands, bundled with the stage and the commands
+// the form installs into its interpreter.
+#pragma once
+
+#include <memory>
+
+#include "app/work_surfaces.h"
+#include "archive/image_loader.h"
+#include "archive/material_report.h"
+#include "archive/system_config.h"
+#include "commands/picture_commands.h"
+#include "platform/platform.h"
+#include "stage/stage.h"
+
+namespace zuk {
+
+class FormStageServices final : public StageServices {
+ public:
+  explicit FormStageServices(platform::Platform& p) : p_(p) {}
+  uint32_t Now() override { return p_.clock ? p_.clock->Now() : 0; }
+  void SpinPause() override {
+    if (p_.clock) p_.clock->SpinPause();
+  }
+  void Sleep(uint32_t ms) override {
+    if (p_.clock) p_.clock->Sleep(ms);
+  }
+  void Pump() override {
+    if (p_.loop) p_.loop->Pump();
+  }
+  void ProcessMessages() override {
+    if (p_.loop) p_.loop->ProcessMessages();
+  }
+  void Present(const TBitmap& picture, const TRect& rect) override;
+  bool IsKeyDown(uint16_t vk) override { return p_.input && p_.input->IsKeyDown(vk); }
+
+ private:
+  platform::Platform& p_;
+};
+
+// Where the image loader puts pictures: the stage's layers and strips, the
+// stage picture, the compose picture. The message-frame parts and the
+// layout objects arrive with their subsystems.
+class FormImageTargets final : public ImageTargetHost {
+ public:
+  FormImageTargets(WorkSurfaces& s, Stage& stage, TBitmap& opeGraph) : s_(s), stage_(stage), opeGraph_(opeGraph) {}
+  TBitmap* PictureLayer() override { return &s_.layer0; }
+  void ResetWorkBuffers(int target, std::optional<int> aw, std::optional<int> ah, std::optional<int> bw,
+                        std::optional<int> bh) override {
+    stage_.ResetWorkBuffers(target, aw, ah, bw, bh);
+  }
+  TargetBitmaps CharacterLayer(int layer) override {
+    return layer == 0 ? TargetBitmaps{&s_.layer1, &s_.layer1Alpha} : TargetBitmaps{&s_.layer2, &s_.layer2Alpha};
+  }
+  TargetBitmaps CellStrip(int strip) override {
+    return strip == 0 ? TargetBitmaps{&s_.stripA, &s_.stripAMask} : TargetBitmaps{&s_.stripB, &s_.stripBMask};
+  }
+  TBitmap* BaseStage() override { return &s_.baseStage; }
+  TBitmap* OpeGraph() override { return &opeGraph_; }
+  FramePartBitmaps MessageFramePart(bool) override { return {}; }
+  bool AcceptObjectPicture(int32_t, std::unique_ptr<TBitmap>, std::unique_ptr<TBitmap>) override { return false; }
+
+ private:
+  WorkSurfaces& s_;
+  Stage& stage_;
+  TBitmap& opeGraph_;
+};
+
+class FormPictureSource final : public PictureSource {
+ public:
+  FormPictureSource(ImageLoader& loader, ZUKFile& files, MaterialReport& report, ScriptHost& host)
+      : loader_(loader), files_(files), report_(report), host_(host) {}
+  Loaded LoadPicture(PackFileRef& ref, std::string_view name, int32_t target) override;
+  bool LoadStrip(PackFileRef& ref, std::string_view name, int strip, std::optional<int> cells, int& count,
+                 int& cellHeight) override;
+  bool PictureExists(PackFileRef& ref, std::string_view name) override;
+  bool ReportMissing(std::string_view name) override;
+  void CountUse(PackFileRef& ref, std::string_view name) override { host_.UpdateAccessCount(&ref, name, 0); }
+
+ private:
+  ImageLoader& loader_;
+  ZUKFile& files_;
+  MaterialReport& report_;
+  ScriptHost& host_;
+};
+
+// Everything the form holds of the stage, made once the work surfaces
+// exist.
+class FormStage {
+ public:
+  FormStage(platform::Platform& platform, WorkSurfaces& surfaces, Extent display, ZUKScript& script,
+            ZUKFile& files, MaterialReport& report, const SystemConfig& config);
+  Stage& stage() { return *stage_; }
+  PictureCommands& commands() { return *commands_; }
+  ImageLoader& loader() { return *loader_; }
+
+ private:
+  FormStageServices services_;
+  TBitmap opeGraph_;
+  std::unique_ptr<Stage> stage_;
+  std::unique_ptr<FormImageTargets> targets_;
+  std::unique_ptr<ImageLoader> loader_;
+  std::unique_ptr<FormPictureSource> source_;
+  std::unique_ptr<PictureCommands> commands_;
+};
+
+}  // namespace zuk
