@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+
 #include "archive/format_keys.h"
+#include "archive/zuk_file.h"
+#include "lagtool/bmp_writer.h"
 #include "packtool/config_writer.h"
 #include "platform/files.h"
 #include "scriptasm/script_assembler.h"
@@ -10,6 +15,53 @@
 namespace zuk::tools {
 
 using namespace scriptasm;
+
+namespace {
+
+// A 24-bit picture; `colour(x, y)` gives blue, green, red.
+template <typename F>
+Picture Picture24(int w, int h, F colour) {
+  Picture p;
+  p.width = w;
+  p.height = h;
+  p.bitsPerPixel = 24;
+  p.stride = static_cast<size_t>(w) * 3;
+  p.pixels.resize(p.stride * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::array<uint8_t, 3> c = colour(x, y);
+      std::copy(c.begin(), c.end(), p.pixels.begin() + static_cast<ptrdiff_t>(p.stride * y + 3 * x));
+    }
+  return p;
+}
+
+void LoadPicture(ScriptAssembler& a, uint8_t kind, const char* name) {
+  auto c = a.Begin(48, 16);
+  c.u8(6, kind).be32(8, zuk::kKindImage);
+  c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
+}
+
+void AddPictureScene(GameTree& tree, ScriptAssembler& init) {
+  const Picture bg = Picture24(640, 480, [](int x, int) {
+    return x < 320 ? std::array<uint8_t, 3>{255, 0, 0} : std::array<uint8_t, 3>{0, 0, 255};
+  });
+  const Picture chara = Picture24(200, 300, [](int, int) { return std::array<uint8_t, 3>{0, 255, 255}; });
+  OneBitMask mask;
+  mask.width = 200;
+  mask.height = 300;
+  mask.stride = (200 + 7) / 8;
+  mask.bits.assign(mask.stride * 300, 0);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 100; ++x) mask.bits[mask.stride * y + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+  tree.files.push_back({zuk::kKindImage, "bg.bmp", lagtool::WriteBmp(bg)});
+  tree.files.push_back({zuk::kKindImage, "chara.bmp", lagtool::WriteBmp(chara)});
+  tree.files.push_back({zuk::kKindImage, "chara_m.bmp", lagtool::WriteMaskBmp(mask)});
+  LoadPicture(init, 1, "bg.bmp");
+  LoadPicture(init, 2, "chara.bmp");
+  init.Begin(49, 12).u8(6, 8).u8(7, 4).be16(8, 0).u8(10, 0);  // crossfade, fastest
+}
+
+}  // namespace
 
 GameTree SampleGame(const SampleGameOptions& o) {
   GameTree tree;
@@ -49,9 +101,13 @@ GameTree SampleGame(const SampleGameOptions& o) {
   if (o.gameInit) {
     ScriptAssembler init;
     init.Set(Global(0), 1);
-    init.Message(false, "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD");  // "こんにちは"
-    init.Message(true, "Guide|Hello from the sample game.");
-    if (o.waitForClose) {
+    if (o.pictureScene) {
+      AddPictureScene(tree, init);
+    } else {
+      init.Message(false, "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD");  // "こんにちは"
+      init.Message(true, "Guide|Hello from the sample game.");
+    }
+    if (o.waitForClose || o.pictureScene) {
       const int loop = init.NewLabel();
       init.Bind(loop);
       init.WaitTimed(Global(1), Imm(1));

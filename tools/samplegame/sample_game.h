@@ -20,6 +20,12 @@ struct SampleGameOptions {
   uint8_t ignoreFontFailure = 0;
   // The scenario waits for the close request instead of ending by itself.
   bool waitForClose = false;
+  // The scenario shows a picture scene instead of its messages: the
+  // background "bg.bmp" (640 x 480, blue left half, red right half) and the
+  // character "chara.bmp" (200 x 300, yellow, its left half transparent
+  // through "chara_m.bmp") at the centre of layer A, crossfaded in at the
+  // fastest speed (8 steps of 50 ms), then it waits for the close request.
+  bool pictureScene = false;
 };
 
 GameTree SampleGame(const SampleGameOptions& options = {});

@@ -1,6 +1,7 @@
-// zuksample ROOT [--packed] [--wait]: writes the sample game (ROOT/Top or
+// zuksample ROOT [--packed] [--wait] [--pictures]: writes the sample game (ROOT/Top or
 // ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`. With --wait the
-// game waits for the window to be closed instead of ending by itself.
+// game waits for the window to be closed instead of ending by itself; with
+// --pictures it shows a crossfaded picture scene and waits.
 #include <cstdio>
 #include <string>
 
@@ -13,10 +14,11 @@ int main(int argc, char** argv) {
     const std::string flag = argv[i];
     if (flag == "--packed") packed = true;
     else if (flag == "--wait") options.waitForClose = true;
+    else if (flag == "--pictures") options.pictureScene = true;
     else argc = 0;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait]\n");
+    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures]\n");
     return 2;
   }
   std::string error;
