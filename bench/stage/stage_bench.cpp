@@ -1,0 +1,140 @@
+// One step of each pixel transition, as the step loop does it (the step
+// picture drawn into the work bitmap and copied onto the stage picture),
+// and one ComposeStage of a background and two masked character layers, at
+// 800 x 600 and 1024 x 768, with the vector routines as the engine uses
+// them ("Plain" runs switch them off).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+#include "raster/cpu.h"
+#include "raster/transition_blends.h"
+#include "stage/stage.h"
+
+namespace zuk {
+namespace {
+
+class NullServices : public StageServices {
+ public:
+  uint32_t Now() override { return 0; }
+  void SpinPause() override {}
+  void Sleep(uint32_t) override {}
+  void Pump() override {}
+  void ProcessMessages() override {}
+  void Present(const TBitmap&, const TRect&) override {}
+  bool IsKeyDown(uint16_t) override { return false; }
+};
+
+TBitmap Noise(int w, int h, TPixelFormat f, uint32_t seed) {
+  TBitmap b(w, h, f);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int x = 0; x < b.Stride(); ++x) row[x] = static_cast<uint8_t>(rng());
+  }
+  return b;
+}
+
+struct Scene {
+  int w, h;
+  TBitmap background, layerA, layerAMask, layerB, layerBMask, baseStage, stageBitmap, oldScreen, work;
+  NullServices services;
+  ScriptSwitches switches;
+  OParams params;
+  std::unique_ptr<Stage> stage;
+  Scene(int width, int height)
+      : w(width), h(height), background(Noise(w, h, TPixelFormat::pf32bit, 1)),
+        layerA(Noise(w, h, TPixelFormat::pf32bit, 2)), layerAMask(Noise(w, h, TPixelFormat::pf8bit, 3)),
+        layerB(Noise(w / 2, h / 2, TPixelFormat::pf32bit, 4)), layerBMask(Noise(w / 2, h / 2, TPixelFormat::pf8bit, 5)),
+        baseStage(w, h, TPixelFormat::pf32bit), stageBitmap(Noise(w, h, TPixelFormat::pf32bit, 6)),
+        oldScreen(Noise(w, h, TPixelFormat::pf32bit, 7)), work(1152, 1152, TPixelFormat::pf32bit) {
+    stage = std::make_unique<Stage>(StageBitmaps{background, layerA, layerAMask, layerB, layerBMask, baseStage,
+                                                 stageBitmap, oldScreen, work},
+                                    Extent{w, h}, services, switches, params);
+    StageRects& r = stage->rects();
+    r.backgroundDest = r.backgroundSource = TRect{0, 0, w, h};
+    r.layerADest = r.layerASource = TRect{0, 0, w, h};
+    r.layerBDest = Bounds(w / 4, h / 2, w / 2, h / 2);
+    r.layerBSource = TRect{0, 0, w / 2, h / 2};
+  }
+};
+
+void SetVector(benchmark::State& state) { SetMmxAvailable(state.range(2) != 0 && HasMmx()); }
+
+void BM_CrossfadeStep(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TRect dest{0, 0, s.w, s.h};
+  uint8_t a = 1;
+  for (auto _ : state) {
+    BlendImages(s.work, dest, s.oldScreen, dest, s.stageBitmap, dest, MakeWeightWord(a, a, a, 0));
+    s.baseStage.CopyRect(dest, s.work, dest);
+    a = static_cast<uint8_t>(a + 8);
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
+void BM_PatternDissolveStep1Bit(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TRect dest{0, 0, s.w, s.h};
+  // A 32 x 32 one-bit tile expanded to selectors, as each step does.
+  std::mt19937 rng(9);
+  std::array<uint8_t, 128> rows{};
+  for (uint8_t& b : rows) b = static_cast<uint8_t>(rng());
+  std::array<uint8_t, 1024> selectors{};
+  for (auto _ : state) {
+    uint8_t* out = selectors.data();
+    for (uint8_t byte : rows)
+      for (int bit = 7; bit >= 0; --bit) *out++ = (byte >> bit) & 1 ? 0 : 4;
+    SelectByTiledPattern(s.work, dest, s.stageBitmap, dest, s.oldScreen, dest, selectors, Extent{32, 32});
+    s.baseStage.CopyRect(dest, s.work, dest);
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
+void BM_PatternDissolveStep8Bit(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TRect dest{0, 0, s.w, s.h};
+  std::vector<uint8_t> tile(32 * 32);
+  std::mt19937 rng(10);
+  for (uint8_t& b : tile) b = static_cast<uint8_t>(rng());
+  for (auto _ : state) {
+    BlendByTiledPattern(s.work, dest, s.stageBitmap, dest, s.oldScreen, dest, tile, Extent{32, 32});
+    s.baseStage.CopyRect(dest, s.work, dest);
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
+void BM_ComposeStage(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    s.stage->ComposeStage(s.stageBitmap);
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int vector : {1, 0}) {
+    b->Args({800, 600, vector});
+    b->Args({1024, 768, vector});
+  }
+  b->ArgNames({"w", "h", "vector"});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_CrossfadeStep)->Apply(Sizes);
+BENCHMARK(BM_PatternDissolveStep1Bit)->Apply(Sizes);
+BENCHMARK(BM_PatternDissolveStep8Bit)->Apply(Sizes);
+BENCHMARK(BM_ComposeStage)->Apply(Sizes);
+
+}  // namespace
+}  // namespace zuk
