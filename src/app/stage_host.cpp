@@ -65,12 +65,14 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
                                    display, services_, script.switches(), script.params());
   if (s.dissolvePatterns) stage_->SetDissolvePatterns(&*s.dissolvePatterns);
   stage_->ResetWorkBuffers(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-  targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_);
+  stage_->SetOverlays(&objectLayer_);
+  targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_, layout_);
   loader_ = std::make_unique<ImageLoader>(files, *targets_);
   loader_->SetKeyText(ConfigKeyText(config));
   source_ = std::make_unique<FormPictureSource>(*loader_, files, report, script.host());
   commands_ = std::make_unique<PictureCommands>(script, *stage_, *source_, s.stripA, s.stripAMask, s.stripB,
                                                 s.stripBMask);
+  commands_->SetEffects(&objectLayer_);
   commands_->Install();
   // Steps are timed by the engine, not by the display's refresh.
   if (platform.window) platform.window->SetVsync(false);

@@ -10,6 +10,7 @@
 #include "archive/image_loader.h"
 #include "archive/material_report.h"
 #include "archive/system_config.h"
+#include "commands/layout_tables.h"
 #include "commands/picture_commands.h"
 #include "platform/platform.h"
 #include "stage/stage.h"
@@ -44,7 +45,8 @@ class FormStageServices final : public StageServices {
 // layout objects arrive with their subsystems.
 class FormImageTargets final : public ImageTargetHost {
  public:
-  FormImageTargets(WorkSurfaces& s, Stage& stage, TBitmap& opeGraph) : s_(s), stage_(stage), opeGraph_(opeGraph) {}
+  FormImageTargets(WorkSurfaces& s, Stage& stage, TBitmap& opeGraph, LayoutObjectTables& layout)
+      : s_(s), stage_(stage), opeGraph_(opeGraph), layout_(layout) {}
   TBitmap* PictureLayer() override { return &s_.layer0; }
   void ResetWorkBuffers(int target, std::optional<int> aw, std::optional<int> ah, std::optional<int> bw,
                         std::optional<int> bh) override {
@@ -59,12 +61,29 @@ class FormImageTargets final : public ImageTargetHost {
   TBitmap* BaseStage() override { return &s_.baseStage; }
   TBitmap* OpeGraph() override { return &opeGraph_; }
   FramePartBitmaps MessageFramePart(bool) override { return {}; }
-  bool AcceptObjectPicture(int32_t, std::unique_ptr<TBitmap>, std::unique_ptr<TBitmap>) override { return false; }
+  bool AcceptObjectPicture(int32_t target, std::unique_ptr<TBitmap> picture, std::unique_ptr<TBitmap> mask) override {
+    return layout_.AcceptPicture(target, std::move(picture), std::move(mask));
+  }
 
  private:
   WorkSurfaces& s_;
   Stage& stage_;
   TBitmap& opeGraph_;
+  LayoutObjectTables& layout_;
+};
+
+// The object layer's part in the stage until it is drawn: its visible
+// switch, and the automatic show of a display update.
+class FormObjectLayer final : public StageOverlays, public PictureEffects {
+ public:
+  explicit FormObjectLayer(LayoutObjectTables& layout) : layout_(layout) {}
+  bool ObjectLayerVisible() override { return layout_.objectLayerVisible; }
+  void ApplyObjectLayerAutoShow() override {
+    if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
+  }
+
+ private:
+  LayoutObjectTables& layout_;
 };
 
 class FormPictureSource final : public PictureSource {
@@ -94,9 +113,12 @@ class FormStage {
   Stage& stage() { return *stage_; }
   PictureCommands& commands() { return *commands_; }
   ImageLoader& loader() { return *loader_; }
+  LayoutObjectTables& layout() { return layout_; }
 
  private:
   FormStageServices services_;
+  LayoutObjectTables layout_;
+  FormObjectLayer objectLayer_{layout_};
   TBitmap opeGraph_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<FormImageTargets> targets_;

@@ -151,6 +151,10 @@ int32_t PictureCommands::LoadPictureCommand(const uint8_t* cmd) {
       rec = kind == 5 ? &records_.layerA : &records_.layerB;
       break;
   }
+  // Stored positions are 16-bit; a variable's value beyond them is held
+  // there, so no rectangle below can overflow.
+  x = std::clamp(x, -32768, 32767);
+  y = std::clamp(y, -32768, 32767);
   if (depth0) {
     // The layer's record starts afresh: its file and position, no strip,
     // tint, filter, mosaic or fill.
