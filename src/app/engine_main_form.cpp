@@ -239,7 +239,8 @@ void TEngineMainForm::InitThirdStage() {
 }
 
 bool TEngineMainForm::PrepareFirstScenario() {
-  // A black stage before the first scene.
+  // A black stage and empty picture layers before the first scene.
+  if (stage_) stage_->commands().ClearPictureLayers(0);
   surfaces_.baseStage.FillRect(surfaces_.baseStage.BoundsRect(), RGBColor(0, 0, 0));
   surfaces_.newStage.FillRect(surfaces_.newStage.BoundsRect(), RGBColor(0, 0, 0));
   if (platform_.window && !surfaces_.baseStage.Empty()) {

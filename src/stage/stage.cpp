@@ -64,6 +64,8 @@ Stage::Stage(StageBitmaps bitmaps, Extent display, StageServices& services, cons
     for (int j = 0; j < 4; ++j) patternNibbles_[i][j] = (i >> (3 - j)) & 1 ? 0 : 4;
   const int w = display.Width, h = display.Height;
   for (TBitmap* b : {&bm_.baseStage, &bm_.stageBitmap, &bm_.oldScreen, &bm_.work}) EnsureSize(*b, w, h);
+  // The stage picture has the frame scratch's size.
+  EnsureSize(bm_.baseStage, bm_.work.Width(), bm_.work.Height());
   if (bm_.background.Width() < w || bm_.background.Height() < h) ResetStageLayer(w, h);
   else rects_.backgroundDest = rects_.backgroundSource = TRect{0, 0, w, h};
   EnsureSize(bm_.layerA, 1, 1);
@@ -126,8 +128,8 @@ void Stage::CreateScreenBitmaps(int width, int height) {
   display_ = Extent{width, height};
   bm_.stageBitmap = TBitmap(width, height, TPixelFormat::pf32bit);
   bm_.oldScreen = TBitmap(width, height, TPixelFormat::pf32bit);
-  EnsureSize(bm_.baseStage, width, height);
   EnsureSize(bm_.work, width, height);
+  EnsureSize(bm_.baseStage, bm_.work.Width(), bm_.work.Height());
   ResetStageLayer(width, height);
 }
 

@@ -31,7 +31,7 @@ struct StageBitmaps {
   TBitmap& layerAMask;
   TBitmap& layerB;
   TBitmap& layerBMask;
-  TBitmap& baseStage;    // the stage as last shown; transition steps go here
+  TBitmap& baseStage;    // the stage as last shown (the size of `work`); transition steps go here
   TBitmap& stageBitmap;  // the stage being composed (the new picture)
   TBitmap& oldScreen;    // the picture on screen when a transition starts
   TBitmap& work;         // frame and step scratch

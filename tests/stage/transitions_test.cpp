@@ -263,3 +263,35 @@ TEST_F(StageFixture, SmallWorkBuffersGrowToTheStage) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+// An 8-bit pattern of 4 stages over a 2 x 1 tile: stage u weighs column 0
+// by 85 u and column 1 by 255 - 85 u.
+TEST_F(CrossfadeTest, TiledSequenceBlendsByEightBitTiles) {
+  std::vector<uint8_t> p(kDissolveHeaderSize, 0);
+  p[0] = kDissolveFormat;
+  p[1] = 1;
+  p[76] = 1;
+  p[77] = 2;
+  p[78] = 4;
+  for (int u = 0; u < 4; ++u) {
+    p.push_back(static_cast<uint8_t>(85 * u));
+    p.push_back(static_cast<uint8_t>(255 - 85 * u));
+  }
+  DissolvePatternTable table;
+  ASSERT_TRUE(table.Append(p));
+  stage->SetDissolvePatterns(&table);
+  EXPECT_TRUE(stage->TiledPatternSequence(Call(4, 10), 0));
+  ASSERT_EQ(services.presents.size(), 5u);
+  for (int u = 0; u < 4; ++u) {
+    const uint32_t g0 = static_cast<uint32_t>((255 * Weight(85 * u)) >> 8);
+    const uint32_t g1 = static_cast<uint32_t>((255 * Weight(255 - 85 * u)) >> 8);
+    EXPECT_EQ(Rgb(services.presents[u].pixels, 2, 0), g0 * 0x010101u) << u;
+    EXPECT_EQ(Rgb(services.presents[u].pixels, 3, 5), g1 * 0x010101u) << u;
+  }
+}
+
+}  // namespace
+}  // namespace zuk::testing
