@@ -66,6 +66,8 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   if (s.dissolvePatterns) stage_->SetDissolvePatterns(&*s.dissolvePatterns);
   stage_->ResetWorkBuffers(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   stage_->SetOverlays(&objectLayer_);
+  stage_->SetFrameWorkMask(&s.overlayMask);
+  stage_->AllocEffectCells(display.Width, display.Height);
   targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_, layout_);
   loader_ = std::make_unique<ImageLoader>(files, *targets_);
   loader_->SetKeyText(ConfigKeyText(config));

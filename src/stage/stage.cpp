@@ -1,6 +1,7 @@
 #include "stage/stage.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/input.h"
 #include "raster/composite.h"
@@ -131,6 +132,104 @@ void Stage::CreateScreenBitmaps(int width, int height) {
   EnsureSize(bm_.work, width, height);
   EnsureSize(bm_.baseStage, bm_.work.Width(), bm_.work.Height());
   ResetStageLayer(width, height);
+}
+
+void Stage::MergeOverlayLayers(bool clearLayerB) {
+  if (!frameWorkMask_) return;
+  TBitmap& work = bm_.work;
+  TBitmap& alpha = *frameWorkMask_;
+  work.FillRect(work.BoundsRect(), RGBColor(0, 0, 0));
+  alpha.FillRect(alpha.BoundsRect(), RGBColor(0, 0, 0));
+  auto drawA = [&] {
+    DrawLayerA(work);
+    BlendAlphaMask(alpha, rects_.layerADest, bm_.layerAMask, rects_.layerASource);
+  };
+  auto drawB = [&] {
+    DrawLayerBDefault(work);
+    BlendAlphaMask(alpha, rects_.layerBDest, bm_.layerBMask, rects_.layerBSource);
+  };
+  if (params_.layerBFirst) {
+    drawB();
+    drawA();
+  } else {
+    drawA();
+    drawB();
+  }
+  const TRect d = displayRect();
+  const int w = std::max(d.Width(), 1), h = std::max(d.Height(), 1);
+  if (bm_.layerA.Width() != w || bm_.layerA.Height() != h) bm_.layerA.SetSize(w, h);
+  if (bm_.layerAMask.Width() != w || bm_.layerAMask.Height() != h) bm_.layerAMask.SetSize(w, h);
+  rects_.layerADest = rects_.layerASource = d;
+  bm_.layerA.CopyRect(d, work, d);
+  bm_.layerAMask.CopyRect(d, alpha, d);
+  if (clearLayerB) {
+    bm_.layerB.FillRect(d, RGBColor(0, 0, 0));
+    bm_.layerBMask.FillRect(d, RGBColor(0, 0, 0));
+  }
+}
+
+void Stage::BuildOverlayMask(TBitmap& target) {
+  target.FillRect(target.BoundsRect(), RGBColor(0, 0, 0));
+  auto a = [&] { BlendAlphaMask(target, rects_.layerADest, bm_.layerAMask, rects_.layerASource); };
+  auto b = [&] { BlendAlphaMask(target, rects_.layerBDest, bm_.layerBMask, rects_.layerBSource); };
+  if (params_.layerBFirst) {
+    b();
+    a();
+  } else {
+    a();
+    b();
+  }
+}
+
+bool Stage::MergeLayersIntoBase() {
+  const TRect& bd = rects_.backgroundDest;
+  TRect u = displayRect();
+  if (u.Width() <= 0 || u.Height() <= 0) u = bd;
+  else u = TRect{std::min(u.Left, bd.Left), std::min(u.Top, bd.Top), std::max(u.Right, bd.Right),
+                 std::max(u.Bottom, bd.Bottom)};
+  const int uw = std::clamp(u.Width(), 1, TBitmap::kMaxSide), uh = std::clamp(u.Height(), 1, TBitmap::kMaxSide);
+  // The old content moves to where it lay inside the grown picture; the
+  // bands around it are black.
+  const TBitmap old = bm_.background;
+  const TRect& bs = rects_.backgroundSource;
+  bm_.background = TBitmap(uw, uh, TPixelFormat::pf32bit);
+  bm_.background.CopyRect(Bounds(bd.Left - u.Left, bd.Top - u.Top, bs.Width(), bs.Height()), old, bs);
+  rects_.backgroundSource = TRect{0, 0, uw, uh};
+  rects_.backgroundDest = Bounds(u.Left, u.Top, uw, uh);
+  auto moved = [&](const TRect& r) {
+    return TRect{r.Left - u.Left, r.Top - u.Top, r.Right - u.Left, r.Bottom - u.Top};
+  };
+  const TRect aDest = moved(rects_.layerADest), bDest = moved(rects_.layerBDest);
+  auto drawA = [&] {
+    BlendByGreyMask(bm_.background, aDest, bm_.layerA, rects_.layerASource, bm_.layerAMask, rects_.layerASource);
+  };
+  auto drawB = [&] {
+    if (!overlays_->DrawLayerB(bm_.background, bDest))
+      BlendByGreyMask(bm_.background, bDest, bm_.layerB, rects_.layerBSource, bm_.layerBMask, rects_.layerBSource);
+  };
+  if (params_.layerBFirst) {
+    drawB();
+    drawA();
+  } else {
+    drawA();
+    drawB();
+  }
+  bm_.layerAMask.FillRect(rects_.layerASource, RGBColor(0, 0, 0));
+  bm_.layerBMask.FillRect(rects_.layerBSource, RGBColor(0, 0, 0));
+  return true;
+}
+
+bool Stage::AllocEffectCells(int width, int height) {
+  effectCells_ = EffectCellTable{};
+  const int columns = std::max(width, 0) >> 2, rows = std::max(height, 0) >> 2;
+  try {
+    effectCells_.bytes.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) * 16, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  effectCells_.columns = columns;
+  effectCells_.rows = rows;
+  return true;
 }
 
 // --- Composition ----------------------------------------------------------------
@@ -298,6 +397,18 @@ void Stage::PresentStage(bool direct, const TRect& rect) {
   }
   DrawLiveLayers(*target, rect, nullptr, true, false);
   services_.Present(*target, rect);
+}
+
+void Stage::PresentFilledRect(int x, int y, int width, int height, TColor colour, uint8_t alpha) {
+  const TRect rect = Bounds(std::clamp(x, -32768, 32767), std::clamp(y, -32768, 32767),
+                            std::clamp(width, 0, 32767), std::clamp(height, 0, 32767));
+  const TRect d = displayRect();
+  bm_.work.CopyRect(d, bm_.baseStage, d);
+  FillAlpha(bm_.work, rect, colour, Opacity(alpha));
+  TRect shown;
+  if (!IntersectRects(&shown, rect, d)) return;
+  DrawLiveLayers(bm_.work, shown, nullptr, true, false);
+  services_.Present(bm_.work, shown);
 }
 
 bool Stage::PresentStageWait(bool clean, const TRect& rect, uint32_t deadline, const TRect* rect2) {

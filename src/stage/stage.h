@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "archive/dissolve_patterns.h"
 #include "raster/bitmap.h"
@@ -174,6 +175,26 @@ class Stage {
   // A new stage size: the stage, new, old and background pictures take it.
   void CreateScreenBitmaps(int width, int height);
 
+  // The 8-bit plane the character layers' alpha is combined in (at least
+  // the display size); without one the merges that need it do nothing.
+  void SetFrameWorkMask(TBitmap* mask) { frameWorkMask_ = mask; }
+  // Bakes both character layers (in the drawing order) into layer A, which
+  // then covers the display; with `clearLayerB` layer B becomes transparent.
+  void MergeOverlayLayers(bool clearLayerB);
+  // `target` (8-bit) := the union of the character layers' masks.
+  void BuildOverlayMask(TBitmap& target);
+  // Bakes both character layers into the background, which grows to hold
+  // the display and wherever it lay; both layers become transparent.
+  bool MergeLayersIntoBase();
+  // The tile scatter's cells: (width / 4) x (height / 4) zeroed records of
+  // 16 bytes. False when they cannot be allocated.
+  bool AllocEffectCells(int width, int height);
+  struct EffectCellTable {
+    int columns = 0, rows = 0;
+    std::vector<uint8_t> bytes;
+  };
+  const EffectCellTable& effectCells() const { return effectCells_; }
+
   // --- Composition ----------------------------------------------------------
   // Margins (black bands outside the background when its rectangles
   // differ), the background, the stream line, then layers A and B in the
@@ -188,6 +209,9 @@ class Stage {
   void DispImagePaint();
 
   // --- Presenting -----------------------------------------------------------
+  // Shows the stage with a rectangle filled in `colour` at `alpha` and the
+  // live layers over it; the stage itself does not change.
+  void PresentFilledRect(int x, int y, int width, int height, TColor colour, uint8_t alpha);
   // Presents `rect` of the stage with every live layer now (`direct`: drawn
   // onto BaseStage itself, else on a copy).
   void PresentStage(bool direct, const TRect& rect);
@@ -234,6 +258,8 @@ class Stage {
   const DissolvePatternTable* patterns_ = nullptr;
   // Entry i, byte j: 0 when bit (3 - j) of i is set, else 4.
   std::array<std::array<uint8_t, 4>, 16> patternNibbles_{};
+  TBitmap* frameWorkMask_ = nullptr;
+  EffectCellTable effectCells_;
 };
 
 // True when a and b overlap; `out` (when given) receives the overlap, or

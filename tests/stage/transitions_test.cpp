@@ -295,3 +295,69 @@ TEST_F(CrossfadeTest, TiledSequenceBlendsByEightBitTiles) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+class MergeTest : public StageFixture {
+ protected:
+  TBitmap frameMask{1152, 1152, TPixelFormat::pf8bit};
+  void SetUp() override {
+    StageFixture::SetUp();
+    stage->SetFrameWorkMask(&frameMask);
+    SetBackground(0, 255, 0);
+    // Layer A: red 8 x 8 at (0, 0); layer B: blue 8 x 8 at (4, 0), both opaque.
+    stage->ResetWorkBuffers(3, 8, 8, std::nullopt, std::nullopt);
+    stage->ResetWorkBuffers(4, std::nullopt, std::nullopt, 8, 8);
+    layerA.FillRect(layerA.BoundsRect(), RGBColor(255, 0, 0));
+    layerB.FillRect(layerB.BoundsRect(), RGBColor(0, 0, 255));
+    layerAMask.FillRect(layerAMask.BoundsRect(), RGBColor(255, 255, 255));
+    layerBMask.FillRect(layerBMask.BoundsRect(), RGBColor(255, 255, 255));
+    stage->rects().layerBDest = TRect{4, 0, 12, 8};
+  }
+};
+
+TEST_F(MergeTest, OverlayLayersBakeIntoLayerA) {
+  TBitmap before(W, H, TPixelFormat::pf32bit), after(W, H, TPixelFormat::pf32bit);
+  stage->ComposeStage(before);
+  stage->MergeOverlayLayers(true);
+  EXPECT_EQ(stage->rects().layerADest, stage->displayRect());
+  stage->ComposeStage(after);
+  EXPECT_TRUE(SameColours(before, after));
+  EXPECT_EQ(Rgb(layerA, 10, 2), 0x0000FFu);
+  EXPECT_EQ(layerAMask.GetPixel(20, 20), PixelValue{0});  // nothing there: transparent
+  TBitmap mask(W, H, TPixelFormat::pf8bit);
+  stage->BuildOverlayMask(mask);
+  EXPECT_EQ(static_cast<uint32_t>(mask.GetPixel(1, 1)) & 0xFF, 255u);
+  EXPECT_EQ(static_cast<uint32_t>(mask.GetPixel(30, 30)) & 0xFF, 0u);
+}
+
+TEST_F(MergeTest, LayersIntoBaseKeepTheFrameAndGrowTheBackground) {
+  background = Solid(W, H, 0, 255, 0);
+  stage->rects().backgroundDest = Bounds(-50, 0, W, H);  // partly off screen
+  stage->rects().backgroundSource = TRect{0, 0, W, H};
+  TBitmap before(W, H, TPixelFormat::pf32bit), after(W, H, TPixelFormat::pf32bit);
+  stage->ComposeStage(before);
+  EXPECT_TRUE(stage->MergeLayersIntoBase());
+  EXPECT_EQ(stage->rects().backgroundDest, (TRect{-50, 0, W, H}));
+  EXPECT_EQ(background.Width(), W + 50);
+  stage->ComposeStage(after);
+  EXPECT_TRUE(SameColours(before, after));
+  EXPECT_EQ(Rgb(background, 5, 5), 0x00FF00u);  // the off-screen strip is kept
+}
+
+TEST_F(StageFixture, EffectCellsAndFilledRectPreview) {
+  EXPECT_TRUE(stage->AllocEffectCells(642, 481));
+  EXPECT_EQ(stage->effectCells().columns, 160);
+  EXPECT_EQ(stage->effectCells().rows, 120);
+  EXPECT_EQ(stage->effectCells().bytes.size(), 160u * 120u * 16u);
+  baseStage.FillRect(baseStage.BoundsRect(), RGBColor(0, 0, 0));
+  stage->PresentFilledRect(10, 10, 8, 4, RGBColor(255, 255, 255), 255);
+  ASSERT_EQ(services.presents.size(), 1u);
+  EXPECT_EQ(services.presents[0].rect, (TRect{10, 10, 18, 14}));
+  EXPECT_EQ(Rgb(services.presents[0].pixels, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(baseStage, 12, 12), 0u);  // the stage stays
+}
+
+}  // namespace
+}  // namespace zuk::testing
