@@ -106,6 +106,8 @@ int32_t PictureCommands::LoadPictureCommand(const uint8_t* cmd) {
   const PictureSource::Loaded pic = source_.LoadPicture(ref, name, kind);
   if (!pic.ok) return LoadFailure(name, kMsgPictureLoadFailed);
   if (kind > 6) return kScriptGoOn;  // a target without a layer to place
+  // Kinds 0 and 2 emptied both character layers, and with them their strips.
+  if (kind == 0 || kind == 2) live_ = {};
 
   const int w = pic.width, h = pic.height;
   const int W = stage_.display().Width, H = stage_.display().Height, S = stageBottom;
