@@ -37,6 +37,18 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   script_ = std::make_unique<ZUKScript>(*this, *scriptData_);
   materialReport_.SetHost(this);
 
+  // The form's non-zero defaults behind the system variables.
+  ScriptSwitches& sw = script_->switches();
+  sw.objectLayerStageMode = 1;  // 0xE002
+  sw.backlogWheel = 1;          // 0xE00C
+  sw.hiddenBits = 1;            // 0xE01B: auto mode stops while the player hides the window
+  sw.choiceWindowFlags = 1;     // 0xE01C
+  sw.choiceSideMargin = 48;     // 0xE03D
+  sw.choiceGap = 8;             // 0xE03E
+  sw.choiceLeftAligned = 1;     // 0xE03F
+  sw.chipMaxGap = 32;           // 0xE044
+  sw.snapshotScaleMode = 1;     // 0xE04E
+
   // The tile scatter draws from these bytes.
   for (uint8_t& b : effectRandomTable_) b = static_cast<uint8_t>(std::rand() % 256);
 
