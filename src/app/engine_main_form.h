@@ -265,6 +265,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // `undo`) and presents both places.
   void DisplaceButton(ImageButton& button, bool undo);
   bool InputAllowed() const;
+  // In full screen: the point lies around the stage, on the backdrop.
+  bool OnBackdrop(int x, int y) const;
   InputHost noInputHost_;
   InputHost* inputHost_ = &noInputHost_;
 

@@ -316,6 +316,10 @@ void TEngineMainForm::FormMouseWheel(ShiftState, int wheelDelta, bool& handled) 
 
 void TEngineMainForm::FormDblClick() { leftClickCount += 2; }
 
+bool TEngineMainForm::OnBackdrop(int x, int y) const {
+  return display_->IsFullScreen() && (x < 0 || y < 0 || x >= config_.stageWidth || y >= config_.stageHeight);
+}
+
 bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
   if (closed_) return false;
   switch (e.kind) {
@@ -335,10 +339,17 @@ bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
       return ch == 0;
     }
     case EventKind::MouseDown:
-      FormMouseDown(e.button, e.shift, e.x, e.y);
-      return true;
     case EventKind::MouseUp:
-      FormMouseUp(e.button, e.shift, e.x, e.y);
+      if (OnBackdrop(e.x, e.y)) {
+        // Around the stage in full screen lies the backdrop, not the game
+        // window: its clicks are only counted.
+        const bool down = e.kind == EventKind::MouseDown;
+        hideBackForm.CountBackdropClicks(down && e.button != MouseButton::Right, down && e.button == MouseButton::Right,
+                                         true, leftClickCount, rightClickCount);
+        return true;
+      }
+      if (e.kind == EventKind::MouseDown) FormMouseDown(e.button, e.shift, e.x, e.y);
+      else FormMouseUp(e.button, e.shift, e.x, e.y);
       return true;
     case EventKind::MouseMove:
       // In full screen the top edge calls the menu strip.

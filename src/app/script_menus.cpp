@@ -142,6 +142,11 @@ void TEngineMainForm::SetBackdrop(int flags) {
     else hideBackForm.SetBackdropColour(a);
   }
   hideBackForm.visible = (flags & 1) != 0;
+  if (Window* window = platform_.window) {
+    const TBitmap& pic = hideBackForm.picture();
+    const PixelView view{pic.ScanLine(0), pic.Width(), pic.Height(), pic.Stride()};
+    window->SetBackdrop(hideBackForm.visible ? &view : nullptr);
+  }
 }
 
 int32_t TEngineMainForm::ReadHostVariable(uint16_t code) {

@@ -530,6 +530,12 @@ TEST_F(FormInput, MenusFollowTheScripts) {
   form().HandleInputEvent(click);
   EXPECT_TRUE(HandlerRan(19));
   EXPECT_FALSE(Ran(kMenuMark + 13));
+  // A handler still running after 500 ms greys the menus.
+  script().StartRoutineHandler(19);
+  fake_.clock.Advance(500);
+  fake_.loop.ProcessMessages();
+  EXPECT_FALSE(fake_.menuBar.menus()[0].enabled);
+  EXPECT_TRUE(HandlerRan(19));
   // Handlers grey the menus; their titles' states come back after.
   form().SetMenusEnabled(false);
   EXPECT_FALSE(fake_.menuBar.menus()[0].enabled);
@@ -550,6 +556,16 @@ TEST_F(FormInput, FullScreenAndBack) {
   EXPECT_TRUE(fake_.menuBar.stripShown());
   Mouse(EventKind::MouseMove, 300, 200);
   EXPECT_FALSE(fake_.menuBar.stripShown());
+  // Around the stage lies the backdrop: its clicks are counted, nothing else.
+  form().ReadHostVariable(0xC039);
+  script().SetSystemVariable(0xE050, 1);
+  Click(-10, 100);
+  Click(700, 100, MouseButton::Right);
+  EXPECT_FALSE(HandlerRan(18));
+  EXPECT_FALSE(HandlerRan(19));
+  EXPECT_FALSE(HandlerRan(20));
+  EXPECT_EQ(form().ReadHostVariable(0xC039), 1);
+  EXPECT_EQ(form().ReadHostVariable(0xC03A), 1);
   // Alt calls it too, with the pointer on it.
   Key(EventKind::KeyDown, VK_MENU, kAltKey);
   EXPECT_TRUE(fake_.menuBar.stripShown());
@@ -600,8 +616,11 @@ TEST_F(FormInput, BackdropFlags) {
   EXPECT_EQ(static_cast<uint32_t>(form().hideBackForm.picture().GetPixel(200, 200)) & 0xFFFFFF, 0xFF0000u);
   script().SetSystemVariable(0xE050, 3 | (2 << 2));
   EXPECT_EQ(form().hideBackForm.direction(), 2);
+  ASSERT_EQ(fake_.window.backdrop().size(), 256u * 256u);  // the window shows it around the stage
+  EXPECT_EQ(fake_.window.backdrop()[0], 0xFF0000u);       // colour A (red) at the top
   script().SetSystemVariable(0xE050, 0);
   EXPECT_FALSE(form().hideBackForm.visible);
+  EXPECT_TRUE(fake_.window.backdrop().empty());
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ ShiftState ButtonShift(Uint32 buttons) {
 class SdlWindow final : public Window {
  public:
   ~SdlWindow() override {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -136,6 +137,20 @@ class SdlWindow final : public Window {
   }
   bool IsFullScreen() const override { return fullScreen_; }
 
+  void SetBackdrop(const PixelView* picture) override {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
+    if (picture && picture->pixels && picture->width > 0 && picture->height > 0) {
+      backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
+                                    picture->height);
+      if (backdrop_) {
+        SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+        SDL_UpdateTexture(backdrop_, nullptr, picture->pixels, picture->stride);
+      }
+    }
+    Render();
+  }
+
   void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
 
   DisplayInfo Desktop() const override {
@@ -174,6 +189,7 @@ class SdlWindow final : public Window {
     SDL_GetRendererOutputSize(renderer_, &out.width, &out.height);
     const Rect vp = StageViewport(out);
     const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
+    if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (bar_) bar_->Draw();
     SDL_RenderPresent(renderer_);
@@ -192,6 +208,7 @@ class SdlWindow final : public Window {
     SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
     const Rect vp = StageViewport(size);
     const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
+    if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (bar_) bar_->Draw();
     pixels.assign(static_cast<size_t>(size.width) * size.height, 0);
@@ -259,6 +276,7 @@ class SdlWindow final : public Window {
   Point windowPos_;
   ImGuiMenuBar* bar_ = nullptr;
   int band_ = 0;
+  SDL_Texture* backdrop_ = nullptr;
 };
 
 class SdlEvents final : public EventSource, public Input {
