@@ -196,6 +196,10 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void MDispOnFScrPBMouseMove();
   int32_t ReadHostVariable(uint16_t code) override;
   int32_t SystemVariableWritten(uint16_t code, int32_t stored) override;
+  // A handler ended (returned, or a scenario was loaded over it): the menus
+  // the menu-disable timer greyed come back.
+  void RestoreRoutineScene() override { SetMenusEnabled(true); }
+  void LeaveRoutineScene() override { SetMenusEnabled(true); }
   // The hosts of the handlers' calls into later subsystems.
   void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
 

@@ -536,6 +536,7 @@ TEST_F(FormInput, MenusFollowTheScripts) {
   fake_.loop.ProcessMessages();
   EXPECT_FALSE(fake_.menuBar.menus()[0].enabled);
   EXPECT_TRUE(HandlerRan(19));
+  EXPECT_TRUE(fake_.menuBar.menus()[0].enabled);  // back when it returned
   // Handlers grey the menus; their titles' states come back after.
   form().SetMenusEnabled(false);
   EXPECT_FALSE(fake_.menuBar.menus()[0].enabled);
