@@ -200,6 +200,12 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // the menu-disable timer greyed come back.
   void RestoreRoutineScene() override { SetMenusEnabled(true); }
   void LeaveRoutineScene() override { SetMenusEnabled(true); }
+  // The layout button under a left press (-1 none): the mouse command's
+  // button wait lasts only while one is held.
+  int32_t HeldLayoutButton() override { return pressedLayoutButton; }
+  // The typing game's entry mode (set by the typing game): the keyboard is
+  // its own and the run loop waits.
+  bool TypingEntryActive() override { return typingEntry; }
   // The hosts of the handlers' calls into later subsystems.
   void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
 

@@ -460,6 +460,16 @@ TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
   Click(210, 210);
   EXPECT_EQ(global(61), 7);
   EXPECT_EQ(script().waitState(), 0);
+  // The mouse command's button wait holds only while the button is pressed.
+  script().setWaitState(WaitMouseButton);
+  Mouse(EventKind::MouseDown, 210, 210);
+  script().RunScript(1);
+  EXPECT_EQ(script().waitState(), WaitMouseButton);
+  Mouse(EventKind::MouseUp, 210, 210);
+  EXPECT_EQ(script().waitState(), 0);
+  script().setWaitState(WaitMouseButton);
+  script().RunScript(1);
+  EXPECT_NE(script().waitState(), WaitMouseButton);
 }
 
 TEST_F(FormInput, WheelNotchesAndDoubleClicks) {
