@@ -170,7 +170,11 @@ void TEngineMainForm::InitSecondStage() {
     platform_.loop->SetTimerEnabled(autoModeTimer_, false);
     EndAutoModeWait(true);
   });
-  menuDisableTimer_ = loop.CreateTimer([this] { platform_.loop->SetTimerEnabled(menuDisableTimer_, false); });
+  menuDisableTimer_ = loop.CreateTimer([this] {
+    // A handler that runs on greys the menus until it ends.
+    if (script_->HandlerRunning()) SetMenusEnabled(false);
+    platform_.loop->SetTimerEnabled(menuDisableTimer_, false);
+  });
   matNotFoundTimer_ = loop.CreateTimer([this] {
     materialPanelShown_ = false;
     platform_.loop->SetTimerEnabled(matNotFoundTimer_, false);

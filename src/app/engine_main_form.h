@@ -20,6 +20,8 @@
 #include "app/command_line.h"
 #include "app/display_switch.h"
 #include "app/game_fonts.h"
+#include "app/input_host.h"
+#include "app/menu_forms.h"
 #include "app/stage_host.h"
 #include "app/work_surfaces.h"
 #include "archive/material_report.h"
@@ -144,6 +146,97 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   const std::array<double, 60>& angleSin() const { return angleSin_; }
   const std::array<double, 60>& angleCos() const { return angleCos_; }
 
+  // --- Keyboard, mouse, script menus and full screen ---------------------
+  // (keyboard_input.cpp, mouse_input.cpp, script_menus.cpp)
+  // One event of the window: the handler it belongs to; true when consumed
+  // (a consumed key-down types no character).
+  bool HandleInputEvent(const platform::InputEvent& e);
+  // The key handlers; a key or character set to 0 is consumed.
+  void FormKeyDown(uint16_t& key, platform::ShiftState shift);
+  void FormKeyUp(uint16_t& key, platform::ShiftState shift);
+  void FormKeyPress(uint8_t& key);
+  // The script's key hook: true when it matched and its handler was started.
+  bool RunKeyDownHook(uint16_t key, platform::ShiftState shift);
+  bool RunKeyUpHook(uint16_t key, platform::ShiftState shift);
+  // F1-F24: the key, or 0 when a message part took it.
+  uint16_t MapFunctionKey(uint16_t key);
+  // The mouse handlers, in stage coordinates.
+  void FormMouseDown(platform::MouseButton button, platform::ShiftState shift, int x, int y);
+  void FormMouseUp(platform::MouseButton button, platform::ShiftState shift, int x, int y);
+  void FormMouseMove(platform::ShiftState shift, int x, int y);
+  void FormMouseWheel(platform::ShiftState shift, int wheelDelta, bool& handled);
+  void FormDblClick();
+  // Button records: the cell shown (-1 hides); false without an image or
+  // for a cell past the last.
+  bool SetButtonHighlight(ImageButton& button, int cell);
+  // The last shown and enabled button under the point (its mask's black
+  // pixels only, unless the ignore-masks switch is on); -1 none.
+  int HitTestButtons(int x, int y, int count, const ImageButton* buttons);
+  void ComputePartsBounds();
+  void TrackPartHover(int x, int y);
+  bool UpdatePartHover(int index, int x, int y);
+  bool SetLayoutButtonHover(int index, bool on);
+  bool UpdateMuteButton(bool redraw);
+  // Choices: the selectable entry under the point (-1 none), the highlight
+  // following the pointer, the keys' highlight steps and the pick.
+  int ChoiceHitTest(int x, int y);
+  void ChoiceHoverFromMouse(int x, int y);
+  void MoveChoiceHighlight(int step);
+  void PickChoice(int index);
+
+  // Script menus on the window's bar and, in full screen, on the strip.
+  void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
+  void RebuildMenuBars() override;
+  void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
+  void OnScriptMenuClick(uint32_t tag);
+  // Kind 0/1 unchecks/checks, 2/4 disables/enables; item 0 is the title.
+  void SetMenuItemState(int menu, int item, int kind);
+  void SetMenusEnabled(bool on);
+  void SetSystemButtonsEnabled(bool on);
+  void SetWindowCloseEnabled(bool on);
+  void SwitchFullScreen(bool on);
+  // Bit 0 shows the backdrop, bit 1 a gradient in direction (flags / 4) % 4.
+  void SetBackdrop(int flags);
+  void MDispOnFScrPBMouseMove();
+  int32_t ReadHostVariable(uint16_t code) override;
+  int32_t SystemVariableWritten(uint16_t code, int32_t stored) override;
+  // A handler ended (returned, or a scenario was loaded over it): the menus
+  // the menu-disable timer greyed come back.
+  void RestoreRoutineScene() override { SetMenusEnabled(true); }
+  void LeaveRoutineScene() override { SetMenusEnabled(true); }
+  // The layout button under a left press (-1 none): the mouse command's
+  // button wait lasts only while one is held.
+  int32_t HeldLayoutButton() override { return pressedLayoutButton; }
+  // The typing game's entry mode (set by the typing game): the keyboard is
+  // its own and the run loop waits.
+  bool TypingEntryActive() override { return typingEntry; }
+  // The hosts of the handlers' calls into later subsystems.
+  void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
+
+  KeyHook keyHook;
+  ChoiceState choice;
+  bool typingEntry = false;
+  bool varListWatch = false;
+  std::string lastChoiceText;
+  // Layout buttons (the interpreter's table once the stage objects exist).
+  std::array<ImageButton, 64> layoutButtons{};
+  int layoutButtonCount = 0;
+  uint16_t buttonWaitVariable = 0;
+  bool layoutLayerShown = false;
+  bool layoutLayerRequested = true;
+  int32_t rightClickButtonId = -1;
+  int32_t leftClickCount = 0, rightClickCount = 0, wheelNotchCount = 0;
+  int pressedPart = -1, pressedLayoutButton = -1, hoveredLayoutButton = -1;
+  bool hoverPending = false;
+  TRect partsBounds{};
+  std::array<std::vector<std::string>, 4> scriptMenuLists;
+  std::vector<platform::MenuView> MainMenu1;
+  TMenuForm menuForm;
+  THideBackForm hideBackForm;
+  bool fullScreenStripShown = false;  // MDispOnFScrPB
+  bool closeEnabled = true;
+  // --- end of the input block --------------------------------------------
+
   // --- ScriptHost --------------------------------------------------------
   void ShowMessageBox(int type, std::string_view text) override;
   int32_t AutoModeWait(bool force) override;
@@ -177,6 +270,19 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ErrorDialog(std::string_view text);
   void ReadPatchFile();
   uint64_t ElapsedMsSinceStart();
+
+  // Input: the hosts, the menu bar pushed to the platform.
+  void PushMenuBar();
+  // Hides the click-wait icon and presents its place when it was shown.
+  void HideWaitIconRedrawn();
+  // Presses or releases a button: moves it by its displacement (back when
+  // `undo`) and presents both places.
+  void DisplaceButton(ImageButton& button, bool undo);
+  bool InputAllowed() const;
+  // In full screen: the point lies around the stage, on the backdrop.
+  bool OnBackdrop(int x, int y) const;
+  InputHost noInputHost_;
+  InputHost* inputHost_ = &noInputHost_;
 
   platform::Platform& platform_;
   EngineProcessState& process_;

@@ -10,6 +10,7 @@ FakePlatform::FakePlatform(Size client, Tick start)
   platform_.input = &input;
   platform_.dialogs = &dialogs;
   platform_.fonts = &fonts;
+  platform_.menuBar = &menuBar;
   platform_.cpu = CpuFeatures{true, true, true};
 }
 

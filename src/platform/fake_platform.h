@@ -25,6 +25,7 @@ class FakePlatform {
   RecordingWindow window;
   RecordingDialogs dialogs;
   FakeFontRegistry fonts;
+  MenuBar menuBar;  // the model alone; a test clicks by pushing MenuCommand events
   EventLoop loop;
 
  private:

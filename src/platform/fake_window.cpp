@@ -43,4 +43,14 @@ uint32_t RecordingWindow::PixelAt(int x, int y) const {
   return screen_[static_cast<size_t>(y) * size_.width + x];
 }
 
+void RecordingWindow::SetBackdrop(const PixelView* picture) {
+  backdrop_.clear();
+  if (!picture || !picture->pixels) return;
+  for (int y = 0; y < picture->height; ++y)
+    for (int x = 0; x < picture->width; ++x) {
+      const uint8_t* p = picture->row(y) + static_cast<size_t>(x) * 4;
+      backdrop_.push_back(p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16));
+    }
+}
+
 }  // namespace zuk::platform

@@ -35,6 +35,7 @@ class RecordingWindow final : public Window {
   bool IsFullScreen() const override { return fullScreen_; }
   void SetVsync(bool on) override { vsync_ = on; }
   DisplayInfo Desktop() const override { return desktop_; }
+  void SetBackdrop(const PixelView* picture) override;
 
   // Test controls.
   void SetDesktop(const DisplayInfo& d) { desktop_ = d; }
@@ -46,6 +47,8 @@ class RecordingWindow final : public Window {
   void ClearPresents() { presents_.clear(); }
   const std::string& caption() const { return caption_; }
   bool vsync() const { return vsync_; }
+  // The backdrop's pixels as B | G << 8 | R << 16, empty without one.
+  const std::vector<uint32_t>& backdrop() const { return backdrop_; }
 
  private:
   Size size_;
@@ -59,6 +62,7 @@ class RecordingWindow final : public Window {
   bool refuseFullScreen_ = false;
   bool vsync_ = true;
   DisplayInfo desktop_{1920, 1080, 24};
+  std::vector<uint32_t> backdrop_;
 };
 
 }  // namespace zuk::platform

@@ -175,6 +175,7 @@ enum class EventKind : uint8_t {
                  // MouseUp, DoubleClick, MouseDown (with kDoubleClick), MouseUp
   Wheel,         // wheelDelta, x, y
   CloseRequest,  // the window manager's close button
+  MenuCommand,   // tag: a menu-bar item was clicked (platform/menu_bar.h)
   FocusGained,
   FocusLost,
 };
@@ -191,6 +192,7 @@ struct InputEvent {
   int x = 0;
   int y = 0;
   int wheelDelta = 0;  // 120 per notch, positive when turned away from the user
+  uint32_t tag = 0;    // MenuCommand: the item's tag
   bool repeat = false;
   bool scripted = false;  // made by the engine itself (a script's key press)
 };

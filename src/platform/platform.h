@@ -11,6 +11,7 @@
 #include "platform/event_loop.h"
 #include "platform/fonts.h"
 #include "platform/input.h"
+#include "platform/menu_bar.h"
 #include "platform/window.h"
 
 namespace zuk::platform {
@@ -21,6 +22,7 @@ struct Platform {
   Window* window = nullptr;
   Input* input = nullptr;
   Dialogs* dialogs = nullptr;
+  MenuBar* menuBar = nullptr;  // may be absent: no menus are shown then
   FontRegistry* fonts = nullptr;
   CpuFeatures cpu;
   // Where instance locks live; empty means InstanceLock::DefaultFolder.

@@ -49,6 +49,10 @@ class Window {
   virtual void SetVsync(bool on) = 0;
   // The desktop the window is on.
   virtual DisplayInfo Desktop() const = 0;
+  // The picture that fills the screen around the stage in full screen,
+  // stretched over the whole screen (B,G,R,A bytes, copied here); nullptr
+  // for black bars.
+  virtual void SetBackdrop(const PixelView* /*picture*/) {}
 };
 
 // The stage's place in an output area when it is scaled to fit with its

@@ -18,9 +18,13 @@ struct ImageButton {
   bool shown = false;
   bool cellsSideBySide = false;  // cells run to the right (else downwards)
   int32_t cellWidth = 0;
-  int32_t clickSound = -1;       // -1: none
+  int32_t cellHeight = 0;
+  int32_t clickSound = -1;       // click buffer 1-7; 0 or -1: none
+  int8_t pressDx = 0;            // how far a press moves the button
+  int8_t pressDy = 0;
+  uint8_t cellsPerGroup = 1;     // layout buttons: 1, 2 (normal, hover) or 3 (and a kept look)
   uint32_t startTime = 0;        // of the cell animation, 0 = not animating
-  uint8_t hotKey = 0;            // F1-F24 as 1-24, 0 none
+  uint8_t hotKey = 0;            // low byte of the virtual key (F1-F24), 0 none
   TRect dest{};                  // on the stage
   TRect source{};                // of the current cell in the picture
   TBitmap* image = nullptr;      // not owned

@@ -228,6 +228,22 @@ class ZUKScript {
   int StartRoutineHandler(int kind);
   // Leaves the running handler; returns the wait state saved when it began.
   int32_t ReturnFromRoutineScene();
+  // True while a menu item, message body or routine handler runs.
+  bool HandlerRunning() const { return params_.handlerNesting != 0; }
+  // Menu states: index 0 is the menu's title, n its n-th item; the count
+  // includes the title. Out-of-range menus and indexes read false and are
+  // not written.
+  int menuItemCount(int menu) const { return menu >= 0 && menu < kMenuCount ? menuItemCount_[menu] : 0; }
+  bool MenuItemEnabled(int menu, int index) const {
+    return InMenu(menu, index) && menuItemSelectable_[menu][index] != 0;
+  }
+  bool MenuItemChecked(int menu, int index) const { return InMenu(menu, index) && menuItemChecked_[menu][index] != 0; }
+  void SetMenuItemEnabled(int menu, int index, bool on) {
+    if (InMenu(menu, index)) menuItemSelectable_[menu][index] = on;
+  }
+  void SetMenuItemChecked(int menu, int index, bool on) {
+    if (InMenu(menu, index)) menuItemChecked_[menu][index] = on;
+  }
 
   // --- Run loop ----------------------------------------------------------------
   int32_t ExecuteCommand();
@@ -366,6 +382,9 @@ class ZUKScript {
   uint8_t* area(int a) { return arena_.data() + static_cast<size_t>(a) * kScriptAreaSize; }
 
  private:
+  static bool InMenu(int menu, int index) {
+    return menu >= 0 && menu < kMenuCount && index >= 0 && index < kMenuItemLimit;
+  }
   int ReadScriptBytes(PackFileRef* ref, std::string_view name, bool remember, uint32_t capacity,
                       std::vector<uint8_t>& bytes);
   int ReadScriptFile(PackFileRef* ref, std::string_view name, bool remember, uint8_t* buffer, uint32_t capacity,

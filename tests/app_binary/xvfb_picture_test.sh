@@ -40,8 +40,11 @@ done
 # Eight crossfade steps of 50 ms; the last one is the new stage itself.
 sleep 1.5
 import -window "$window" "$work/shot.png"
+# The script menus' band sits above the 640x480 stage: stage rows start
+# below it.
+band=$(( $(identify -format %h "$work/shot.png") - 480 ))
 check() {
-  local x=$1 y=$2 want=$3 got
+  local x=$1 y=$(( $2 + band )) want=$3 got
   got=$(convert "$work/shot.png" -format "%[pixel:p{$x,$y}]" info:)
   case "$got" in
     "$want"|"s$want") ;;

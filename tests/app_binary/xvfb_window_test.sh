@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs zukengine on the sample game in a real X window under Xvfb: the window
-# has the stage size and the game's caption, the stage shows black once the
+# is the menu band over the stage and has the game's caption, the stage shows black once the
 # scenario has started, and a termination request ends play through the
 # game's close handler (journal "End", exit status 0).
 set -euo pipefail
@@ -41,12 +41,15 @@ for _ in $(seq 100); do
 done
 name=$(xdotool getwindowname "$window")
 [ "$name" = "サンプル - no packing -" ] || { echo "caption is \"$name\""; exit 1; }
-geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-[ "$geometry" = "640x480" ] || { echo "window is $geometry, not 640x480"; exit 1; }
+# The window is the menu band (the sample game has a menu) over the stage.
+read -r width height < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+band=$((height - 480))
+[ "$width" = 640 ] && [ "$band" -gt 0 ] && [ "$band" -lt 64 ] ||
+  { echo "window is ${width}x${height}, not 640 x (menu band + 480)"; exit 1; }
 # The first scene blacks out the stage.
 sleep 0.5
 import -window "$window" "$work/shot.png"
-pixel=$(convert "$work/shot.png" -format '%[pixel:p{320,240}]' info:)
+pixel=$(convert "$work/shot.png" -format "%[pixel:p{320,$((240 + band))}]" info:)
 case "$pixel" in black|"gray(0)"|"srgb(0,0,0)"|"rgb(0,0,0)") ;; *) echo "stage centre is $pixel"; exit 1 ;; esac
 # A termination request is a close request: the close handler ends play.
 kill -TERM "$engine_pid"

@@ -242,6 +242,63 @@ TEST_F(SdlPlatformTest, FullScreenSwitchesAndMapsThePointerThroughTheLetterbox) 
   EXPECT_EQ(w.ClientSize(), (Size{64, 32}));
 }
 
+TEST_F(SdlPlatformTest, MenuBandLiesAboveTheStage) {
+  ASSERT_NE(p().menuBar, nullptr);
+  SDL_Window* sw = SDL_GetWindowFromID(sdl_->WindowId());
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(sw, &ww, &wh);
+  EXPECT_EQ(wh, 48);  // no menus, no band
+  MenuView file;
+  file.caption = "File";
+  file.items.push_back(MenuItemView{"Open", true, false, 7});
+  p().menuBar->SetMenus({file});
+  const int band = p().menuBar->BandHeight();
+  ASSERT_GT(band, 0);
+  SDL_GetWindowSize(sw, &ww, &wh);
+  EXPECT_EQ(ww, 64);
+  EXPECT_EQ(wh, 48 + band);
+  EXPECT_EQ(p().window->ClientSize(), (Size{64, 48}));  // the stage keeps its size
+  p().window->Show();
+  std::vector<InputEvent> seen;
+  p().loop->SetEventHandler([&](const InputEvent& e) {
+    seen.push_back(e);
+    return true;
+  });
+  for (int y : {band / 2, band + 5}) {  // on the bar: the bar's alone; below it: stage row 5
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = sdl_->WindowId();
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.clicks = 1;
+    click.button.x = 9;
+    click.button.y = y;
+    SDL_PushEvent(&click);
+  }
+  p().loop->ProcessMessages();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, EventKind::MouseDown);
+  EXPECT_EQ((Point{seen[0].x, seen[0].y}), (Point{9, 5}));
+  // The stage is drawn below the band.
+  const auto green = Fill(64, 48, 0, 0xFF, 0);
+  p().window->Present(PixelView{green.data(), 64, 48, 64 * 4}, Rect{0, 0, 64, 48});
+  std::vector<uint32_t> frame;
+  Size size;
+  ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
+  ASSERT_EQ(size, (Size{64, 48 + band}));
+  EXPECT_EQ(frame[static_cast<size_t>(band) * 64 + 3], 0x00FF00u);
+  EXPECT_NE(frame[static_cast<size_t>(band / 2) * 64 + 60], 0x00FF00u);
+  // Full screen has no band: the bar becomes a strip over the picture.
+  p().menuBar->SetStripMode(true);
+  ASSERT_TRUE(p().window->SetFullScreen(true));
+  EXPECT_TRUE(p().window->SetFullScreen(false));
+  p().menuBar->SetStripMode(false);
+  SDL_GetWindowSize(sw, &ww, &wh);
+  EXPECT_EQ(wh, 48 + band);
+  p().menuBar->SetMenus({});
+  SDL_GetWindowSize(sw, &ww, &wh);
+  EXPECT_EQ(wh, 48);
+}
+
 TEST_F(SdlPlatformTest, KeyStateFollowsTheKeyboard) {
   EXPECT_FALSE(p().input->IsKeyDown(VK_SHIFT));
   EXPECT_FALSE(p().input->IsKeyDown(VK_LBUTTON));

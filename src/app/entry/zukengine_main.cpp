@@ -37,13 +37,7 @@ int main(int argc, char** argv) {
   auto form = std::make_unique<zuk::TEngineMainForm>(platform, process, start);
   platform.window->SetBordered(true);
   form->FormShow();
-  platform.loop->SetEventHandler([&form](const zuk::platform::InputEvent& e) {
-    if (e.kind == zuk::platform::EventKind::CloseRequest) {
-      form->FormCloseQuery();
-      return true;
-    }
-    return false;
-  });
+  platform.loop->SetEventHandler([&form](const zuk::platform::InputEvent& e) { return form->HandleInputEvent(e); });
   if (!form->closed()) platform.loop->Run();
   const int status = process.initFailed ? 1 : 0;
   form.reset();

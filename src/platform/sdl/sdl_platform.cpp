@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/cp932.h"
+#include "platform/sdl/imgui_menu_bar.h"
 #include "platform/sdl/keymap.h"
 
 namespace zuk::platform::sdl {
@@ -37,6 +38,7 @@ ShiftState ButtonShift(Uint32 buttons) {
 class SdlWindow final : public Window {
  public:
   ~SdlWindow() override {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -56,9 +58,22 @@ class SdlWindow final : public Window {
     return true;
   }
 
+  // The menu bar drawn over this window; its band lies above the stage.
+  void AttachMenuBar(ImGuiMenuBar* bar) { bar_ = bar; }
+  // The bar changed: the window grows or shrinks by the band.
+  void MenuBarChanged() {
+    const int band = bar_ ? bar_->BandHeight() : 0;
+    if (band != band_) {
+      band_ = band;
+      if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
+    }
+    Render();
+  }
+  int band() const { return fullScreen_ ? 0 : band_; }
+
   void SetClientSize(Size size) override {
     stage_ = {std::max(1, size.width), std::max(1, size.height)};
-    if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height);
+    if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
     MakeTexture();
     Render();
   }
@@ -105,7 +120,7 @@ class SdlWindow final : public Window {
       if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         // Put everything back: never leave a half-switched window.
         SDL_SetWindowFullscreen(window_, 0);
-        SDL_SetWindowSize(window_, stage_.width, stage_.height);
+        SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
         SDL_SetWindowPosition(window_, windowPos_.x, windowPos_.y);
         Render();
         return false;
@@ -113,7 +128,7 @@ class SdlWindow final : public Window {
       fullScreen_ = true;
     } else {
       SDL_SetWindowFullscreen(window_, 0);
-      SDL_SetWindowSize(window_, stage_.width, stage_.height);
+      SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
       SDL_SetWindowPosition(window_, windowPos_.x, windowPos_.y);
       fullScreen_ = false;
     }
@@ -121,6 +136,20 @@ class SdlWindow final : public Window {
     return true;
   }
   bool IsFullScreen() const override { return fullScreen_; }
+
+  void SetBackdrop(const PixelView* picture) override {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
+    if (picture && picture->pixels && picture->width > 0 && picture->height > 0) {
+      backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
+                                    picture->height);
+      if (backdrop_) {
+        SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+        SDL_UpdateTexture(backdrop_, nullptr, picture->pixels, picture->stride);
+      }
+    }
+    Render();
+  }
 
   void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
 
@@ -142,12 +171,13 @@ class SdlWindow final : public Window {
 
   // Mouse positions: window coordinates to the stage, through the same
   // letterbox the picture is drawn with.
+  // In a window the stage lies below the menu band.
   Point WindowToStage(Point p) const {
-    if (!fullScreen_) return p;
+    if (!fullScreen_) return Point{p.x, p.y - band_};
     return OutputToStage(p, stage_, LetterboxViewport(stage_, WindowSize()));
   }
   Point StageToWindow(Point p) const {
-    if (!fullScreen_) return p;
+    if (!fullScreen_) return Point{p.x, p.y + band_};
     return StageToOutput(p, stage_, LetterboxViewport(stage_, WindowSize()));
   }
 
@@ -157,9 +187,11 @@ class SdlWindow final : public Window {
     SDL_RenderClear(renderer_);
     Size out;
     SDL_GetRendererOutputSize(renderer_, &out.width, &out.height);
-    const Rect vp = fullScreen_ ? LetterboxViewport(stage_, out) : Rect{0, 0, stage_.width, stage_.height};
+    const Rect vp = StageViewport(out);
     const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
+    if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (bar_) bar_->Draw();
     SDL_RenderPresent(renderer_);
   }
 
@@ -174,9 +206,11 @@ class SdlWindow final : public Window {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
-    const Rect vp = fullScreen_ ? LetterboxViewport(stage_, size) : Rect{0, 0, stage_.width, stage_.height};
+    const Rect vp = StageViewport(size);
     const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
+    if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (bar_) bar_->Draw();
     pixels.assign(static_cast<size_t>(size.width) * size.height, 0);
     const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                         size.width * 4);
@@ -186,12 +220,17 @@ class SdlWindow final : public Window {
   }
 
   SDL_Window* sdlWindow() const { return window_; }
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
   Uint32 windowId() const { return SDL_GetWindowID(window_); }
 
  private:
   static bool Fail(std::string* error, const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
+  }
+
+  Rect StageViewport(Size out) const {
+    return fullScreen_ ? LetterboxViewport(stage_, out) : Rect{0, band_, stage_.width, band_ + stage_.height};
   }
 
   Size WindowSize() const {
@@ -235,15 +274,33 @@ class SdlWindow final : public Window {
   bool fullScreen_ = false;
   bool bordered_ = true;
   Point windowPos_;
+  ImGuiMenuBar* bar_ = nullptr;
+  int band_ = 0;
+  SDL_Texture* backdrop_ = nullptr;
 };
 
 class SdlEvents final : public EventSource, public Input {
  public:
   explicit SdlEvents(SdlWindow& window) : window_(window) {}
 
+  void AttachMenuBar(ImGuiMenuBar* bar) { bar_ = bar; }
+
   void Pump(std::deque<InputEvent>& out) override {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) Translate(ev, out);
+    while (SDL_PollEvent(&ev)) {
+      if (bar_ && bar_->Feed(ev, WindowY(ev))) continue;  // the bar's alone
+      Translate(ev, out);
+    }
+    if (!bar_) return;
+    // The bar draws (and sees its clicks) in frames of its own; the clicks
+    // reach the engine behind the frame that saw them.
+    if (bar_->dirty() && bar_->drawn()) window_.Render();
+    for (const uint32_t tag : bar_->TakeClicks()) {
+      InputEvent e;
+      e.kind = EventKind::MenuCommand;
+      e.tag = tag;
+      out.push_back(e);
+    }
   }
 
   bool Wait(std::optional<uint32_t> timeoutMs) override {
@@ -400,7 +457,22 @@ class SdlEvents final : public EventSource, public Input {
     }
   }
 
+  static int WindowY(const SDL_Event& ev) {
+    switch (ev.type) {
+      case SDL_MOUSEMOTION: return ev.motion.y;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: return ev.button.y;
+      case SDL_MOUSEWHEEL: {
+        int y = 0;
+        SDL_GetMouseState(nullptr, &y);
+        return y;
+      }
+      default: return 0;
+    }
+  }
+
   SdlWindow& window_;
+  ImGuiMenuBar* bar_ = nullptr;
   uint16_t lastKeyDown_ = 0;
 };
 
@@ -477,6 +549,7 @@ class SdlDialogs final : public Dialogs {
 struct SdlPlatform::Impl {
   SystemClock clock;
   SdlWindow window;
+  std::unique_ptr<ImGuiMenuBar> menuBar;  // goes before the window's renderer
   std::unique_ptr<SdlEvents> events;
   std::unique_ptr<SdlDialogs> dialogs;
   FontconfigRegistry fonts;
@@ -488,6 +561,7 @@ struct SdlPlatform::Impl {
     loop.reset();
     dialogs.reset();
     events.reset();
+    menuBar.reset();
   }
 };
 
@@ -508,6 +582,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error)
   SDL_StartTextInput();
   impl->events = std::make_unique<SdlEvents>(impl->window);
   impl->dialogs = std::make_unique<SdlDialogs>(impl->window);
+  SdlWindow* window = &impl->window;
+  impl->menuBar = std::make_unique<ImGuiMenuBar>(window->sdlWindow(), window->sdlRenderer(),
+                                                 [window] { window->MenuBarChanged(); });
+  impl->window.AttachMenuBar(impl->menuBar.get());
+  impl->events->AttachMenuBar(impl->menuBar.get());
   impl->loop = std::make_unique<EventLoop>(impl->clock, *impl->events);
   Platform& p = impl->bundle;
   p.clock = &impl->clock;
@@ -516,6 +595,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error)
   p.input = impl->events.get();
   p.dialogs = impl->dialogs.get();
   p.fonts = &impl->fonts;
+  p.menuBar = impl->menuBar.get();
   p.cpu = DetectCpu();
   return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
 }

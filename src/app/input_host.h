@@ -1,0 +1,74 @@
+// What the keyboard and mouse handlers of the main form need from the parts
+// of the engine around them: the typewriter, the stage presenter, the choice
+// window, sound, the typing game and the save code. Each later subsystem
+// overrides its calls; until then the defaults do nothing and answer
+// neutrally, and tests record them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "raster/types.h"
+
+namespace zuk {
+
+class InputHost {
+ public:
+  virtual ~InputHost() = default;
+  // Completes the text being typed out, or goes on to the next page.
+  virtual void AdvanceMessage() {}
+  // Shows `rect` of the stage picture in the window.
+  virtual void PresentStage(const TRect& /*rect*/) {}
+  virtual void CloseChoiceWindow() {}
+  // Adds a picked choice's text to the backlog (kind 0).
+  virtual void LogSelection(std::string_view /*text*/, int /*kind*/) {}
+  // Sound channels 1-4.
+  virtual bool IsSoundChannelPlaying(int /*channel*/) { return false; }
+  virtual void StopSoundChannel(int /*channel*/) {}
+  // Category -2 is every sound.
+  virtual void SetSoundMute(int /*category*/, bool /*on*/) {}
+  // Every sound or the music muted (the mute button's look).
+  virtual bool EverythingOrMusicMuted() { return false; }
+  virtual bool SystemSoundMuted() { return false; }
+  // Click buffer 1-7, rewound, once.
+  virtual void PlayClickSound(int /*buffer*/) {}
+  virtual void PlayChoiceClickSound() {}
+  // The typing game takes a character; what comes back is left for the
+  // other handlers (0 when consumed).
+  virtual uint8_t ProcessTypingKey(uint8_t ch) { return ch; }
+  virtual void DiscardMemorySaveOnInput() {}
+  virtual void HideVariableList() {}
+};
+
+// The key a script hooked to routine handlers 16 (down) and 17 (up), with
+// what a matching key-down does besides.
+struct KeyHook {
+  uint32_t key = 0;  // virtual-key code; 0 no hook; 16-18 and 160-165 stand for their modifier
+  bool stopChannel2 = false;
+  bool stopChannels134 = false;
+  bool endAutoWait = false;
+  bool keepAutoWait = false;  // wins over endAutoWait
+  bool endWaits = false;      // click, key-or-click and timed waits
+};
+
+// The choice entries as the choice window lays them out; the window fills
+// it when it opens, the handlers highlight and pick from it.
+struct ChoiceEntry {
+  std::string text;  // CP932
+  bool selectable = true;
+  TRect item{};      // list mode: the entry's rectangle on the stage
+};
+
+struct ChoiceState {
+  std::vector<ChoiceEntry> entries;
+  int highlighted = -1;
+  uint16_t resultVariable = 0;
+  TRect window{120, 40, 520, 280};
+  TRect text{};
+  int itemPitch = 20;  // list mode
+  int lineHeight = 16;
+};
+
+}  // namespace zuk

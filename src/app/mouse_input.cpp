@@ -1,0 +1,378 @@
+// The main form's mouse handlers and the button records' hit tests: clicks
+// move the script on, press the message window's buttons and the script's
+// layout buttons, pick choices and reach the script's mouse handlers; the
+// right button hides and shows the message window; hovering lights buttons
+// up; clicks and wheel notches are counted for the script.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/engine_main_form.h"
+
+namespace zuk {
+
+using namespace platform;
+
+namespace {
+
+bool Holds(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
+
+TRect MoveRect(TRect r, int dx, int dy) { return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+
+// The place a press covers: the button's rectangle grown towards its
+// displacement.
+TRect PressArea(const TRect& r, int dx, int dy) {
+  return TRect{dx < 0 ? r.Left + dx : r.Left, dy < 0 ? r.Top + dy : r.Top, dx > 0 ? r.Right + dx : r.Right,
+               dy > 0 ? r.Bottom + dy : r.Bottom};
+}
+
+}  // namespace
+
+bool TEngineMainForm::SetButtonHighlight(ImageButton& b, int cell) {
+  if (!b.image || cell >= b.cellCount) return false;
+  if (cell < 0) {
+    b.shown = false;
+    b.cell = cell;
+    return true;
+  }
+  b.shown = true;
+  b.cell = cell;
+  if (b.cellsSideBySide) {
+    b.source.Left = cell * b.cellWidth;
+    b.source.Right = b.source.Left + b.cellWidth;
+  } else {
+    b.source.Top = cell * b.cellHeight;
+    b.source.Bottom = b.source.Top + b.cellHeight;
+  }
+  return true;
+}
+
+int TEngineMainForm::HitTestButtons(int x, int y, int count, const ImageButton* buttons) {
+  const bool ignoreMasks = script_->switches().mouseOption != 0;
+  for (int i = count - 1; i >= 0; --i) {
+    const ImageButton& b = buttons[i];
+    if (!b.shown || !b.enabled || !Holds(b.dest, x, y)) continue;
+    if (!ignoreMasks && b.mask) {
+      const PixelValue p = b.mask->GetPixel(x - b.dest.Left + b.source.Left, y - b.dest.Top + b.source.Top);
+      if ((static_cast<uint32_t>(p) & 0xFFFFFF) != 0) continue;  // white: outside the button's shape
+    }
+    return i;
+  }
+  return -1;
+}
+
+void TEngineMainForm::ComputePartsBounds() {
+  TRect r{};
+  for (const ImageButton& b : messageParts) {
+    if (!b.image) continue;
+    r = r.IsEmpty() ? b.dest : ExtendRect(r, b.dest);
+  }
+  partsBounds = r;
+}
+
+bool TEngineMainForm::UpdatePartHover(int index, int x, int y) {
+  ImageButton& b = messageParts[static_cast<size_t>(index)];
+  if (!b.shown) return false;
+  const int cell = (b.cell & ~1) + (HitTestButtons(x, y, 1, &b) == 0 ? 1 : 0);
+  if (cell == b.cell) return false;
+  return SetButtonHighlight(b, cell);
+}
+
+void TEngineMainForm::TrackPartHover(int x, int y) {
+  if (!hoverPending && (!messageWindowShown || !messageWindowOpen || hiddenByPlayer || !Holds(partsBounds, x, y)))
+    return;
+  bool changed = false;
+  for (int i = 0; i < static_cast<int>(messageParts.size()); ++i) changed = UpdatePartHover(i, x, y) || changed;
+  if (!changed) return;
+  inputHost_->PresentStage(partsBounds);
+  hoverPending = false;
+  for (const ImageButton& b : messageParts) hoverPending = hoverPending || (b.shown && (b.cell & 1));
+}
+
+bool TEngineMainForm::SetLayoutButtonHover(int index, bool on) {
+  if (index < 0 || index >= layoutButtonCount) return false;
+  ImageButton& b = layoutButtons[static_cast<size_t>(index)];
+  const int g = std::max<int>(1, b.cellsPerGroup);
+  int target;
+  if (g == 1) {
+    hoveredLayoutButton = -1;
+    return false;
+  }
+  if (!b.shown) {
+    hoveredLayoutButton = -1;
+    target = -1;
+  } else if (g == 3 && b.cell % 3 == 2) {
+    hoveredLayoutButton = -1;
+    return false;  // the kept look does not hover
+  } else {
+    hoveredLayoutButton = on ? index : -1;
+    target = b.cell - b.cell % g + (on ? 1 : 0);
+  }
+  if (target == b.cell) return false;
+  return SetButtonHighlight(b, target);
+}
+
+bool TEngineMainForm::UpdateMuteButton(bool redraw) {
+  ImageButton& b = messageParts[2];
+  if (!b.image) return false;
+  SetButtonHighlight(b, inputHost_->EverythingOrMusicMuted() ? 2 : 0);
+  if (redraw) inputHost_->PresentStage(b.dest);
+  return true;
+}
+
+int TEngineMainForm::ChoiceHitTest(int x, int y) {
+  const int n = static_cast<int>(choice.entries.size());
+  int entry;
+  if (script_->switches().chipChoiceMode) {
+    if (!Holds(choice.window, x, y) || choice.itemPitch <= 0) return -1;
+    entry = (y - choice.window.Top) / choice.itemPitch;
+    if (entry >= n || !Holds(choice.entries[static_cast<size_t>(entry)].item, x, y)) return -1;
+  } else {
+    if (!Holds(choice.text, x, y) || choice.lineHeight <= 0) return -1;
+    entry = (y - choice.text.Top) / choice.lineHeight;
+    if (entry >= n) return -1;
+  }
+  return choice.entries[static_cast<size_t>(entry)].selectable ? entry : -1;
+}
+
+void TEngineMainForm::ChoiceHoverFromMouse(int x, int y) {
+  if (script_->waitState() != WaitChoice) return;
+  const int hit = ChoiceHitTest(x, y);
+  if (hit == choice.highlighted) return;
+  choice.highlighted = hit;
+  inputHost_->PresentStage(choice.window);
+}
+
+void TEngineMainForm::DisplaceButton(ImageButton& b, bool undo) {
+  const int dx = undo ? -b.pressDx : b.pressDx, dy = undo ? -b.pressDy : b.pressDy;
+  const TRect area = PressArea(undo ? MoveRect(b.dest, dx, dy) : b.dest, b.pressDx, b.pressDy);
+  b.dest = MoveRect(b.dest, dx, dy);
+  inputHost_->PresentStage(area);
+}
+
+void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y) {
+  const int32_t state = script_->waitState();
+  if (state == WaitTime) return;
+  if (button == MouseButton::Right) {
+    script_->StartRoutineHandler(20);
+    return;
+  }
+  if (InputAllowed() && (state == WaitKeyOrClick || state == WaitClick)) {
+    script_->setWaitState(0);
+    return;
+  }
+  if (state == WaitClickOrTime) return;  // the release ends it
+  if (messageWindowShown && messageWindowOpen && !hiddenByPlayer && Holds(partsBounds, x, y)) {
+    pressedPart = HitTestButtons(x, y, static_cast<int>(messageParts.size()), messageParts.data());
+    if (pressedPart >= 0) {
+      ImageButton& b = messageParts[static_cast<size_t>(pressedPart)];
+      if (!inputHost_->SystemSoundMuted() && b.clickSound > 0) inputHost_->PlayClickSound(b.clickSound);
+      DisplaceButton(b, false);
+      return;
+    }
+  } else {
+    pressedPart = -1;
+  }
+  switch (state) {
+    case WaitMouseButton:
+    case WaitLayoutButton:
+      pressedLayoutButton = HitTestButtons(x, y, layoutButtonCount, layoutButtons.data());
+      if (pressedLayoutButton >= 0) {
+        ImageButton& b = layoutButtons[static_cast<size_t>(pressedLayoutButton)];
+        if (!inputHost_->SystemSoundMuted() && b.clickSound > 0) inputHost_->PlayClickSound(b.clickSound);
+        DisplaceButton(b, false);
+      }
+      break;
+    case WaitChoice:
+      if (script_->switches().chipChoiceMode && ChoiceHitTest(x, y) >= 0 && !inputHost_->SystemSoundMuted())
+        inputHost_->PlayChoiceClickSound();
+      break;
+    default:
+      script_->StartRoutineHandler(18);
+      break;
+  }
+}
+
+void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) {
+  int rightButton = -1;  // the layout button a right click presses
+  if (button == MouseButton::Right) {
+    ++rightClickCount;
+    if (script_->waitState() == WaitTime) return;
+    for (int i = 0; i < layoutButtonCount; ++i)
+      if (layoutButtons[static_cast<size_t>(i)].id == rightClickButtonId) rightButton = i;
+    if (rightClickButtonId < 0 || rightButton < 0) {
+      const bool was = hiddenByPlayer;
+      if (hiddenByPlayer) {
+        hiddenByPlayer = false;
+        layoutLayerShown = layoutLayerRequested;
+      } else {
+        if (script_->switches().choiceWindowFlags & 1) hiddenByPlayer = true;
+        layoutLayerShown = false;
+      }
+      if (hiddenByPlayer != was) inputHost_->PresentStage(surfaces_.baseStage.BoundsRect());
+      return;
+    }
+    script_->StartRoutineHandler(21);
+  } else {
+    ++leftClickCount;
+    if (script_->waitState() == WaitTime) return;
+  }
+  const int32_t state = script_->waitState();
+  if (state == WaitClickOrTime) {
+    platform_.loop->SetTimerEnabled(waitTimer_, false);
+    script_->SetScriptVariable(script_->timedWaitVariable(), 1);
+    script_->setWaitState(0);
+    return;
+  }
+  if (InputAllowed() && (state == WaitKeyOrClick || state == WaitClick)) {
+    script_->setWaitState(0);
+    return;
+  }
+  if (pressedPart >= 0) {
+    const int part = pressedPart;
+    ImageButton& b = messageParts[static_cast<size_t>(part)];
+    bool handled = false;
+    if (part == 2 && HitTestButtons(x, y, 1, &b) == 0) {
+      inputHost_->SetSoundMute(-2, (b.cell & 2) == 0);
+      UpdateMuteButton(false);
+      handled = true;
+    }
+    DisplaceButton(b, true);
+    if (part >= 3 && HitTestButtons(x, y, 1, &b) == 0) {
+      script_->StartMessageBody(part - 3, false);
+      handled = true;
+    }
+    pressedPart = -1;
+    if (handled) return;
+  }
+  switch (state) {
+    case WaitMouseButton:
+    case WaitLayoutButton:
+      if (rightButton >= 0 && pressedLayoutButton < 0) {
+        const ImageButton& b = layoutButtons[static_cast<size_t>(rightButton)];
+        if (b.enabled) {
+          script_->SetScriptVariable(buttonWaitVariable, b.id);
+          script_->setWaitState(0);
+        }
+      } else if (pressedLayoutButton >= 0) {
+        ImageButton& b = layoutButtons[static_cast<size_t>(pressedLayoutButton)];
+        DisplaceButton(b, true);
+        if (HitTestButtons(x, y, 1, &b) == 0) {
+          script_->SetScriptVariable(buttonWaitVariable, b.id);
+          script_->setWaitState(0);
+        }
+        pressedLayoutButton = -1;
+      }
+      break;
+    case WaitTyping:
+      inputHost_->AdvanceMessage();
+      break;
+    case WaitPageEnd:
+      HideWaitIconRedrawn();
+      script_->setWaitState(WaitTyping);
+      break;
+    case WaitAutoPage:
+      if (InputAllowed()) {
+        HideWaitIconRedrawn();
+        script_->setWaitState(0);
+      }
+      break;
+    case WaitChoice:
+      ChoiceHoverFromMouse(x, y);
+      if (choice.highlighted >= 0) PickChoice(choice.highlighted);
+      choice.highlighted = -1;
+      break;
+    case WaitMovie:
+      if (InputAllowed()) script_->setWaitState(0);
+      break;
+    default:
+      script_->StartRoutineHandler(19);
+      break;
+  }
+}
+
+void TEngineMainForm::FormMouseMove(ShiftState, int x, int y) {
+  if (script_->waitState() == WaitTime) return;
+  if (menuForm.visible()) {
+    menuForm.Hide();
+    PushMenuBar();
+  }
+  TrackPartHover(x, y);
+  if (layoutLayerShown) {
+    const int h = HitTestButtons(x, y, layoutButtonCount, layoutButtons.data());
+    if (hoveredLayoutButton >= 0 && h != hoveredLayoutButton) {
+      const int old = hoveredLayoutButton;
+      if (SetLayoutButtonHover(old, false)) inputHost_->PresentStage(layoutButtons[static_cast<size_t>(old)].dest);
+    }
+    if (h >= 0 && SetLayoutButtonHover(h, true)) inputHost_->PresentStage(layoutButtons[static_cast<size_t>(h)].dest);
+  }
+  ChoiceHoverFromMouse(x, y);
+}
+
+void TEngineMainForm::FormMouseWheel(ShiftState, int wheelDelta, bool& handled) {
+  // A partial notch counts as one.
+  wheelNotchCount += std::max(std::abs(wheelDelta), kWheelDelta) / kWheelDelta;
+  handled = true;
+}
+
+void TEngineMainForm::FormDblClick() { leftClickCount += 2; }
+
+bool TEngineMainForm::OnBackdrop(int x, int y) const {
+  return display_->IsFullScreen() && (x < 0 || y < 0 || x >= config_.stageWidth || y >= config_.stageHeight);
+}
+
+bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
+  if (closed_) return false;
+  switch (e.kind) {
+    case EventKind::KeyDown: {
+      uint16_t key = e.key;
+      FormKeyDown(key, e.shift);
+      return key == 0;
+    }
+    case EventKind::KeyUp: {
+      uint16_t key = e.key;
+      FormKeyUp(key, e.shift);
+      return key == 0;
+    }
+    case EventKind::Char: {
+      uint8_t ch = e.ch;
+      FormKeyPress(ch);
+      return ch == 0;
+    }
+    case EventKind::MouseDown:
+    case EventKind::MouseUp:
+      if (OnBackdrop(e.x, e.y)) {
+        // Around the stage in full screen lies the backdrop, not the game
+        // window: its clicks are only counted.
+        const bool down = e.kind == EventKind::MouseDown;
+        hideBackForm.CountBackdropClicks(down && e.button != MouseButton::Right, down && e.button == MouseButton::Right,
+                                         true, leftClickCount, rightClickCount);
+        return true;
+      }
+      if (e.kind == EventKind::MouseDown) FormMouseDown(e.button, e.shift, e.x, e.y);
+      else FormMouseUp(e.button, e.shift, e.x, e.y);
+      return true;
+    case EventKind::MouseMove:
+      // In full screen the top edge calls the menu strip.
+      if (display_->IsFullScreen() && e.y < TMenuForm::kBevelTop) MDispOnFScrPBMouseMove();
+      else FormMouseMove(e.shift, e.x, e.y);
+      return true;
+    case EventKind::Wheel: {
+      bool handled = false;
+      FormMouseWheel(e.shift, e.wheelDelta, handled);
+      return handled;
+    }
+    case EventKind::DoubleClick:
+      FormDblClick();
+      return true;
+    case EventKind::MenuCommand:
+      OnScriptMenuClick(e.tag);
+      return true;
+    case EventKind::CloseRequest:
+      FormCloseQuery();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace zuk

@@ -1,0 +1,638 @@
+// Keyboard, mouse and menu handling of the main form on the fake platform,
+// with a small game whose handlers, bodies and menu items mark globals.
+#include <gtest/gtest.h>
+
+#include "app/engine_main_form.h"
+#include "archive/format_keys.h"
+#include "packtool/game_tree.h"
+#include "platform/fake_platform.h"
+#include "platform/files.h"
+#include "samplegame/sample_game.h"
+#include "scriptasm/script_assembler.h"
+
+namespace zuk {
+namespace {
+
+using namespace platform;
+using namespace scriptasm;
+
+constexpr uint16_t kHandlerMark = 100;  // global 100 + kind
+constexpr uint16_t kBodyMark = 150;     // global 150 + body
+constexpr uint16_t kMenuMark = 200;     // global 200 + 10 * menu + item
+constexpr uint16_t kChoiceResult = 60;
+
+struct RecordingHost : InputHost {
+  int advances = 0;
+  std::vector<uint8_t> typed;
+  std::vector<TRect> presents;
+  std::vector<std::string> logged;
+  int closedChoices = 0;
+  std::vector<std::pair<int, bool>> mutes;
+  bool muted = false;
+  void AdvanceMessage() override { ++advances; }
+  void PresentStage(const TRect& r) override { presents.push_back(r); }
+  uint8_t ProcessTypingKey(uint8_t ch) override {
+    typed.push_back(ch);
+    return 0;
+  }
+  void LogSelection(std::string_view text, int) override { logged.emplace_back(text); }
+  void CloseChoiceWindow() override { ++closedChoices; }
+  void SetSoundMute(int category, bool on) override {
+    mutes.emplace_back(category, on);
+    muted = on;
+  }
+  bool EverythingOrMusicMuted() override { return muted; }
+};
+
+tools::GameTree InputGame(bool menu3) {
+  tools::GameTree tree = tools::SampleGame({.waitForClose = true});
+  std::erase_if(tree.files, [](const tools::GameFile& f) {
+    return f.name == "GameMenu.bsd" || f.name == "RoutineHandle.bsd" || f.name == "GameBodyScript.bsd";
+  });
+  auto add = [&](const std::string& name, ScriptAssembler& a) { tree.files.push_back({1, name, a.Finish()}); };
+  auto menu = [&](int n, const std::string& file) {
+    ScriptAssembler m;
+    m.MenuItem(n == 0 ? "File" : "Options");
+    for (int item = 1; item <= 3; ++item) {
+      m.MenuItem(item == 2 ? "-" : "Item" + std::to_string(item));
+      m.Set(Global(static_cast<uint16_t>(kMenuMark + 10 * n + item)), 1);
+      m.LeaveOrEnd();
+    }
+    add(file, m);
+  };
+  menu(0, "GameMenu.bsd");
+  menu(1, "GameMenu1.bsd");
+  if (menu3) menu(3, "GameMenu3.bsd");  // no GameMenu2: the bar ends before it
+  ScriptAssembler handlers;
+  for (uint8_t kind = 16; kind <= 21; ++kind) {
+    handlers.HandlerDeclaration(kind);
+    handlers.Set(Global(kHandlerMark + kind), 1);
+    handlers.LeaveOrEnd();
+  }
+  add("RoutineHandle.bsd", handlers);
+  ScriptAssembler body;
+  body.SpecialBodyDeclaration(0);
+  body.EndPlay();
+  for (int b = 0; b < 2; ++b) {
+    body.BodyDeclaration(b);
+    body.Set(Global(static_cast<uint16_t>(kBodyMark + b)), 1);
+    body.LeaveOrEnd();
+  }
+  add("GameBodyScript.bsd", body);
+  return tree;
+}
+
+class FormInput : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(true); }
+
+  void Start(bool menu3) {
+    form_.reset();
+    const std::string root = dir_.path() + "/game" + std::to_string(n_++);
+    std::string error;
+    ASSERT_TRUE(tools::WriteLooseTree(InputGame(menu3), root, DefaultFormatKeys(), &error)) << error;
+    fake_.platform().instanceLockFolder = dir_.path();
+    EngineStart start{ParseCommandLine({"/d", root}), root};
+    form_ = std::make_unique<TEngineMainForm>(fake_.platform(), process_, start);
+    form_->SetInputHost(&host_);
+    form_->FormShow();
+    ASSERT_FALSE(form_->closed());
+    fake_.loop.RunUntil(fake_.clock.Now() + 50);  // GameInit runs into its timed wait
+    script().setWaitState(0);
+  }
+  void TearDown() override { form_.reset(); }
+
+  TEngineMainForm& form() { return *form_; }
+  ZUKScript& script() { return form_->script(); }
+  int32_t& global(uint16_t n) { return script().globals()[n]; }
+  // Runs what an event started; true when handler `kind` ran (its mark is
+  // cleared again).
+  bool Ran(uint16_t mark) {
+    if (script().HandlerRunning()) {
+      if (script().waitState() == 1) script().RunScript();  // a menu item starts at the next pass
+      script().RunScript(2);  // the handler's two commands, and no further
+    }
+    const bool ran = global(mark) != 0;
+    global(mark) = 0;
+    return ran;
+  }
+  bool HandlerRan(int kind) { return Ran(static_cast<uint16_t>(kHandlerMark + kind)); }
+
+  bool Key(EventKind kind, uint16_t key, ShiftState shift = 0) {
+    InputEvent e;
+    e.kind = kind;
+    e.key = key;
+    e.shift = shift;
+    return form().HandleInputEvent(e);
+  }
+  bool Char(uint8_t ch) {
+    InputEvent e;
+    e.kind = EventKind::Char;
+    e.ch = ch;
+    return form().HandleInputEvent(e);
+  }
+  void Mouse(EventKind kind, int x, int y, MouseButton button = MouseButton::Left) {
+    InputEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    form().HandleInputEvent(e);
+  }
+  void Click(int x, int y, MouseButton button = MouseButton::Left) {
+    Mouse(EventKind::MouseDown, x, y, button);
+    Mouse(EventKind::MouseUp, x, y, button);
+  }
+
+  // A system button (message part 3 + body) at `dest`, with a 1-bit mask
+  // whose top-left pixel is white (outside the shape).
+  void PlaceSystemButton(int body, TRect dest) {
+    ImageButton& b = form().messageParts[static_cast<size_t>(3 + body)];
+    image_ = TBitmap(dest.Width(), dest.Height() * 2, TPixelFormat::pf32bit);
+    mask_ = TBitmap(dest.Width(), dest.Height() * 2, TPixelFormat::pf1bit);
+    mask_.FillRect(mask_.BoundsRect(), RGBColor(0, 0, 0));
+    mask_.SetPixel(0, 0, MakePixel(255, 255, 255, 0));
+    b.image = &image_;
+    b.mask = &mask_;
+    b.cellCount = 2;
+    b.cellWidth = dest.Width();
+    b.cellHeight = dest.Height();
+    b.source = Bounds(0, 0, dest.Width(), dest.Height());
+    b.dest = dest;
+    b.shown = b.enabled = true;
+    b.cell = 0;
+    b.pressDx = 2;
+    b.pressDy = 1;
+    form().messageWindowOpen = true;
+    form().ComputePartsBounds();
+  }
+
+  files::PrivateTempFolder dir_{"zukinput"};
+  int n_ = 0;
+  FakePlatform fake_{{640, 480}};
+  EngineProcessState process_;
+  RecordingHost host_;
+  std::unique_ptr<TEngineMainForm> form_;
+  TBitmap image_, mask_;
+};
+
+TEST_F(FormInput, KeysAnswerTheWaitState) {
+  struct Case {
+    const char* what;
+    int32_t state;
+    bool hidden, inputWhileHidden;
+    EventKind kind;
+    uint16_t key;  // key or character
+    int32_t newState;
+    bool consumed;
+    int advances;
+  } cases[] = {
+      {"Enter while typing out", WaitTyping, false, false, EventKind::KeyDown, VK_RETURN, WaitTyping, true, 1},
+      {"Space while typing out", WaitTyping, false, false, EventKind::KeyDown, VK_SPACE, WaitTyping, true, 1},
+      {"Enter key at a page end waits for its character", WaitPageEnd, false, false, EventKind::KeyDown, VK_RETURN,
+       WaitPageEnd, false, 0},
+      {"Enter character at a page end", WaitPageEnd, false, false, EventKind::Char, 13, WaitTyping, true, 0},
+      {"Space in an auto page", WaitAutoPage, false, false, EventKind::Char, 32, 0, true, 0},
+      {"Esc ends a movie", WaitMovie, false, false, EventKind::Char, 27, 0, true, 0},
+      {"Esc in an auto page", WaitAutoPage, false, false, EventKind::Char, 27, WaitAutoPage, true, 0},
+      {"Esc at a page end", WaitPageEnd, false, false, EventKind::Char, 27, WaitPageEnd, true, 0},
+      {"Enter ends a movie", WaitMovie, false, false, EventKind::Char, 13, 0, true, 0},
+      {"any key ends a key wait", WaitKeyOrClick, false, false, EventKind::KeyDown, VK_A, 0, true, 0},
+      {"a character ends a key wait, unconsumed", WaitKeyOrClick, false, false, EventKind::Char, 'a', 0, false, 0},
+      {"hidden window: the key wait holds", WaitKeyOrClick, true, false, EventKind::KeyDown, VK_A, WaitKeyOrClick,
+       false, 0},
+      {"hidden window with input allowed", WaitKeyOrClick, true, true, EventKind::KeyDown, VK_A, 0, true, 0},
+      {"hidden window: Enter character does nothing", WaitPageEnd, true, false, EventKind::Char, 13, WaitPageEnd,
+       false, 0},
+      {"timed wait ignores keys", WaitTime, false, false, EventKind::KeyDown, VK_RETURN, WaitTime, false, 0},
+      {"timed wait ignores characters", WaitTime, false, false, EventKind::Char, 13, WaitTime, false, 0},
+      {"other characters are left alone", 0, false, false, EventKind::Char, 'x', 0, false, 0},
+      {"an unused F-key is not consumed", 0, false, false, EventKind::KeyDown, VK_F5, 0, false, 0},
+      {"left arrow is no choice key", WaitChoice, false, false, EventKind::KeyDown, VK_LEFT, WaitChoice, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.advances = 0;
+    form().hiddenByPlayer = c.hidden;
+    script().switches().inputWhileHidden = c.inputWhileHidden;
+    script().setWaitState(c.state);
+    const bool consumed = c.kind == EventKind::Char ? Char(static_cast<uint8_t>(c.key)) : Key(c.kind, c.key);
+    EXPECT_EQ(script().waitState(), c.newState);
+    EXPECT_EQ(consumed, c.consumed);
+    EXPECT_EQ(host_.advances, c.advances);
+  }
+}
+
+TEST_F(FormInput, KeyHookMatchesKeysAndModifiers) {
+  struct Case {
+    uint32_t hook;
+    uint16_t key;
+    ShiftState shift;
+    bool fires;
+  } cases[] = {
+      {VK_SHIFT, VK_LSHIFT, kShiftKey, true}, {VK_SHIFT, VK_RSHIFT, kShiftKey, true},
+      {VK_LSHIFT, VK_SHIFT, kShiftKey, true}, {VK_CONTROL, VK_RCONTROL, kCtrlKey, true},
+      {VK_RMENU, VK_MENU, kAltKey, true},     {VK_CONTROL, VK_LSHIFT, kShiftKey, false},
+      {VK_A, VK_A, 0, true},                  {VK_A, VK_B, 0, false},
+      {0, VK_A, 0, false},
+  };
+  script().setWaitState(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hook << " " << c.key);
+    form().keyHook = KeyHook{c.hook};
+    EXPECT_EQ(Key(EventKind::KeyDown, c.key, c.shift), c.fires);
+    EXPECT_EQ(HandlerRan(16), c.fires);
+    EXPECT_EQ(Key(EventKind::KeyUp, c.key, c.shift), c.fires);
+    EXPECT_EQ(HandlerRan(17), c.fires);
+  }
+  // The hook's options: a page end goes on to the text, waits end.
+  form().keyHook = KeyHook{VK_A, false, false, true, false, true};
+  for (int32_t state : {WaitClick, WaitClickOrTime, WaitKeyOrClick, WaitTime, WaitAutoPage}) {
+    script().setWaitState(state);
+    EXPECT_TRUE(Key(EventKind::KeyDown, VK_A));
+    EXPECT_TRUE(HandlerRan(16));
+    EXPECT_EQ(script().waitState(), 0) << state;
+  }
+  form().keyHook.keepAutoWait = true;
+  script().setWaitState(WaitAutoPage);
+  Key(EventKind::KeyDown, VK_A);
+  EXPECT_TRUE(HandlerRan(16));
+  EXPECT_EQ(script().waitState(), WaitAutoPage);
+  host_.advances = 0;
+  script().setWaitState(WaitPageEnd);
+  Key(EventKind::KeyDown, VK_A);
+  EXPECT_EQ(host_.advances, 1);
+  EXPECT_TRUE(HandlerRan(16));
+  EXPECT_EQ(script().waitState(), WaitTyping);
+  // While a phrase is typed the hook sleeps and "." is Backspace.
+  form().typingEntry = true;
+  script().setWaitState(0);
+  EXPECT_FALSE(Key(EventKind::KeyDown, VK_A));
+  EXPECT_FALSE(HandlerRan(16));
+  EXPECT_TRUE(Char('.'));
+  EXPECT_TRUE(Char('k'));
+  EXPECT_EQ(host_.typed, (std::vector<uint8_t>{8, 'k'}));
+}
+
+TEST_F(FormInput, FunctionKeysPressShownMessageParts) {
+  PlaceSystemButton(1, Bounds(500, 400, 40, 20));
+  form().messageParts[4].hotKey = VK_F3;
+  script().setWaitState(0);
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_F3));
+  EXPECT_TRUE(Ran(kBodyMark + 1));
+  // Hidden by the player, or another key: nothing.
+  form().hiddenByPlayer = true;
+  EXPECT_FALSE(Key(EventKind::KeyDown, VK_F3));
+  form().hiddenByPlayer = false;
+  EXPECT_FALSE(Key(EventKind::KeyDown, VK_F4));
+  EXPECT_FALSE(Ran(kBodyMark + 1));
+  // The mute button mutes everything, then unmutes it.
+  ImageButton& mute = form().messageParts[2];
+  mute.image = &image_;
+  mute.cellCount = 4;
+  mute.cellHeight = 10;
+  mute.shown = true;
+  mute.cell = 0;
+  mute.hotKey = VK_F2;
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_F2));
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_F2));
+  EXPECT_EQ(host_.mutes, (std::vector<std::pair<int, bool>>{{-2, true}, {-2, false}}));
+}
+
+TEST_F(FormInput, ArchiveAltF4AndPause) {
+  // Loose files: Pause toggles the variable-list watch, Alt+F4 is the
+  // window's (not consumed).
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_PAUSE));
+  EXPECT_TRUE(form().varListWatch);
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_PAUSE));
+  EXPECT_FALSE(form().varListWatch);
+  EXPECT_FALSE(Key(EventKind::KeyDown, VK_F4, kAltKey));
+}
+
+TEST_F(FormInput, ChoiceKeys) {
+  auto open = [&](std::vector<bool> selectable, int highlighted) {
+    form().choice.entries.clear();
+    for (size_t i = 0; i < selectable.size(); ++i)
+      form().choice.entries.push_back({"choice" + std::to_string(i), selectable[i], {}});
+    form().choice.highlighted = highlighted;
+    form().choice.resultVariable = Global(kChoiceResult);
+    script().setWaitState(WaitChoice);
+  };
+  open({true, true, true}, 0);
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_UP));
+  EXPECT_EQ(form().choice.highlighted, 2);
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_DOWN));
+  EXPECT_EQ(form().choice.highlighted, 0);
+  open({true, false, true}, 0);
+  Key(EventKind::KeyDown, VK_DOWN);
+  EXPECT_EQ(form().choice.highlighted, 2);  // the disabled entry is stepped over
+  script().switches().logPickedChoices = 1;
+  EXPECT_TRUE(Char(13));
+  EXPECT_EQ(global(kChoiceResult), 2);
+  EXPECT_EQ(form().lastChoiceText, "choice2");
+  EXPECT_EQ(host_.logged, std::vector<std::string>{"choice2"});
+  EXPECT_EQ(host_.closedChoices, 1);
+  EXPECT_EQ(script().waitState(), 0);
+  EXPECT_EQ(form().choice.highlighted, -1);
+  // Every entry disabled: no highlight, Enter picks nothing.
+  open({false, false, false}, -1);
+  global(kChoiceResult) = -7;
+  Key(EventKind::KeyDown, VK_DOWN);
+  EXPECT_EQ(form().choice.highlighted, -1);
+  EXPECT_TRUE(Char(13));
+  EXPECT_EQ(global(kChoiceResult), -7);
+  EXPECT_EQ(script().waitState(), WaitChoice);
+}
+
+TEST_F(FormInput, ClicksAnswerTheWaitState) {
+  struct Case {
+    const char* what;
+    int32_t state;
+    int32_t afterDown, afterUp;
+    int handlerDown, handlerUp;  // -1 none
+    int advances;
+  } cases[] = {
+      {"click wait ends on the press", WaitClick, 0, 0, -1, 19, 0},
+      {"key-or-click wait", WaitKeyOrClick, 0, 0, -1, 19, 0},
+      {"timed click wait ends on the release", WaitClickOrTime, WaitClickOrTime, 0, -1, -1, 0},
+      {"typing out", WaitTyping, WaitTyping, WaitTyping, 18, -1, 1},
+      {"page end", WaitPageEnd, WaitPageEnd, WaitTyping, 18, -1, 0},
+      {"auto page", WaitAutoPage, WaitAutoPage, 0, 18, -1, 0},
+      {"movie", WaitMovie, WaitMovie, 0, 18, -1, 0},
+      {"no wait: the script's handlers", 0, 0, 0, 18, 19, 0},
+      {"timed wait ignores clicks", WaitTime, WaitTime, WaitTime, -1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.advances = 0;
+    script().setWaitState(c.state);
+    Mouse(EventKind::MouseDown, 10, 10);
+    const bool downRan = HandlerRan(18);
+    EXPECT_EQ(script().waitState(), c.afterDown);
+    EXPECT_EQ(downRan, c.handlerDown == 18);
+    Mouse(EventKind::MouseUp, 10, 10);
+    const bool upRan = HandlerRan(19);
+    EXPECT_EQ(script().waitState(), c.afterUp);
+    EXPECT_EQ(upRan, c.handlerUp == 19);
+    EXPECT_EQ(host_.advances, c.advances);
+  }
+  EXPECT_EQ(form().ReadHostVariable(0xC039), static_cast<int32_t>(std::size(cases)));
+  EXPECT_EQ(form().ReadHostVariable(0xC039), 0);  // cleared when read
+}
+
+TEST_F(FormInput, SystemButtonPressMoveOffRelease) {
+  const TRect place = Bounds(500, 400, 40, 20);
+  PlaceSystemButton(0, place);
+  script().setWaitState(0);
+  // Press, move off, release: nothing starts, the button is back.
+  Mouse(EventKind::MouseDown, 510, 405);
+  EXPECT_EQ(form().messageParts[3].dest, Bounds(502, 401, 40, 20));
+  Mouse(EventKind::MouseMove, 100, 100);
+  Mouse(EventKind::MouseUp, 100, 100);
+  EXPECT_EQ(form().messageParts[3].dest, place);
+  // A release in state 0 off every button starts handler 19, nothing else.
+  EXPECT_TRUE(HandlerRan(19));
+  EXPECT_FALSE(Ran(kBodyMark + 0));
+  EXPECT_FALSE(HandlerRan(18));
+  // Press and release on it: body 0.
+  Click(510, 405);
+  EXPECT_EQ(form().messageParts[3].dest, place);
+  EXPECT_TRUE(Ran(kBodyMark + 0));
+  EXPECT_FALSE(HandlerRan(19));
+}
+
+TEST_F(FormInput, MasksDecideHits) {
+  PlaceSystemButton(0, Bounds(500, 400, 40, 20));
+  script().setWaitState(0);
+  Click(500, 400);  // the white corner
+  EXPECT_FALSE(Ran(kBodyMark + 0));
+  EXPECT_TRUE(HandlerRan(18));
+  script().switches().mouseOption = 1;  // rectangles only
+  Click(500, 400);
+  EXPECT_TRUE(Ran(kBodyMark + 0));
+  // Hover shows the odd cell, leaving shows the even one again.
+  script().switches().mouseOption = 0;
+  Mouse(EventKind::MouseMove, 520, 410);
+  EXPECT_EQ(form().messageParts[3].cell, 1);
+  EXPECT_TRUE(form().hoverPending);
+  Mouse(EventKind::MouseMove, 100, 100);
+  EXPECT_EQ(form().messageParts[3].cell, 0);
+  EXPECT_FALSE(form().hoverPending);
+}
+
+TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
+  script().setWaitState(0);
+  for (int32_t hideOption : {0, 1}) {
+    SCOPED_TRACE(hideOption);
+    script().switches().choiceWindowFlags = hideOption;
+    form().hiddenByPlayer = true;
+    Mouse(EventKind::MouseDown, 10, 10, MouseButton::Right);
+    EXPECT_TRUE(HandlerRan(20));
+    Mouse(EventKind::MouseUp, 10, 10, MouseButton::Right);
+    EXPECT_FALSE(form().hiddenByPlayer);
+    Click(10, 10, MouseButton::Right);
+    HandlerRan(20);
+    EXPECT_EQ(form().hiddenByPlayer, hideOption == 1);  // never hidden without the option
+  }
+  EXPECT_EQ(form().ReadHostVariable(0xC03A), 4);
+  // A right-click button starts handler 21 instead of hiding the window.
+  ImageButton& b = form().layoutButtons[0];
+  b.id = 7;
+  b.enabled = b.shown = true;
+  b.dest = Bounds(200, 200, 50, 30);
+  b.pressDx = 1;
+  form().layoutButtonCount = 1;
+  form().rightClickButtonId = 7;
+  form().buttonWaitVariable = Global(61);
+  form().hiddenByPlayer = false;
+  Mouse(EventKind::MouseDown, 10, 10, MouseButton::Right);
+  EXPECT_TRUE(HandlerRan(20));
+  Mouse(EventKind::MouseUp, 10, 10, MouseButton::Right);
+  EXPECT_TRUE(HandlerRan(21));
+  EXPECT_FALSE(form().hiddenByPlayer);
+  // A left press and release on a layout button ends a button wait with its
+  // id; pressing, moving off and releasing does not.
+  script().setWaitState(WaitLayoutButton);
+  Mouse(EventKind::MouseDown, 210, 210);
+  Mouse(EventKind::MouseUp, 100, 100);
+  EXPECT_EQ(script().waitState(), WaitLayoutButton);
+  EXPECT_EQ(b.dest, Bounds(200, 200, 50, 30));
+  Click(210, 210);
+  EXPECT_EQ(global(61), 7);
+  EXPECT_EQ(script().waitState(), 0);
+  // The mouse command's button wait holds only while the button is pressed.
+  script().setWaitState(WaitMouseButton);
+  Mouse(EventKind::MouseDown, 210, 210);
+  script().RunScript(1);
+  EXPECT_EQ(script().waitState(), WaitMouseButton);
+  Mouse(EventKind::MouseUp, 210, 210);
+  EXPECT_EQ(script().waitState(), 0);
+  script().setWaitState(WaitMouseButton);
+  script().RunScript(1);
+  EXPECT_NE(script().waitState(), WaitMouseButton);
+}
+
+TEST_F(FormInput, WheelNotchesAndDoubleClicks) {
+  for (int delta : {30, 240, -360}) {
+    InputEvent e;
+    e.kind = EventKind::Wheel;
+    e.wheelDelta = delta;
+    EXPECT_TRUE(form().HandleInputEvent(e));
+  }
+  EXPECT_EQ(form().ReadHostVariable(0xC038), 1 + 2 + 3);
+  EXPECT_EQ(form().ReadHostVariable(0xC038), 0);
+  script().setWaitState(WaitTime);  // counts even where clicks do nothing else
+  Mouse(EventKind::MouseDown, 5, 5);
+  Mouse(EventKind::MouseUp, 5, 5);
+  Mouse(EventKind::DoubleClick, 5, 5);
+  Mouse(EventKind::MouseDown, 5, 5);
+  Mouse(EventKind::MouseUp, 5, 5);
+  EXPECT_EQ(form().ReadHostVariable(0xC039), 4);
+}
+
+TEST_F(FormInput, ChoicePickedWithTheMouse) {
+  form().choice.entries = {{"a", true, {}}, {"b", false, {}}, {"c", true, {}}};
+  form().choice.text = zuk::Rect(100, 100, 300, 148);
+  form().choice.lineHeight = 16;
+  form().choice.resultVariable = Global(kChoiceResult);
+  script().setWaitState(WaitChoice);
+  Mouse(EventKind::MouseMove, 150, 120);  // entry 1, not selectable
+  EXPECT_EQ(form().choice.highlighted, -1);
+  Click(150, 135);
+  EXPECT_EQ(global(kChoiceResult), 2);
+  EXPECT_EQ(script().waitState(), 0);
+}
+
+TEST_F(FormInput, MenusFollowTheScripts) {
+  // Menus 0 and 1 loaded, 2 missing, 3 loaded: two menus on the bar.
+  ASSERT_EQ(fake_.menuBar.menus().size(), 2u);
+  EXPECT_EQ(script().LoadMenuScript(3), 0);
+  const auto& menus = fake_.menuBar.menus();
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0].caption, "File");
+  EXPECT_EQ(menus[1].caption, "Options");
+  ASSERT_EQ(menus[1].items.size(), 3u);
+  EXPECT_FALSE(menus[1].items[1].enabled);  // "-" is a disabled separator
+  EXPECT_TRUE(menus[1].items[2].enabled);
+  EXPECT_EQ(menus[1].items[2].tag, 65536u + 3);
+  // A separator stays disabled even when enabled by the script.
+  form().SetMenuItemState(1, 2, 4);
+  EXPECT_FALSE(fake_.menuBar.menus()[1].items[1].enabled);
+  form().SetMenuItemState(0, 1, 1);
+  EXPECT_TRUE(fake_.menuBar.menus()[0].items[0].checked);
+  EXPECT_TRUE(script().MenuItemChecked(0, 1));
+  form().SetMenuItemState(0, 3, 2);
+  EXPECT_FALSE(fake_.menuBar.menus()[0].items[2].enabled);
+  // Out of range: nothing changes.
+  const auto before = fake_.menuBar.menus().size();
+  form().SetMenuItemState(4, 1, 1);
+  form().SetMenuItemState(0, 4, 1);
+  EXPECT_FALSE(script().MenuItemChecked(0, 4));
+  EXPECT_EQ(fake_.menuBar.menus().size(), before);
+  // A click runs the item; during a handler it does nothing.
+  InputEvent click;
+  click.kind = EventKind::MenuCommand;
+  click.tag = 65536 + 3;
+  script().setWaitState(0);
+  ASSERT_TRUE(form().HandleInputEvent(click));
+  EXPECT_TRUE(Ran(kMenuMark + 13));
+  script().StartRoutineHandler(19);
+  form().HandleInputEvent(click);
+  EXPECT_TRUE(HandlerRan(19));
+  EXPECT_FALSE(Ran(kMenuMark + 13));
+  // A handler still running after 500 ms greys the menus.
+  script().StartRoutineHandler(19);
+  fake_.clock.Advance(500);
+  fake_.loop.ProcessMessages();
+  EXPECT_FALSE(fake_.menuBar.menus()[0].enabled);
+  EXPECT_TRUE(HandlerRan(19));
+  EXPECT_TRUE(fake_.menuBar.menus()[0].enabled);  // back when it returned
+  // Handlers grey the menus; their titles' states come back after.
+  form().SetMenusEnabled(false);
+  EXPECT_FALSE(fake_.menuBar.menus()[0].enabled);
+  form().SetMenusEnabled(true);
+  EXPECT_TRUE(fake_.menuBar.menus()[0].enabled);
+}
+
+TEST_F(FormInput, FullScreenAndBack) {
+  fake_.window.SetPosition({123, 45});
+  EXPECT_EQ(script().SetSystemVariable(0xE000, 1), 1);
+  EXPECT_TRUE(fake_.window.IsFullScreen());
+  EXPECT_TRUE(fake_.window.IsVisible());
+  EXPECT_TRUE(fake_.menuBar.stripMode());
+  EXPECT_FALSE(fake_.menuBar.stripShown());
+  EXPECT_TRUE(form().MainMenu1.empty());
+  // The top edge calls the strip, the stage below hides it.
+  Mouse(EventKind::MouseMove, 300, 5);
+  EXPECT_TRUE(fake_.menuBar.stripShown());
+  Mouse(EventKind::MouseMove, 300, 200);
+  EXPECT_FALSE(fake_.menuBar.stripShown());
+  // Around the stage lies the backdrop: its clicks are counted, nothing else.
+  form().ReadHostVariable(0xC039);
+  script().SetSystemVariable(0xE050, 1);
+  Click(-10, 100);
+  Click(700, 100, MouseButton::Right);
+  EXPECT_FALSE(HandlerRan(18));
+  EXPECT_FALSE(HandlerRan(19));
+  EXPECT_FALSE(HandlerRan(20));
+  EXPECT_EQ(form().ReadHostVariable(0xC039), 1);
+  EXPECT_EQ(form().ReadHostVariable(0xC03A), 1);
+  // Alt calls it too, with the pointer on it.
+  Key(EventKind::KeyDown, VK_MENU, kAltKey);
+  EXPECT_TRUE(fake_.menuBar.stripShown());
+  EXPECT_EQ(fake_.input.CursorPosition().y, 4);
+  fake_.window.SetPosition({0, 0});
+  script().SetSystemVariable(0xE000, 0);
+  EXPECT_FALSE(fake_.window.IsFullScreen());
+  EXPECT_EQ(fake_.window.Position(), (Point{123, 45}));
+  EXPECT_FALSE(fake_.menuBar.stripMode());
+  EXPECT_EQ(fake_.menuBar.menus().size(), 2u);
+  // A refused switch leaves the window with its bar.
+  fake_.window.RefuseFullScreen(true);
+  script().SetSystemVariable(0xE000, 1);
+  EXPECT_FALSE(fake_.window.IsFullScreen());
+  EXPECT_EQ(fake_.menuBar.menus().size(), 2u);
+}
+
+TEST(Backdrop, ColoursGradientsAndClicks) {
+  THideBackForm back;
+  back.SetBackdropGradient(0, 0x000000, 0xFFFFFF);
+  EXPECT_EQ(static_cast<uint32_t>(back.picture().GetPixel(0, 10)) & 0xFFFFFF, 0u);
+  EXPECT_EQ(static_cast<uint32_t>(back.picture().GetPixel(255, 10)) & 0xFFFFFF, 0xFEFEFEu);  // never pure white
+  back.SetBackdropGradient(2, 0x0000FF, 0x000000);  // red at the top
+  EXPECT_EQ(static_cast<uint32_t>(back.picture().GetPixel(10, 0)) & 0xFFFFFF, 0xFF0000u);  // as a pixel: red high
+  EXPECT_EQ(back.direction(), 2);
+  back.SetBackdropGradient(3, 0xFF0000, 0x00FF00);
+  EXPECT_EQ(BackdropGradientColour(0xFF0000, 0x00FF00, 0), 0xFF0000u);
+  EXPECT_EQ(static_cast<uint32_t>(back.picture().GetPixel(0, 255)) & 0xFFFFFF, 0x0000FFu);  // colour A at the bottom
+  back.SetBackdropColour(0x123456);
+  EXPECT_EQ(static_cast<uint32_t>(back.picture().GetPixel(7, 7)) & 0xFFFFFF, 0x563412u);
+  int32_t left = 0, right = 0;
+  EXPECT_EQ(back.CountBackdropClicks(true, false, true, left, right), 0);  // hidden: nothing counted
+  back.visible = true;
+  for (bool down : {true, true, false, false, true, false})
+    EXPECT_EQ(back.CountBackdropClicks(down, false, true, left, right), 0);
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(right, 0);
+  EXPECT_EQ(back.CountBackdropClicks(false, true, false, left, right), 1);
+  back.CountBackdropClicks(false, false, false, left, right);
+  EXPECT_EQ(right, 1);
+}
+
+TEST_F(FormInput, BackdropFlags) {
+  script().SetSystemVariable(0xE051, 0x0000FF);
+  script().SetSystemVariable(0xE052, 0xFF0000);
+  script().SetSystemVariable(0xE050, 1);
+  EXPECT_TRUE(form().hideBackForm.visible);
+  EXPECT_EQ(static_cast<uint32_t>(form().hideBackForm.picture().GetPixel(200, 200)) & 0xFFFFFF, 0xFF0000u);
+  script().SetSystemVariable(0xE050, 3 | (2 << 2));
+  EXPECT_EQ(form().hideBackForm.direction(), 2);
+  ASSERT_EQ(fake_.window.backdrop().size(), 256u * 256u);  // the window shows it around the stage
+  EXPECT_EQ(fake_.window.backdrop()[0], 0xFF0000u);       // colour A (red) at the top
+  script().SetSystemVariable(0xE050, 0);
+  EXPECT_FALSE(form().hideBackForm.visible);
+  EXPECT_TRUE(fake_.window.backdrop().empty());
+}
+
+}  // namespace
+}  // namespace zuk

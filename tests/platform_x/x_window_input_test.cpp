@@ -1,0 +1,137 @@
+// The SDL window under Xvfb and openbox, driven with xdotool: the pointer's
+// clicks arrive at stage coordinates in a window (below the menu band) and
+// in full screen (through the letterbox), menu items arrive as menu
+// commands, and leaving full screen puts the window back where it was.
+// Run by xvfb_input_test.sh, which starts the servers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+
+namespace zuk::platform::sdl {
+namespace {
+
+constexpr Size kStage{640, 480};
+
+class XWindowInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    sdl_ = SdlPlatform::Create(kStage, &error);
+    ASSERT_TRUE(sdl_) << error;
+    ASSERT_EQ(sdl_->VideoDriver(), "x11");
+    p().loop->SetEventHandler([this](const InputEvent& e) {
+      if (e.kind != EventKind::MouseMove) seen_.push_back(e);
+      return true;
+    });
+    MenuView file;
+    file.caption = "File";
+    file.items.push_back(MenuItemView{"Open", true, false, 7});
+    file.items.push_back(MenuItemView{"-", false, false, 8});
+    file.items.push_back(MenuItemView{"Greyed", false, false, 9});
+    p().menuBar->SetMenus({file});
+    p().window->SetCaption("zuk x input");
+    p().window->Show();
+    Settle(800);
+  }
+
+  Platform& p() { return sdl_->platform(); }
+  // Runs the loop for a while, so the window manager and the server answer.
+  void Settle(uint32_t ms) { p().loop->RunUntil(p().clock->Now() + ms); }
+  void Xdo(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+    Settle(400);
+  }
+  std::string WindowId() {
+    std::string id;
+    const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " | head -n1";
+    if (FILE* f = popen(command.c_str(), "r")) {
+      char line[64] = {};
+      if (fgets(line, sizeof line, f)) id = line;
+      pclose(f);
+    }
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+  }
+  std::vector<InputEvent> Take() {
+    std::vector<InputEvent> out;
+    out.swap(seen_);
+    return out;
+  }
+
+  std::unique_ptr<SdlPlatform> sdl_;
+  std::vector<InputEvent> seen_;
+};
+
+TEST_F(XWindowInput, ClicksInAWindowAndInFullScreen) {
+  const int band = p().menuBar->BandHeight();
+  ASSERT_GT(band, 0);
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty());
+  Take();
+  // In a window: client pixel (100, band + 50) is stage pixel (100, 50).
+  Xdo("mousemove --window " + window + " 100 " + std::to_string(band + 50) + " click 1");
+  std::vector<InputEvent> events = Take();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, EventKind::MouseDown);
+  EXPECT_EQ((Point{events[0].x, events[0].y}), (Point{100, 50}));
+  EXPECT_EQ(events[1].kind, EventKind::MouseUp);
+
+  // A click on the band opens the menu and reaches nobody; its item comes
+  // as a menu command, the greyed one as nothing.
+  Xdo("mousemove --window " + window + " 15 " + std::to_string(band / 2) + " click 1");
+  EXPECT_TRUE(Take().empty());
+  Xdo("mousemove --window " + window + " 20 " + std::to_string(band + 12) + " click 1");
+  events = Take();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::MenuCommand);
+  EXPECT_EQ(events[0].tag, 7u);
+
+  // Full screen on the 1024 x 768 screen: the stage is scaled by 1.6 and
+  // fills it; screen pixel (160, 80) is stage pixel (100, 50). Leaving it
+  // puts the window back.
+  const Point before = p().window->Position();
+  p().menuBar->SetStripMode(true);
+  ASSERT_TRUE(p().window->SetFullScreen(true));
+  Settle(800);
+  Take();
+  Xdo("mousemove 160 80 click 1");
+  events = Take();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, EventKind::MouseDown);
+  EXPECT_EQ((Point{events[0].x, events[0].y}), (Point{100, 50}));
+  Xdo("mousemove 1023 767 click 3");
+  events = Take();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].button, MouseButton::Right);
+  EXPECT_EQ((Point{events[1].x, events[1].y}), (Point{639, 479}));
+
+  // The strip over the top of the picture, when shown, has the menus.
+  p().menuBar->SetStripShown(true);
+  Settle(200);
+  Xdo("mousemove 15 " + std::to_string(band / 2) + " click 1");
+  EXPECT_TRUE(Take().empty());
+  Xdo("mousemove 20 " + std::to_string(band + 12) + " click 1");
+  events = Take();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::MenuCommand);
+  EXPECT_EQ(events[0].tag, 7u);
+  p().menuBar->SetStripShown(false);
+
+  ASSERT_TRUE(p().window->SetFullScreen(false));
+  p().menuBar->SetStripMode(false);
+  Settle(800);
+  EXPECT_EQ(p().window->Position(), before);
+  Take();
+  Xdo("mousemove --window " + window + " 30 " + std::to_string(band + 40) + " click 1");
+  events = Take();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ((Point{events[0].x, events[0].y}), (Point{30, 40}));
+}
+
+}  // namespace
+}  // namespace zuk::platform::sdl
