@@ -72,8 +72,15 @@ class SdlWindow final : public Window {
   int band() const { return fullScreen_ ? 0 : band_; }
 
   void SetClientSize(Size size) override {
+    const Size before = stage_;
     stage_ = {std::max(1, size.width), std::max(1, size.height)};
-    if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
+    if (!fullScreen_) {
+      SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
+      // The window grows out of the centred splash: centre it again so that
+      // a large stage does not hang over the screen's edge.
+      if (before.width != stage_.width || before.height != stage_.height)
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     MakeTexture();
     Render();
   }

@@ -1,0 +1,191 @@
+#include "demo/demo_game.h"
+
+#include <sys/stat.h>
+
+#include "archive/format_keys.h"
+#include "archive/zuk_file.h"
+#include "base/cp932.h"
+#include "demo/demo_pictures.h"
+#include "lagtool/lag_writer.h"
+#include "packtool/config_writer.h"
+#include "platform/files.h"
+#include "scriptasm/script_assembler.h"
+
+namespace zuk::tools {
+
+using namespace scriptasm;
+using L = DemoLayout;
+
+namespace {
+
+// The demo's texts are written here in UTF-8; the game stores CP932.
+std::string Sjis(std::string_view utf8) { return *cp932::FromUtf8(utf8); }
+
+const char* const kFace = "ＭＳ ゴシック";
+
+// Picture and display commands.
+void LoadPicture(ScriptAssembler& a, uint8_t kind, const std::string& name) {
+  auto c = a.Begin(48, 16);
+  c.u8(6, kind).be32(8, kKindImage);
+  c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
+}
+// kind 0: at once; 8: crossfade; 12: crossfade through white (colour 1).
+void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white = false) {
+  a.Begin(49, 12).u8(6, kind).u8(7, speed).be16(8, 0).u8(10, white ? 1 : 0);
+}
+
+// Message-window set-up.
+void MessageFramePart(ScriptAssembler& a, int x, int y, bool back, const std::string& name) {
+  auto c = a.Begin(127, 20, 0);
+  c.be16(6, static_cast<uint16_t>(x)).be16(8, static_cast<uint16_t>(y)).u8(10, static_cast<uint8_t>(3 | (back ? 0x80 : 0)));
+  c.be32(12, kKindImage).be32(16, 0xFFFFFFFFu);  // no colour key: the mask plane cuts it out
+  c.u8(11, static_cast<uint8_t>(a.InlineText(name)));
+}
+void MessageArea(ScriptAssembler& a, int l, int t, int r, int b) {
+  a.Begin(127, 16, 1).u8(6, 0x0F).be16(8, static_cast<uint16_t>(l)).be16(10, static_cast<uint16_t>(t))
+      .be16(12, static_cast<uint16_t>(r)).be16(14, static_cast<uint16_t>(b));
+}
+void MessageMargins(ScriptAssembler& a, int l, int t, int r, int b) {
+  a.Begin(127, 16, 4).u8(6, 0x0F).be16(8, static_cast<uint16_t>(l)).be16(10, static_cast<uint16_t>(t))
+      .be16(12, static_cast<uint16_t>(r)).be16(14, static_cast<uint16_t>(b));
+}
+void MessageFont(ScriptAssembler& a, uint8_t pitch, uint8_t style, uint8_t pixels, uint8_t charMs, uint8_t scrollMs,
+                 const std::string& face) {
+  auto c = a.Begin(127, static_cast<uint8_t>(12 + face.size() + 1), 2);
+  c.u8(7, pitch).u8(8, style).u8(9, pixels).u8(10, charMs).u8(11, scrollMs);
+  for (size_t i = 0; i < face.size(); ++i) c.u8(12 + i, static_cast<uint8_t>(face[i]));
+}
+struct Rgb8 {
+  uint8_t r, g, b;
+};
+void MessageColours(ScriptAssembler& a, uint8_t alpha, Rgb8 text, Rgb8 window) {
+  a.Begin(127, 16, 3).u8(8, alpha).u8(9, text.r).u8(10, text.g).u8(11, text.b)
+      .u8(13, window.r).u8(14, window.g).u8(15, window.b);
+}
+// The name plate: rectangle with margins, font, colours.
+void NamePlateRect(ScriptAssembler& a, int l, int t, int w, int h, int ml, int mt, int mr, int mb) {
+  auto c = a.Begin(106, 24, 4);
+  c.u8(6, 0xFF);
+  const int v[] = {l, t, w, h, ml, mt, mr, mb};
+  for (int i = 0; i < 8; ++i) c.be16(8 + 2 * static_cast<size_t>(i), static_cast<uint16_t>(v[i]));
+}
+void NamePlateFont(ScriptAssembler& a, uint8_t style, uint8_t pixels, const std::string& face) {
+  auto c = a.Begin(106, static_cast<uint8_t>(8 + face.size() + 1), 5);
+  c.u8(6, style).u8(7, pixels);
+  for (size_t i = 0; i < face.size(); ++i) c.u8(8 + i, static_cast<uint8_t>(face[i]));
+}
+void NamePlateColours(ScriptAssembler& a, uint8_t alpha, Rgb8 name, Rgb8 plate) {
+  a.Begin(106, 16, 6).u8(8, alpha).u8(9, name.r).u8(10, name.g).u8(11, name.b)
+      .u8(13, plate.r).u8(14, plate.g).u8(15, plate.b);
+}
+
+std::vector<uint8_t> Lag(const Picture& p) {
+  lagtool::LagWriteOptions o;
+  o.blocks = lagtool::LagBlockForm::kZlib;
+  o.rowFilters = {kLagFilterRunningSum};
+  return *lagtool::WriteLag(p, o);
+}
+
+void AddPictures(GameTree& tree) {
+  const auto add = [&](const char* name, const Picture& p) { tree.files.push_back({kKindImage, name, Lag(p)}); };
+  add("title.lag", demo::TitlePicture());
+  add("room.lag", demo::RoomPicture());
+  add("sky.lag", demo::SkyPicture());
+  add("akari.lag", demo::CharacterPicture(L::kCharacterWidth, L::kCharacterHeight));
+  add("msgframe.lag", demo::FramePicture(L::kAreaRight - L::kAreaLeft, L::kAreaBottom - L::kAreaTop));
+}
+
+// The scenario: everything a player sees, in order.
+std::vector<uint8_t> Scenario() {
+  ScriptAssembler a;
+  a.Set(Global(0), 1);
+  const std::string face = Sjis(kFace);
+  MessageArea(a, L::kAreaLeft, L::kAreaTop, L::kAreaRight, L::kAreaBottom);
+  MessageMargins(a, L::kMarginLeft, L::kMarginTop, L::kMarginRight, L::kMarginBottom);
+  MessageFont(a, 30, 0, 22, 30, 10, face);
+  MessageColours(a, 176, {255, 255, 255}, {16, 20, 60});
+  MessageFramePart(a, 0, 0, false, "msgframe");
+  NamePlateRect(a, L::kPlateLeft, L::kPlateTop, L::kPlateWidth, L::kPlateHeight, 10, 8, 10, 6);
+  NamePlateFont(a, 1, 22, face);
+  NamePlateColours(a, 208, {255, 232, 130}, {60, 40, 110});
+
+  // The title: shown at once, waits for a click.
+  LoadPicture(a, 1, "title");
+  UpdateScreen(a, 0, 0);
+  a.Wait(3);
+
+  // A room, then the character crossfades in.
+  LoadPicture(a, 1, "room");
+  UpdateScreen(a, 8, 3);
+  LoadPicture(a, 2, "akari");
+  UpdateScreen(a, 8, 3);
+  a.Message(true, Sjis("アカリ\nこんにちは。ZUKEngine のデモへようこそ。"));
+  a.Message(true, Sjis("アカリ\nこのメッセージは少し長いので、三行ずつのページに分かれます。"
+                       "ページの終わりではクリックを待ちます。\n"
+                       "Text can mix ASCII and Japanese: ABC あいう 123.\n"
+                       "二ページ目です。"));
+
+  // Out through white into the morning.
+  LoadPicture(a, 1, "sky");
+  UpdateScreen(a, 12, 3, true);
+  a.Message(true, Sjis("アカリ\n白を通って、朝の景色に変わりました。"));
+  a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));
+  a.Wait(3);
+  a.EndPlay();
+  return a.Finish();
+}
+
+}  // namespace
+
+GameTree DemoGame() {
+  GameTree tree;
+  tree.config = NewSystemConfig();
+  std::string error;
+  const std::pair<const char*, std::string> fields[] = {
+      {"stage_width", std::to_string(L::kStageWidth)},
+      {"stage_height", std::to_string(L::kStageHeight)},
+      {"title", Sjis("ZUKEngine デモ")},
+      {"short_name", "zukdemo"},
+      {"maker", "zukengine"},
+      {"folder1", "script"},
+      {"folder2", "graph"},
+      {"save_slots", "10"},
+  };
+  for (const auto& [name, value] : fields) SetConfigField(tree.config, name, value, &error);
+  tree.startupText = Sjis("デモを準備しています…");  // at most 31 bytes
+  auto add = [&](const char* name, ScriptAssembler& a) { tree.files.push_back({kKindScript, name, a.Finish()}); };
+
+  ScriptAssembler menu;
+  menu.MenuItem(Sjis("ゲーム"));
+  menu.MenuItem(Sjis("終了"));
+  menu.EndPlay();
+  add("GameMenu.bsd", menu);
+
+  // The window's close button reaches special body 0, which ends play.
+  ScriptAssembler body;
+  body.SpecialBodyDeclaration(0);
+  body.EndPlay();
+  body.BodyDeclaration(1);
+  body.LeaveOrEnd();
+  add("GameBodyScript.bsd", body);
+
+  ScriptAssembler handlers;
+  handlers.HandlerDeclaration(2);
+  handlers.LeaveOrEnd();
+  add("RoutineHandle.bsd", handlers);
+
+  tree.files.push_back({kKindScript, "GameInit.bsd", Scenario()});
+  AddPictures(tree);
+  return tree;
+}
+
+bool WriteDemoGame(const std::string& root, bool packed, std::string* error) {
+  const GameTree tree = DemoGame();
+  mkdir(root.c_str(), 0755);
+  if (!packed) return WriteLooseTree(tree, root, DefaultFormatKeys(), error);
+  auto archive = BuildArchive(tree, DefaultFormatKeys(), error);
+  if (!archive) return false;
+  return files::AtomicWriteFile(root + "/ZUKDatas.pck", *archive);
+}
+
+}  // namespace zuk::tools

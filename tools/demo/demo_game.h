@@ -1,0 +1,34 @@
+// The demo game, made from code: generated pictures (gradients, shapes, a
+// masked character figure), Japanese and ASCII texts, script menus, a close
+// handler and a scenario that shows the title, a character over a
+// background with a crossfade, messages with a name plate, a page wait, a
+// change of scene through white, a click wait and the end of play. The
+// README's run command plays it; the end-to-end tests drive it.
+#pragma once
+
+#include <string>
+
+#include "packtool/game_tree.h"
+
+namespace zuk::tools {
+
+// Where the demo's scenes can be checked on the screen, in stage pixels.
+struct DemoLayout {
+  static constexpr int kStageWidth = 800;
+  static constexpr int kStageHeight = 600;
+  // The message area and the text rectangle inside its margins.
+  static constexpr int kAreaLeft = 20, kAreaTop = 430, kAreaRight = 780, kAreaBottom = 590;
+  static constexpr int kMarginLeft = 24, kMarginTop = 20, kMarginRight = 24, kMarginBottom = 12;
+  // The name plate, above the message area's left end.
+  static constexpr int kPlateLeft = 30, kPlateTop = 386, kPlateWidth = 180, kPlateHeight = 38;
+  // The character figure's size; it stands at the centre of layer A.
+  static constexpr int kCharacterWidth = 240, kCharacterHeight = 420;
+};
+
+GameTree DemoGame();
+
+// Writes `root`/Top (loose) or `root`/ZUKDatas.pck (packed). False with a
+// reason in *error.
+bool WriteDemoGame(const std::string& root, bool packed, std::string* error);
+
+}  // namespace zuk::tools
