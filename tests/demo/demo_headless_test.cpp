@@ -1,0 +1,165 @@
+// The demo game played by the real engine and the real SDL platform under
+// SDL's dummy video driver. A timer stands in for the player: whenever the
+// script waits and the picture has stayed the same for a while, the frame is
+// taken as the next rest and a left click is pushed into SDL's queue. The
+// rests must match the expected pictures (ZUK_UPDATE_EXPECTED=1 writes them
+// instead), the loose tree and the archive must look the same, and play must
+// end through the script's own end.
+#include <SDL.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "app/engine_main_form.h"
+#include "demo/demo_game.h"
+#include "demo/png_file.h"
+#include "platform/files.h"
+#include "platform/fonts/system_fonts.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace zuk {
+namespace {
+
+using testing_png::Image;
+
+std::string JournalText(const std::string& folder) {
+  std::string all;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  while (const dirent* e = dir ? readdir(dir.get()) : nullptr) {
+    if (std::string_view(e->d_name).rfind("DebugJournal", 0) != 0) continue;
+    std::ifstream in(folder + "/" + e->d_name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    all += s.str();
+  }
+  return all;
+}
+
+struct Play {
+  std::vector<Image> rests;
+  std::string journal;
+  bool ended = false;
+  int status = -1;
+};
+
+// One left click in the middle of the stage, as SDL would report it.
+void PushClick(uint32_t windowId, int x, int y) {
+  for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = windowId;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+}
+
+Play PlayDemo(const std::string& root, const std::string& lockFolder) {
+  Play play;
+  std::string error;
+  auto sdl = platform::sdl::SdlPlatform::Create({475, 314}, &error);
+  if (!sdl) {
+    ADD_FAILURE() << error;
+    return play;
+  }
+  platform::Platform& p = sdl->platform();
+  p.instanceLockFolder = lockFolder;
+  EngineStart start{ParseCommandLine({"/d", root, "/J"}), root};
+  EngineProcessState process;
+  {
+    auto form = std::make_unique<TEngineMainForm>(p, process, start);
+    p.window->SetBordered(true);
+    form->FormShow();
+    p.loop->SetEventHandler([&form](const platform::InputEvent& e) { return form->HandleInputEvent(e); });
+
+    // The player: every 100 ms a frame; five equal frames while the script
+    // waits make a rest, answered by a click. A run that takes more than
+    // 60 s or 40 clicks is stuck.
+    std::vector<uint32_t> last;
+    platform::Size lastSize{};
+    int still = 0, ticks = 0;
+    const platform::TimerId player = p.loop->CreateTimer([&] {
+      if (++ticks > 600 || play.rests.size() > 40) {
+        ADD_FAILURE() << "the demo did not end";
+        p.loop->Quit();
+        return;
+      }
+      std::vector<uint32_t> frame;
+      platform::Size size;
+      if (!sdl->CaptureFrame(frame, size)) return;
+      if (frame == last && size.width == lastSize.width && form->script().waitState() != 0) {
+        if (++still == 5) {
+          play.rests.push_back(Image{size.width, size.height, frame});
+          PushClick(sdl->WindowId(), size.width / 2, size.height / 2);
+          still = -3;  // let the click be seen before the next rest
+        }
+      } else if (still >= 0) {
+        still = 0;
+      }
+      last = std::move(frame);
+      lastSize = size;
+    });
+    p.loop->SetTimerInterval(player, 100);
+    p.loop->SetTimerEnabled(player, true);
+    if (!form->closed()) p.loop->Run();
+    play.ended = form->closed() && form->tag() == 1;
+  }
+  play.status = process.initFailed ? 1 : 0;
+  play.journal = JournalText(root);
+  return play;
+}
+
+std::string RestName(size_t i) { return "rest" + std::to_string(i + 1) + ".png"; }
+
+TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
+  files::PrivateTempFolder dir("zukdemo");
+  std::string error;
+  ASSERT_TRUE(tools::WriteDemoGame(dir.path() + "/loose", false, &error)) << error;
+  ASSERT_TRUE(tools::WriteDemoGame(dir.path() + "/packed", true, &error)) << error;
+  const Play packed = PlayDemo(dir.path() + "/packed", dir.path());
+  const Play loose = PlayDemo(dir.path() + "/loose", dir.path());
+
+  for (const Play* play : {&packed, &loose}) {
+    EXPECT_TRUE(play->ended);
+    EXPECT_EQ(play->status, 0);
+    for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
+      EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
+  }
+  // The two forms of the same game look the same at every rest.
+  ASSERT_EQ(packed.rests.size(), loose.rests.size());
+  for (size_t i = 0; i < packed.rests.size(); ++i)
+    EXPECT_TRUE(packed.rests[i].pixels == loose.rests[i].pixels) << "rest " << i + 1 << " differs";
+
+  const std::string expected = ZUK_DEMO_EXPECTED;
+  if (const char* update = std::getenv("ZUK_UPDATE_EXPECTED"); update && *update == '1') {
+    files::RemoveTree(expected);
+    mkdir(expected.c_str(), 0755);
+    for (size_t i = 0; i < packed.rests.size(); ++i)
+      ASSERT_TRUE(testing_png::WritePng(expected + "/" + RestName(i), packed.rests[i], &error)) << error;
+    GTEST_SKIP() << "expected pictures written to " << expected;
+  }
+  size_t count = 0;
+  while (files::IsRegularFile(expected + "/" + RestName(count))) ++count;
+  ASSERT_EQ(packed.rests.size(), count) << "rests seen vs expected pictures";
+  for (size_t i = 0; i < count; ++i) {
+    Image want;
+    ASSERT_TRUE(testing_png::ReadPng(expected + "/" + RestName(i), want, &error)) << error;
+    ASSERT_EQ(want.width, packed.rests[i].width);
+    ASSERT_EQ(want.height, packed.rests[i].height);
+    size_t differing = 0;
+    for (size_t k = 0; k < want.pixels.size(); ++k) differing += want.pixels[k] != packed.rests[i].pixels[k];
+    EXPECT_EQ(differing, 0u) << RestName(i) << ": pixels differ from the expected picture";
+  }
+}
+
+}  // namespace
+}  // namespace zuk
