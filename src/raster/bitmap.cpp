@@ -138,15 +138,12 @@ void TBitmap::SetDefaultPalette() {
   }
 }
 
-bool TBitmap::Reallocate(int width, int height, TPixelFormat format, std::vector<uint8_t>& pixels,
+bool TBitmap::Reallocate(int width, int height, TPixelFormat format, ZeroedBuffer& pixels,
                          int& stride) const {
   stride = StrideFor(width, format);
-  try {
-    pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  pixels = ZeroedBuffer(size);
+  return pixels.size() == size;
 }
 
 bool TBitmap::SetSize(int width, int height) {
@@ -154,7 +151,7 @@ bool TBitmap::SetSize(int width, int height) {
   height = std::max(height, 0);
   if (width > kMaxSide || height > kMaxSide) return false;
   if (width == width_ && height == height_) return true;
-  std::vector<uint8_t> pixels;
+  ZeroedBuffer pixels;
   int stride = 0;
   if (!Reallocate(width, height, format_, pixels, stride)) return false;
   const int rows = std::min(height, height_);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "raster/types.h"
+#include "raster/zeroed_buffer.h"
 
 namespace zuk {
 
@@ -94,7 +95,7 @@ class TBitmap {
   void Dormant() {}
 
  private:
-  bool Reallocate(int width, int height, TPixelFormat format, std::vector<uint8_t>& pixels, int& stride) const;
+  bool Reallocate(int width, int height, TPixelFormat format, ZeroedBuffer& pixels, int& stride) const;
   void SetDefaultPalette();
   uint8_t NearestIndex(PixelValue value) const;
 
@@ -102,7 +103,7 @@ class TBitmap {
   int height_ = 0;
   TPixelFormat format_ = TPixelFormat::pf32bit;
   int stride_ = 0;
-  std::vector<uint8_t> pixels_;
+  ZeroedBuffer pixels_;
   std::array<RGBQuad, 256> palette_{};
 };
 

@@ -6,11 +6,34 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 
 #include "platform/dialogs.h"
 
 namespace zuk::platform::sdl {
+
+void ImGuiMenuBar::MappedFont::Map(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st{};
+  if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (int64_t{1} << 30)) {
+    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      data = p;
+      size = static_cast<size_t>(st.st_size);
+    }
+  }
+  close(fd);
+}
+
+ImGuiMenuBar::MappedFont::~MappedFont() {
+  if (data) munmap(data, size);
+}
 
 std::string JapaneseMenuFontFile() {
   std::string file;
@@ -50,19 +73,63 @@ bool ImGuiMenuBar::EnsureContext() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the bar is stored
   io.LogFilename = nullptr;
-  const std::string font = JapaneseMenuFontFile();
-  if (font.empty() || !io.Fonts->AddFontFromFileTTF(font.c_str(), fontSize_, nullptr,
-                                                    io.Fonts->GetGlyphRangesJapanese())) {
-    // Latin captions still read; Japanese ones show as boxes.
-    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "menu bar: no Japanese font, using ImGui's own");
-    io.Fonts->AddFontDefault();
-    fontSize_ = 13.0f;
-  }
+  fontFile_ = JapaneseMenuFontFile();
+  BuildFontAtlas();
   ImGui::StyleColorsLight();
   ImGui_ImplSDL2_InitForSDLRenderer(window_);
   ImGui_ImplSDLRenderer_Init(renderer_);
   context_ = true;
   return true;
+}
+
+// The atlas holds Latin and the characters of the captions only: rasterising
+// every Japanese glyph of the face would cost more than the rest of the
+// engine's start-up together.
+void ImGuiMenuBar::BuildFontAtlas() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  ImFontGlyphRangesBuilder builder;
+  builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+  builder.AddText(atlasText_.c_str());
+  glyphRanges_.clear();
+  builder.BuildRanges(&glyphRanges_);
+  // The face is mapped, not read: ImGui reads only the tables of the glyphs
+  // it rasterises, a small part of a large Japanese face.
+  if (!fontFile_.empty() && !fontMap_.data) fontMap_.Map(fontFile_);
+  ImFontConfig config;
+  config.FontDataOwnedByAtlas = false;
+  if (!fontMap_.data ||
+      !io.Fonts->AddFontFromMemoryTTF(fontMap_.data, static_cast<int>(fontMap_.size), kFontSize, &config,
+                                      glyphRanges_.Data)) {
+    // Latin captions still read; Japanese ones show as boxes.
+    if (!fontFile_.empty() || !warnedNoFont_)
+      SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "menu bar: no Japanese font, using ImGui's own");
+    warnedNoFont_ = true;
+    fontFile_.clear();
+    io.Fonts->AddFontDefault();
+    fontSize_ = 13.0f;
+  }
+}
+
+// Adds the captions' characters to the atlas when some are new; the font
+// texture is made again at the next frame.
+void ImGuiMenuBar::CoverCaptions() {
+  std::string text;
+  for (const MenuView& m : menus()) {
+    text += Cp932ToUtf8Lossy(m.caption);
+    for (const MenuItemView& item : m.items) text += Cp932ToUtf8Lossy(item.caption);
+  }
+  ImFontGlyphRangesBuilder wanted;
+  wanted.AddText(text.c_str());
+  bool missing = false;
+  for (unsigned c = 0; c <= 0xFFFF && !missing; ++c)
+    missing = wanted.GetBit(c) && !atlasChars_.GetBit(c);
+  if (!missing) return;
+  atlasChars_.AddText(text.c_str());
+  atlasText_ += text;
+  if (!context_) return;
+  ImGui_ImplSDLRenderer_DestroyFontsTexture();
+  BuildFontAtlas();
 }
 
 int ImGuiMenuBar::BandHeight() const {
@@ -75,6 +142,7 @@ int ImGuiMenuBar::BandHeight() const {
 bool ImGuiMenuBar::drawn() const { return !menus().empty() && (!stripMode() || stripShown()); }
 
 void ImGuiMenuBar::Changed() {
+  CoverCaptions();
   if (!menus().empty()) EnsureContext();
   dirty_ = true;
   if (changed_) changed_();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "platform/menu_bar.h"
 
 struct SDL_Window;
@@ -46,13 +48,31 @@ class ImGuiMenuBar final : public MenuBar {
 
  private:
   bool EnsureContext();
+  void BuildFontAtlas();
+  void CoverCaptions();
+
+  static constexpr float kFontSize = 16.0f;
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   std::function<void()> changed_;
   bool context_ = false;
   bool dirty_ = false;
-  float fontSize_ = 16.0f;
+  float fontSize_ = kFontSize;
+  std::string fontFile_;
+  // The face's file, mapped read-only for as long as the atlas may use it.
+  struct MappedFont {
+    void* data = nullptr;
+    size_t size = 0;
+    void Map(const std::string& path);
+    ~MappedFont();
+  };
+  MappedFont fontMap_;
+  bool warnedNoFont_ = false;
+  // The characters the font atlas was built for (beside Latin).
+  ImFontGlyphRangesBuilder atlasChars_;
+  std::string atlasText_;
+  ImVector<ImWchar> glyphRanges_;  // must outlive the atlas's font
   std::vector<uint32_t> clicks_;
 };
 
