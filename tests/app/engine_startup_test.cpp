@@ -10,24 +10,14 @@
 #include "app/startup_messages.h"
 #include "platform/fake_platform.h"
 #include "platform/files.h"
+#include "support/journal_text.h"
 #include "samplegame/sample_game.h"
 #include "script/journal.h"
 
 namespace zuk {
 namespace {
 
-std::string JournalText(const std::string& folder) {
-  std::string all;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  while (const dirent* e = dir ? readdir(dir.get()) : nullptr) {
-    if (std::string_view(e->d_name).rfind("DebugJournal", 0) != 0) continue;
-    std::ifstream in(folder + "/" + e->d_name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    all += s.str();
-  }
-  return all;
-}
+using testing_support::JournalText;
 
 struct StartResult {
   std::vector<std::string> messages;

@@ -7,36 +7,13 @@
 set -euo pipefail
 engine=$1
 sample=$2
-work=$(mktemp -d)
-xvfb_pid=""
-engine_pid=""
-cleanup() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR="$work"
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-# The X and D-Bus client libraries keep a few blocks to the end.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "$0")/../support/x_session.sh"
+x_start
 
 "$sample" "$work/game" --pictures
 "$engine" /d "$work/game" /J &
 engine_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$engine_pid" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && [ "$(xdotool getwindowname "$window" 2>/dev/null || true)" = "サンプル - no packing -" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no window"; exit 1; }
+x_find_window "$engine_pid" "サンプル - no packing -"
 # Eight crossfade steps of 50 ms; the last one is the new stage itself.
 sleep 1.5
 import -window "$window" "$work/shot.png"

@@ -6,39 +6,13 @@
 set -euo pipefail
 engine=$1
 sample=$2
-work=$(mktemp -d)
-xvfb_pid=""
-engine_pid=""
-cleanup() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# A lock folder of its own: other runs of the sample game may run at the same time.
-export XDG_RUNTIME_DIR="$work"
-# Xvfb picks a free display and writes its number to fd 3.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-# Under a real X display SDL loads the X and D-Bus client libraries, which
-# keep a few blocks to the end; the engine's own memory is checked by the
-# same run under the dummy driver (the sample-game test).
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "$0")/../support/x_session.sh"
+x_start
 
 "$sample" "$work/game" --wait
 "$engine" /d "$work/game" /J &
 engine_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$engine_pid" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && [ "$(xdotool getwindowname "$window" 2>/dev/null || true)" = "サンプル - no packing -" ] && break
-  sleep 0.1
-done
+x_find_window "$engine_pid" "サンプル - no packing -"
 name=$(xdotool getwindowname "$window")
 [ "$name" = "サンプル - no packing -" ] || { echo "caption is \"$name\""; exit 1; }
 # The window is the menu band (the sample game has a menu) over the stage.

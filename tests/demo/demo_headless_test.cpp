@@ -20,6 +20,7 @@
 #include "demo/demo_game.h"
 #include "demo/png_file.h"
 #include "platform/files.h"
+#include "support/journal_text.h"
 #include "platform/fonts/system_fonts.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -28,18 +29,7 @@ namespace {
 
 using testing_png::Image;
 
-std::string JournalText(const std::string& folder) {
-  std::string all;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  while (const dirent* e = dir ? readdir(dir.get()) : nullptr) {
-    if (std::string_view(e->d_name).rfind("DebugJournal", 0) != 0) continue;
-    std::ifstream in(folder + "/" + e->d_name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    all += s.str();
-  }
-  return all;
-}
+using testing_support::JournalText;
 
 struct Play {
   std::vector<Image> rests;

@@ -9,34 +9,9 @@ set -euo pipefail
 engine=$1
 demo=$2
 expected=$3
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-engine_pid=""
-cleanup() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR="$work"
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-# The X and D-Bus client libraries keep a few blocks to the end.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start"; exit 1; }
+source "$(dirname "$0")/../support/x_session.sh"
+x_start 1280x1024
+x_window_manager
 
 rests=$(ls "$expected"/rest*.png | wc -l)
 [ "$rests" -ge 1 ] || { echo "no expected pictures in $expected"; exit 1; }
@@ -65,15 +40,7 @@ for form in packed loose; do
   if [ "$form" = packed ]; then "$demo" "$game" --packed; else "$demo" "$game"; fi
   "$engine" /d "$game" /J &
   engine_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$engine_pid" 2>/dev/null | head -n1 || true)
-    if [ -n "$window" ]; then
-      case "$(xdotool getwindowname "$window" 2>/dev/null || true)" in "ZUKEngine デモ"*) break ;; esac
-    fi
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "$form: no engine window"; exit 1; }
+  x_find_window "$engine_pid" "ZUKEngine デモ" --onlyvisible
   for n in $(seq "$rests"); do
     reach "$expected/rest$n.png"
     if [ "$n" -lt "$rests" ]; then

@@ -1,0 +1,58 @@
+# Sourced by the X window tests: a private work folder and Xvfb display
+# (x_start), openbox on it (x_window_manager), the engine's window by its
+# process and caption (x_find_window), all cleaned up on exit. The engine's
+# process id goes in engine_pid so that the clean-up can end it.
+work=$(mktemp -d)
+engine_pid=""
+x_pids=()
+x_cleanup() {
+  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
+  for ((i = ${#x_pids[@]} - 1; i >= 0; i--)); do kill "${x_pids[i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap x_cleanup EXIT
+# A lock folder of its own: other runs of the same game may run at the same time.
+export XDG_RUNTIME_DIR="$work"
+
+# x_start [WxH]: Xvfb picks a free display and writes its number to fd 3.
+x_start() {
+  exec 3> "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
+  x_pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset SDL_VIDEODRIVER
+  export SDL_AUDIODRIVER=dummy
+  # Under a real X display SDL loads the X and D-Bus client libraries, which
+  # keep a few blocks to the end; the engine's own memory is checked by the
+  # runs under the dummy driver.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+}
+
+# x_window_manager: openbox, up once it names itself on the root window.
+x_window_manager() {
+  HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
+  x_pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start"; exit 1; }
+}
+
+# x_find_window PID CAPTION [--onlyvisible]: sets `window` to the process's
+# window once it has the caption (a prefix); fails after 10 s.
+x_find_window() {
+  local pid=$1 caption=$2 name
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search ${3:-} --pid "$pid" 2>/dev/null | head -n1 || true)
+    if [ -n "$window" ]; then
+      name=$(xdotool getwindowname "$window" 2>/dev/null || true)
+      [ "${name#"$caption"}" != "$name" ] && return 0
+    fi
+    sleep 0.1
+  done
+  echo "no window with the caption \"$caption\" (last: \"${name:-}\")"
+  exit 1
+}
