@@ -1,0 +1,60 @@
+// Faceplate reservations: four numbered pictures that a script announces
+// ahead (picture file, colour key, position, patterns) so that a speaker's
+// name line can later put one of them into the message window with "@n m".
+// They are part of the scene state: a saved game restores them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "archive/zuk_file.h"
+
+namespace zuk {
+
+inline constexpr int kFaceplateReservationCount = 4;
+inline constexpr size_t kFaceplateNameField = 32;  // 31 bytes and a NUL
+
+struct FaceplateReservation {
+  uint32_t colourKey = 0;
+  PackFileRef file{};
+  std::array<char, kFaceplateNameField> fileName{};  // NUL-terminated; empty = no reservation
+  uint8_t pattern = 0;  // pattern count - 1 in bits 0-6; bit 7: cells side by side
+  int16_t x = 0;
+  int16_t y = 0;
+
+  std::string_view name() const {
+    size_t n = 0;
+    while (n < fileName.size() && fileName[n] != '\0') ++n;
+    return std::string_view(fileName.data(), n);
+  }
+  bool empty() const { return fileName[0] == '\0'; }
+  bool sideBySide() const { return (pattern & 0x80) != 0; }
+  // The number of patterns the picture holds, 1 to 128.
+  int patternCount() const { return (pattern & 0x7F) + 1; }
+  friend bool operator==(const FaceplateReservation&, const FaceplateReservation&) = default;
+};
+
+using FaceplateReservations = std::array<FaceplateReservation, kFaceplateReservationCount>;
+
+// The pattern byte of a reservation: the count (its low seven bits; 0 is
+// taken as 1, as the message-part loader takes a cell count of 0) less one,
+// with bit 7 for cells side by side.
+constexpr uint8_t FaceplatePatternByte(int patternCount, bool sideBySide) {
+  int count = patternCount & 0x7F;
+  if (count == 0) count = 1;
+  return static_cast<uint8_t>((count - 1) | (sideBySide ? 0x80 : 0));
+}
+
+// The reservation that slot `slot` offers for pattern `pattern`, or null:
+// for a slot outside 0-3, an empty slot, or a pattern that is not one of the
+// picture's patterns (0 to count - 1).
+inline const FaceplateReservation* FindFaceplateReservation(const FaceplateReservations& table, int slot,
+                                                            int pattern) {
+  if (slot < 0 || slot >= kFaceplateReservationCount) return nullptr;
+  const FaceplateReservation& r = table[static_cast<size_t>(slot)];
+  if (r.empty() || pattern < 0 || pattern >= r.patternCount()) return nullptr;
+  return &r;
+}
+
+}  // namespace zuk
