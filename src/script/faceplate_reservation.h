@@ -32,7 +32,10 @@ struct FaceplateReservation {
   bool sideBySide() const { return (pattern & 0x80) != 0; }
   // The number of patterns the picture holds, 1 to 128.
   int patternCount() const { return (pattern & 0x7F) + 1; }
-  friend bool operator==(const FaceplateReservation&, const FaceplateReservation&) = default;
+  friend bool operator==(const FaceplateReservation& a, const FaceplateReservation& b) {
+    return a.colourKey == b.colourKey && a.file.bytes == b.file.bytes && a.fileName == b.fileName &&
+           a.pattern == b.pattern && a.x == b.x && a.y == b.y;
+  }
 };
 
 using FaceplateReservations = std::array<FaceplateReservation, kFaceplateReservationCount>;
