@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "archive/zuk_file.h"
+#include "base/cp932.h"
 
 namespace zuk {
 
@@ -58,6 +59,41 @@ inline const FaceplateReservation* FindFaceplateReservation(const FaceplateReser
   const FaceplateReservation& r = table[static_cast<size_t>(slot)];
   if (r.empty() || pattern < 0 || pattern >= r.patternCount()) return nullptr;
   return &r;
+}
+
+// Whether the Faceplate now showing (its file reference and name) is the
+// reservation's picture, so that only the pattern needs to change: the same
+// reference and the same name with ASCII case ignored.
+inline bool IsReservedFaceplateFile(const FaceplateReservation& r, const PackFileRef& file, std::string_view name) {
+  return r.file.bytes == file.bytes && cp932::EqualsIgnoreCase(r.name(), name);
+}
+
+// The message-part load command (opcode 127, sub-op 5) that puts the
+// reservation's picture into the Faceplate showing `pattern`: the cell count
+// and the side-by-side bit from the reservation, x and y immediate, the
+// initial cell + 1, the colour key, part -1, the file reference, and the
+// name inside the command from byte 28 (its length in byte 23).
+inline constexpr size_t kFaceplateLoadCommandSize = 28 + kFaceplateNameField;
+inline std::array<uint8_t, kFaceplateLoadCommandSize> FaceplateLoadCommand(const FaceplateReservation& r,
+                                                                           int pattern) {
+  std::array<uint8_t, kFaceplateLoadCommandSize> c{};
+  const std::string_view name = r.name();
+  c[0] = static_cast<uint8_t>(kFaceplateLoadCommandSize);
+  c[1] = 127;
+  c[5] = 5;
+  c[7] = static_cast<uint8_t>(pattern + 1);
+  c[8] = static_cast<uint8_t>((r.pattern & 0x80) | 3);
+  c[9] = static_cast<uint8_t>(r.patternCount());
+  for (int i = 0; i < 4; ++i) c[12 + static_cast<size_t>(i)] = static_cast<uint8_t>(r.colourKey >> (24 - 8 * i));
+  c[16] = static_cast<uint8_t>(static_cast<uint16_t>(r.x) >> 8);
+  c[17] = static_cast<uint8_t>(r.x);
+  c[18] = static_cast<uint8_t>(static_cast<uint16_t>(r.y) >> 8);
+  c[19] = static_cast<uint8_t>(r.y);
+  c[22] = 0xFF;  // part -1: the Faceplate
+  c[23] = static_cast<uint8_t>(name.size());
+  for (int i = 0; i < 4; ++i) c[24 + static_cast<size_t>(i)] = r.file.bytes[static_cast<size_t>(i)];
+  for (size_t i = 0; i < name.size(); ++i) c[28 + i] = static_cast<uint8_t>(name[i]);
+  return c;
 }
 
 }  // namespace zuk

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -461,6 +462,42 @@ TEST(FaceplateReservations, ApplySideChecks) {
   EXPECT_TRUE(table[0].sideBySide());
   EXPECT_EQ(FindFaceplateReservation(table, 0, 0), &table[0]);
   EXPECT_EQ(FindFaceplateReservation(table, 0, 1), nullptr);
+}
+
+}  // namespace
+}  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+TEST(FaceplateReservations, LoadCommandForTheApplySide) {
+  FaceplateReservation r;
+  r.file = PackFileRef{{0, 0, 7, 2}};
+  std::memcpy(r.fileName.data(), "Face01", 6);
+  r.pattern = FaceplatePatternByte(4, true);
+  r.colourKey = 0x80000000u;  // no colour key
+  r.x = -2;
+  r.y = 300;
+  const auto c = FaceplateLoadCommand(r, 2);
+  EXPECT_EQ(c[0], c.size());
+  EXPECT_EQ(c[1], 127);
+  EXPECT_EQ(c[5], 5);
+  EXPECT_EQ(c[7], 3);      // pattern + 1
+  EXPECT_EQ(c[8], 0x83);   // side by side, x and y immediate
+  EXPECT_EQ(c[9], 4);      // the cell count
+  EXPECT_EQ(c[12], 0x80);  // colour key, big-endian
+  EXPECT_EQ(c[16], 0xFF);
+  EXPECT_EQ(c[17], 0xFE);  // x = -2
+  EXPECT_EQ(c[18], 0x01);
+  EXPECT_EQ(c[19], 0x2C);  // y = 300
+  EXPECT_EQ(c[22], 0xFF);  // part -1
+  EXPECT_EQ(c[23], 6);
+  EXPECT_EQ(c[26], 7);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.data() + 28), 7), std::string("Face01\0", 7));
+
+  EXPECT_TRUE(IsReservedFaceplateFile(r, PackFileRef{{0, 0, 7, 2}}, "FACE01"));
+  EXPECT_FALSE(IsReservedFaceplateFile(r, PackFileRef{{0, 0, 8, 2}}, "Face01"));
+  EXPECT_FALSE(IsReservedFaceplateFile(r, PackFileRef{{0, 0, 7, 2}}, "Face02"));
 }
 
 }  // namespace
