@@ -195,9 +195,9 @@ class NamePlate final : public MessageDecorations {
   bool PresentInfoPlate();
   // Places every label with a width and a height from the plate's position.
   void PlaceInfoPlateLabels();
-  // Shows page `page` (the shown flag stays); refused (false) for a page
-  // outside the plate's cells. With the script's auto redraw the plate is
-  // presented. Result 1 when it presented, else 0.
+  // Shows page `page` (the shown flag stays); a page outside the plate's
+  // cells (negative ones too) is refused with result 0. With the script's
+  // auto redraw the plate is then presented and the result is 1, else 0.
   int32_t SetInfoPlatePage(int32_t page);
   // Frees the plate's picture and empties all labels (every page 255);
   // true when there was a picture.
