@@ -57,6 +57,7 @@ int32_t ZUKScript::GetSystemVariable(uint16_t code) {
     case 0xC02F: return static_cast<int32_t>((engineVersion_ >> 24) * 1000 + ((engineVersion_ >> 16) & 0xFF));
     case 0xC030: return static_cast<int32_t>(((engineVersion_ >> 8) & 0xFF) * 1000 + (engineVersion_ & 0xFF));
     case 0xC033: return 1;
+    case 0xC035: return presentation_.infoPlateAutoRedraw;
     case 0xC037: {
       const uint32_t elapsed = host_.NowMs() - playSecondsBase_;
       params_.live.playSeconds += elapsed / 1000;

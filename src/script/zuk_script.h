@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/zuk_file.h"
+#include "script/faceplate_reservation.h"
 #include "script/little_string.h"
 #include "script/scenario_state.h"
 #include "script/script_data.h"
@@ -96,6 +97,9 @@ struct OParams {
   uint8_t fullScreen = 0;
   bool layerBFirst = false;  // opcode 52; read by the frame composition
   int32_t savedWaitState = 0;  // the interrupted scenario's wait state
+  // Scene state: the Faceplates a name line may call up (written only at
+  // handler depth 0).
+  FaceplateReservations faceplateReservations{};
   ZUKScript* owner = nullptr;
 };
 
@@ -150,7 +154,7 @@ struct ScriptSwitches {
   uint8_t chipFillAfter = 0;          // E046
   int32_t namePlateAlign = 0;         // E047
   uint8_t namePlateDoubleSize = 0;    // E048
-  int32_t nameSeparator = 0;          // E049
+  int32_t nameSeparator = '|';        // E049
   uint8_t keepNamePlate = 0;          // E04A
   uint8_t alwaysNameLine = 0;         // E04B
   uint8_t infoLabelsAntiAliased = 0;  // E04C
@@ -187,6 +191,8 @@ struct ScriptPresentation {
   int32_t choicePitch = 20;
   int32_t choiceTextOffset = 1;
   std::array<int32_t, 5> fadeTimes{4096, 8064, 12032, 2048, 1024};
+  // The Infoplate presents itself after each label change (read as 0xC035).
+  uint8_t infoPlateAutoRedraw = 0;
 };
 
 // A command handler of another subsystem: the interpreter, the whole command
