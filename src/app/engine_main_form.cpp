@@ -336,6 +336,7 @@ void TEngineMainForm::HideWaitIcon() {
     icon.cell = -1;
     icon.startTime = 0;
   }
+  icon.shown = false;
 }
 
 void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {
@@ -374,6 +375,7 @@ void TEngineMainForm::StartWaitTimer(uint32_t milliseconds) {
 void TEngineMainForm::EnterRoutineScene() {
   platform_.loop->SetTimerInterval(menuDisableTimer_, kMenuDisableMs);
   platform_.loop->SetTimerEnabled(menuDisableTimer_, true);
+  SetSystemButtonsEnabled(false);
 }
 
 bool TEngineMainForm::FormCloseQuery() {

@@ -110,6 +110,15 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void EndAutoModeWait(bool voiceCheck);
   // Hides the click-wait icon; presents its place when it was shown.
   void HideWaitIcon();
+  // The message icons: the click-wait icon (part 0) at its first cell with
+  // its animation started now, the progress icon (part 1) at its first cell
+  // or hidden; with `redraw` the icon's place is presented at once.
+  void ShowWaitIcon(bool redraw);
+  void ShowScriptWaitIcon() override { ShowWaitIcon(true); }
+  void ShowProgressIcon(bool redraw);
+  void HideProgressIcon(bool redraw);
+  // Both icons hidden, nothing presented.
+  void HideMessageIcons();
 
   // The state of a sound channel (0: silent). The sound subsystem answers;
   // until it exists every channel is silent.
@@ -169,9 +178,16 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // Button records: the cell shown (-1 hides); false without an image or
   // for a cell past the last.
   bool SetButtonHighlight(ImageButton& button, int cell);
+  bool SetButtonHighlight(LayoutButton& button, int cell);
   // The last shown and enabled button under the point (its mask's black
   // pixels only, unless the ignore-masks switch is on); -1 none.
   int HitTestButtons(int x, int y, int count, const ImageButton* buttons);
+  // The same over the object layer's buttons (none before the stage exists).
+  int HitTestLayoutButtons(int x, int y);
+  // The id of the last layout object of `kind` under the point, -1 none:
+  // 2 shown parts, 3 shown buttons (rectangles only), 4 buttons as
+  // HitTestButtons sees them, 5 captions, 6 fill areas (base rectangles).
+  int32_t HitTestLayoutObject(int x, int y, int kind);
   void ComputePartsBounds();
   void TrackPartHover(int x, int y);
   bool UpdatePartHover(int index, int x, int y);
@@ -194,6 +210,9 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void SetMenusEnabled(bool on);
   void SetSystemButtonsEnabled(bool on);
   void SetWindowCloseEnabled(bool on);
+  // The window's Close command (its close button, Alt+F4): the close
+  // request, unless the command is greyed.
+  void WindowCloseCommand();
   void SwitchFullScreen(bool on);
   // Bit 0 shows the backdrop, bit 1 a gradient in direction (flags / 4) % 4.
   void SetBackdrop(int flags);
@@ -202,8 +221,14 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   int32_t SystemVariableWritten(uint16_t code, int32_t stored) override;
   // A handler ended (returned, or a scenario was loaded over it): the menus
   // the menu-disable timer greyed come back.
-  void RestoreRoutineScene() override { SetMenusEnabled(true); }
-  void LeaveRoutineScene() override { SetMenusEnabled(true); }
+  void RestoreRoutineScene() override {
+    SetMenusEnabled(true);
+    SetSystemButtonsEnabled(true);
+  }
+  void LeaveRoutineScene() override {
+    SetMenusEnabled(true);
+    SetSystemButtonsEnabled(true);
+  }
   // The layout button under a left press (-1 none): the mouse command's
   // button wait lasts only while one is held.
   int32_t HeldLayoutButton() override { return pressedLayoutButton; }
@@ -218,15 +243,11 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   bool typingEntry = false;
   bool varListWatch = false;
   std::string lastChoiceText;
-  // Layout buttons (the interpreter's table once the stage objects exist).
-  std::array<ImageButton, 64> layoutButtons{};
-  int layoutButtonCount = 0;
+  // The variable a button wait writes the clicked button's id into.
   uint16_t buttonWaitVariable = 0;
-  bool layoutLayerShown = false;
-  bool layoutLayerRequested = true;
-  int32_t rightClickButtonId = -1;
   int32_t leftClickCount = 0, rightClickCount = 0, wheelNotchCount = 0;
-  int pressedPart = -1, pressedLayoutButton = -1, hoveredLayoutButton = -1;
+  // Indexes into the message parts and the object layer's buttons.
+  int pressedPart = -1, pressedLayoutButton = -1;
   bool hoverPending = false;
   TRect partsBounds{};
   std::array<std::vector<std::string>, 4> scriptMenuLists;
@@ -278,7 +299,14 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // Presses or releases a button: moves it by its displacement (back when
   // `undo`) and presents both places.
   void DisplaceButton(ImageButton& button, bool undo);
+  void DisplaceButton(LayoutButton& button, bool undo);
+  // The object layer's tables; null before the stage exists.
+  LayoutObjectTables* layoutTables() { return stage_ ? &stage_->layout() : nullptr; }
   bool InputAllowed() const;
+  // The player's hide of the message window with the right button, and the
+  // way back; each presents the stage when it changed something.
+  void HideWindowByPlayer();
+  void ShowHiddenWindow();
   // In full screen: the point lies around the stage, on the backdrop.
   bool OnBackdrop(int x, int y) const;
   InputHost noInputHost_;

@@ -92,12 +92,24 @@ void TEngineMainForm::SetMenusEnabled(bool on) {
 }
 
 void TEngineMainForm::SetSystemButtonsEnabled(bool on) {
-  for (size_t part = 3; part < messageParts.size(); ++part) messageParts[part].enabled = on;
+  // With the game's button switch the buttons also show and hide with it.
+  const bool showToo = script_->switches().windowButtonSwitch != 0;
+  for (size_t part = 3; part < messageParts.size(); ++part) {
+    messageParts[part].enabled = on;
+    if (showToo) messageParts[part].shown = on;
+  }
 }
 
 void TEngineMainForm::SetWindowCloseEnabled(bool on) {
   if (!systemMenu_) return;
   closeEnabled = on;
+}
+
+void TEngineMainForm::WindowCloseCommand() {
+  // A greyed Close command does not close; the script's close handler
+  // is not even asked.
+  if (systemMenu_ && !closeEnabled) return;
+  FormCloseQuery();
 }
 
 void TEngineMainForm::SwitchFullScreen(bool on) {
@@ -126,6 +138,8 @@ void TEngineMainForm::SwitchFullScreen(bool on) {
   PushMenuBar();
   if (w > 0 && h > 0) inputHost_->PresentStage(zuk::Rect(0, 0, w, h));
   window->Show();
+  // The script reads the mode the screen is in, also after a refused switch.
+  script_->switches().fullScreen = display_->IsFullScreen();
 }
 
 void TEngineMainForm::MDispOnFScrPBMouseMove() {
@@ -169,7 +183,12 @@ int32_t TEngineMainForm::ReadHostVariable(uint16_t code) {
 int32_t TEngineMainForm::SystemVariableWritten(uint16_t code, int32_t stored) {
   switch (code) {
     case 0xE000: SwitchFullScreen(stored != 0); return 1;
+    case 0xE01C:
+      // Without the player's hide option a window the player hid comes back.
+      if (!(stored & 1)) ShowHiddenWindow();
+      return 0;
     case 0xE050: SetBackdrop(stored); return 0;
+    case 0xE05B: SetWindowCloseEnabled(stored != 0); return 0;
     default: return 0;
   }
 }

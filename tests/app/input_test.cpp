@@ -46,6 +46,7 @@ struct RecordingHost : InputHost {
 
 tools::GameTree InputGame(bool menu3) {
   tools::GameTree tree = tools::SampleGame({.waitForClose = true});
+  tree.config.flags |= 8;  // a system menu with its Close command
   std::erase_if(tree.files, [](const tools::GameFile& f) {
     return f.name == "GameMenu.bsd" || f.name == "RoutineHandle.bsd" || f.name == "GameBodyScript.bsd";
   });
@@ -299,14 +300,39 @@ TEST_F(FormInput, FunctionKeysPressShownMessageParts) {
   EXPECT_EQ(host_.mutes, (std::vector<std::pair<int, bool>>{{-2, true}, {-2, false}}));
 }
 
-TEST_F(FormInput, ArchiveAltF4AndPause) {
-  // Loose files: Pause toggles the variable-list watch, Alt+F4 is the
-  // window's (not consumed).
+TEST_F(FormInput, PauseAltF4AndTheCloseCommand) {
+  // Loose files: Pause toggles the variable-list watch.
   EXPECT_TRUE(Key(EventKind::KeyDown, VK_PAUSE));
   EXPECT_TRUE(form().varListWatch);
   EXPECT_TRUE(Key(EventKind::KeyDown, VK_PAUSE));
   EXPECT_FALSE(form().varListWatch);
-  EXPECT_FALSE(Key(EventKind::KeyDown, VK_F4, kAltKey));
+  // While the Close command is greyed, neither Alt+F4 nor the close button
+  // asks the game.
+  auto closeHandlerRan = [&] {
+    fake_.loop.RunUntil(fake_.clock.Now() + 200);
+    return form().closed();
+  };
+  script().SetSystemVariable(0xE05B, 0);
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_F4, kAltKey));
+  InputEvent close;
+  close.kind = EventKind::CloseRequest;
+  form().HandleInputEvent(close);
+  EXPECT_FALSE(script().HandlerRunning());
+  EXPECT_FALSE(closeHandlerRan());
+  // Enabled again, Alt+F4 is the Close command: the close handler ends play.
+  script().SetSystemVariable(0xE05B, 1);
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_F4, kAltKey));
+  EXPECT_TRUE(closeHandlerRan());
+}
+
+TEST_F(FormInput, TerminationIsAskedEvenWithCloseGreyed) {
+  script().SetSystemVariable(0xE05B, 0);
+  InputEvent term;
+  term.kind = EventKind::CloseRequest;
+  term.tag = 1;
+  form().HandleInputEvent(term);
+  fake_.loop.RunUntil(fake_.clock.Now() + 200);
+  EXPECT_TRUE(form().closed());
 }
 
 TEST_F(FormInput, ChoiceKeys) {
@@ -436,13 +462,11 @@ TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
   }
   EXPECT_EQ(form().ReadHostVariable(0xC03A), 4);
   // A right-click button starts handler 21 instead of hiding the window.
-  ImageButton& b = form().layoutButtons[0];
-  b.id = 7;
-  b.enabled = b.shown = true;
-  b.dest = Bounds(200, 200, 50, 30);
-  b.pressDx = 1;
-  form().layoutButtonCount = 1;
-  form().rightClickButtonId = 7;
+  LayoutObjectTables& layout = form().stage()->layout();
+  LayoutButton& b = *layout.CreateButton(7);
+  b.enabled = b.shown = 1;
+  b.destRect = Bounds(200, 200, 50, 30);
+  layout.rightClickButton = 7;
   form().buttonWaitVariable = Global(61);
   form().hiddenByPlayer = false;
   Mouse(EventKind::MouseDown, 10, 10, MouseButton::Right);
@@ -456,7 +480,7 @@ TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
   Mouse(EventKind::MouseDown, 210, 210);
   Mouse(EventKind::MouseUp, 100, 100);
   EXPECT_EQ(script().waitState(), WaitLayoutButton);
-  EXPECT_EQ(b.dest, Bounds(200, 200, 50, 30));
+  EXPECT_EQ(b.destRect, Bounds(200, 200, 50, 30));
   Click(210, 210);
   EXPECT_EQ(global(61), 7);
   EXPECT_EQ(script().waitState(), 0);
