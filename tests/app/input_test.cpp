@@ -2,6 +2,9 @@
 // with a small game whose handlers, bodies and menu items mark globals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/engine_main_form.h"
 #include "archive/format_keys.h"
 #include "packtool/game_tree.h"
@@ -29,7 +32,16 @@ struct RecordingHost : InputHost {
   int closedChoices = 0;
   std::vector<std::pair<int, bool>> mutes;
   bool muted = false;
-  void AdvanceMessage() override { ++advances; }
+  std::vector<int> playing, stopped;  // sound channels
+  std::function<void()> onAdvance;    // what the typewriter does besides
+  void AdvanceMessage() override {
+    ++advances;
+    if (onAdvance) onAdvance();
+  }
+  bool IsSoundChannelPlaying(int channel) override {
+    return std::find(playing.begin(), playing.end(), channel) != playing.end();
+  }
+  void StopSoundChannel(int channel) override { stopped.push_back(channel); }
   void PresentStage(const TRect& r) override { presents.push_back(r); }
   uint8_t ProcessTypingKey(uint8_t ch) override {
     typed.push_back(ch);
@@ -265,6 +277,18 @@ TEST_F(FormInput, KeyHookMatchesKeysAndModifiers) {
   EXPECT_EQ(host_.advances, 1);
   EXPECT_TRUE(HandlerRan(16));
   EXPECT_EQ(script().waitState(), WaitTyping);
+  // The hook stops the playing channels it names: 2 alone, then 1, 3, 4.
+  host_.playing = {1, 2, 4};
+  for (auto [stop2, stop134, expected] :
+       {std::tuple{true, false, std::vector<int>{2}}, std::tuple{false, true, std::vector<int>{1, 4}},
+        std::tuple{true, true, std::vector<int>{2, 1, 4}}}) {
+    host_.stopped.clear();
+    form().keyHook = KeyHook{VK_A, stop2, stop134};
+    script().setWaitState(0);
+    Key(EventKind::KeyDown, VK_A);
+    HandlerRan(16);
+    EXPECT_EQ(host_.stopped, expected);
+  }
   // While a phrase is typed the hook sleeps and "." is Backspace.
   form().typingEntry = true;
   script().setWaitState(0);
@@ -615,7 +639,142 @@ TEST_F(FormInput, FullScreenAndBack) {
   fake_.window.RefuseFullScreen(true);
   script().SetSystemVariable(0xE000, 1);
   EXPECT_FALSE(fake_.window.IsFullScreen());
+  EXPECT_EQ(script().GetVariable(0xE000), 0);  // the script sees the window it still has
   EXPECT_EQ(fake_.menuBar.menus().size(), 2u);
+}
+
+TEST_F(FormInput, ConsumedKeyTypesNoCharacter) {
+  // Enter completes the page on its key-down; its character must not then
+  // end the page wait the text has just reached.
+  fake_.loop.SetEventHandler([&](const InputEvent& e) { return form().HandleInputEvent(e); });
+  host_.onAdvance = [&] { script().setWaitState(WaitPageEnd); };
+  script().setWaitState(WaitTyping);
+  fake_.input.PushKey(VK_RETURN);
+  fake_.loop.ProcessMessages();
+  EXPECT_EQ(host_.advances, 1);
+  EXPECT_EQ(script().waitState(), WaitPageEnd);
+  // At the page end the key is left alone and its character goes on.
+  fake_.input.PushKey(VK_RETURN);
+  fake_.loop.ProcessMessages();
+  EXPECT_EQ(script().waitState(), WaitTyping);
+}
+
+TEST_F(FormInput, LayoutButtonsHoverAndHitTests) {
+  LayoutObjectTables& layout = form().stage()->layout();
+  auto button = [&](uint16_t id, TRect dest, int groupCells) {
+    LayoutButton& b = *layout.CreateButton(id);
+    b.image = std::make_unique<TBitmap>(dest.Width(), dest.Height() * 3, TPixelFormat::pf32bit);
+    b.mask = std::make_unique<TBitmap>(dest.Width(), dest.Height() * 3, TPixelFormat::pf1bit);
+    b.mask->FillRect(b.mask->BoundsRect(), RGBColor(0, 0, 0));
+    b.mask->SetPixel(0, 0, MakePixel(255, 255, 255, 0));  // a transparent corner
+    b.cellCount = 3;
+    b.groupCells = static_cast<uint8_t>(groupCells);
+    b.cellWidth = static_cast<int16_t>(dest.Width());
+    b.cellHeight = static_cast<int16_t>(dest.Height());
+    b.srcRect = Bounds(0, 0, dest.Width(), dest.Height());
+    b.destRect = dest;
+    b.enabled = b.shown = 1;
+    b.cell = 0;
+  };
+  button(5, Bounds(100, 100, 60, 20), 2);
+  button(6, Bounds(140, 100, 60, 20), 2);  // over the right part of 5
+  layout.objectLayerVisible = true;
+  script().setWaitState(0);
+  Mouse(EventKind::MouseMove, 150, 110);
+  EXPECT_EQ(layout.buttons()[1].cell, 1);  // the later one is on top
+  EXPECT_EQ(layout.buttons()[1].srcRect, Bounds(0, 20, 60, 20));
+  EXPECT_EQ(layout.hoverButton, 1);
+  Mouse(EventKind::MouseMove, 110, 110);
+  EXPECT_EQ(layout.buttons()[1].cell, 0);
+  EXPECT_EQ(layout.buttons()[0].cell, 1);
+  Mouse(EventKind::MouseMove, 10, 10);
+  EXPECT_EQ(layout.buttons()[0].cell, 0);
+  EXPECT_EQ(layout.hoverButton, -1);
+  // A button of three cells a group keeps its third look.
+  layout.buttons()[0].groupCells = 3;
+  layout.buttons()[0].cell = 2;
+  Mouse(EventKind::MouseMove, 110, 110);
+  EXPECT_EQ(layout.buttons()[0].cell, 2);
+  // The mouse command's hit tests: rectangles, or the mask for kind 4.
+  LayoutPart& part = *layout.CreatePart(21);
+  part.destRect = Bounds(0, 0, 50, 50);
+  layout.CreateCaption(31)->destRect = Bounds(10, 10, 20, 20);
+  layout.CreateFillArea(41)->baseRect = Bounds(300, 300, 10, 10);
+  struct Case {
+    int x, y, kind;
+    int32_t id;
+  } cases[] = {
+      {140, 100, 3, 6}, {140, 100, 4, 5},  // 6's corner is transparent: 5 below it
+      {150, 110, 4, 6}, {5, 5, 2, 21},     {15, 15, 5, 31}, {305, 305, 6, 41},
+      {5, 5, 6, -1},    {150, 110, 7, -1}, {150, 110, 1, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(form().HitTestLayoutObject(c.x, c.y, c.kind), c.id) << c.x << "," << c.y << " kind " << c.kind;
+  part.visible = 0;
+  EXPECT_EQ(form().HitTestLayoutObject(5, 5, 2), -1);
+  script().switches().mouseOption = 1;  // masks ignored
+  EXPECT_EQ(form().HitTestLayoutObject(140, 100, 4), 6);
+  // The player's hide takes the object layer with the window; showing the
+  // window brings it back as the game has it shown.
+  script().switches().choiceWindowFlags = 1;
+  layout.objectLayerFilled = true;
+  Click(10, 400, MouseButton::Right);
+  EXPECT_TRUE(form().hiddenByPlayer);
+  EXPECT_FALSE(layout.objectLayerVisible);
+  Mouse(EventKind::MouseMove, 150, 110);
+  EXPECT_EQ(layout.buttons()[1].cell, 0);  // no hover while the layer is away
+  Click(10, 400, MouseButton::Right);
+  EXPECT_FALSE(form().hiddenByPlayer);
+  EXPECT_TRUE(layout.objectLayerVisible);
+  // Without the hide option a right click changes nothing at all.
+  script().switches().choiceWindowFlags = 0;
+  Click(10, 400, MouseButton::Right);
+  EXPECT_FALSE(form().hiddenByPlayer);
+  EXPECT_TRUE(layout.objectLayerVisible);
+  // Clearing the option brings back a window the player hid.
+  script().switches().choiceWindowFlags = 1;
+  Click(10, 400, MouseButton::Right);
+  ASSERT_TRUE(form().hiddenByPlayer);
+  script().SetSystemVariable(0xE01C, 0);
+  EXPECT_FALSE(form().hiddenByPlayer);
+  EXPECT_TRUE(layout.objectLayerVisible);
+}
+
+TEST_F(FormInput, MessageIconsAndSystemButtons) {
+  TBitmap picture(20, 40, TPixelFormat::pf32bit);
+  for (int part : {0, 1}) {
+    ImageButton& icon = form().messageParts[static_cast<size_t>(part)];
+    icon.image = &picture;
+    icon.cellCount = 4;
+    icon.cellWidth = 20;
+    icon.cellHeight = 10;
+    icon.dest = Bounds(600 - 30 * part, 440, 20, 10);
+  }
+  fake_.clock.Advance(123);
+  host_.presents.clear();
+  form().ShowScriptWaitIcon();
+  const ImageButton& wait = form().messageParts[0];
+  EXPECT_TRUE(wait.shown);
+  EXPECT_EQ(wait.cell, 0);
+  EXPECT_EQ(wait.startTime, fake_.clock.Now());
+  EXPECT_EQ(host_.presents, std::vector<TRect>{wait.dest});
+  form().ShowProgressIcon(false);
+  EXPECT_TRUE(form().messageParts[1].shown);
+  form().HideMessageIcons();
+  EXPECT_FALSE(wait.shown);
+  EXPECT_EQ(wait.startTime, 0u);
+  EXPECT_FALSE(form().messageParts[1].shown);
+  EXPECT_EQ(host_.presents.size(), 1u);  // hidden without presenting
+  // Handlers disable the system buttons until they end; with the game's
+  // button switch the buttons also hide meanwhile.
+  PlaceSystemButton(0, Bounds(500, 400, 40, 20));
+  script().switches().windowButtonSwitch = 1;
+  script().StartRoutineHandler(19);
+  EXPECT_FALSE(form().messageParts[3].enabled);
+  EXPECT_FALSE(form().messageParts[3].shown);
+  EXPECT_TRUE(HandlerRan(19));
+  EXPECT_TRUE(form().messageParts[3].enabled);
+  EXPECT_TRUE(form().messageParts[3].shown);
 }
 
 TEST(Backdrop, ColoursGradientsAndClicks) {
