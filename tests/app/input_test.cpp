@@ -161,8 +161,8 @@ class FormInput : public ::testing::Test {
   // whose top-left pixel is white (outside the shape).
   void PlaceSystemButton(int body, TRect dest) {
     ImageButton& b = form().messageParts[static_cast<size_t>(3 + body)];
-    image_ = TBitmap(dest.Width(), dest.Height() * 2, TPixelFormat::pf32bit);
-    mask_ = TBitmap(dest.Width(), dest.Height() * 2, TPixelFormat::pf1bit);
+    image_ = TBitmap(dest.Width(), dest.Height() * 4, TPixelFormat::pf32bit);
+    mask_ = TBitmap(dest.Width(), dest.Height() * 4, TPixelFormat::pf1bit);
     mask_.FillRect(mask_.BoundsRect(), RGBColor(0, 0, 0));
     mask_.SetPixel(0, 0, MakePixel(255, 255, 255, 0));
     b.image = &image_;
@@ -549,6 +549,51 @@ TEST_F(FormInput, ChoicePickedWithTheMouse) {
   Click(150, 135);
   EXPECT_EQ(global(kChoiceResult), 2);
   EXPECT_EQ(script().waitState(), 0);
+  // Picture-chip choices: the entry by the item pitch, inside its own
+  // rectangle only; a press on one plays the choice click.
+  struct ChipHost : RecordingHost {
+    int clicks = 0;
+    void PlayChoiceClickSound() override { ++clicks; }
+  } chipHost;
+  form().SetInputHost(&chipHost);
+  script().switches().chipChoiceMode = 1;
+  form().choice.window = zuk::Rect(100, 200, 300, 260);
+  form().choice.itemPitch = 20;
+  form().choice.entries[0].item = zuk::Rect(100, 200, 300, 218);
+  form().choice.entries[2].item = zuk::Rect(150, 240, 250, 258);
+  script().setWaitState(WaitChoice);
+  EXPECT_EQ(form().ChoiceHitTest(120, 245), -1);  // entry 2's band, beside its chip
+  EXPECT_EQ(form().ChoiceHitTest(120, 225), -1);  // entry 1 cannot be picked
+  Mouse(EventKind::MouseDown, 160, 250);
+  EXPECT_EQ(chipHost.clicks, 1);
+  Mouse(EventKind::MouseUp, 160, 250);
+  EXPECT_EQ(global(kChoiceResult), 2);
+  global(kChoiceResult) = 0;
+  script().setWaitState(WaitChoice);
+  Click(110, 205);
+  EXPECT_EQ(global(kChoiceResult), 0);
+  EXPECT_EQ(script().waitState(), 0);
+  form().SetInputHost(&host_);
+}
+
+TEST_F(FormInput, MuteButtonClicks) {
+  // Only voices muted: the button shows unmuted, a click mutes everything,
+  // the next unmutes everything.
+  PlaceSystemButton(0, Bounds(500, 400, 40, 20));
+  ImageButton& mute = form().messageParts[2];
+  mute = form().messageParts[3];
+  mute.cellCount = 4;
+  mute.dest = Bounds(440, 400, 40, 20);
+  form().ComputePartsBounds();
+  form().UpdateMuteButton(false);
+  EXPECT_EQ(mute.cell, 0);
+  script().setWaitState(0);
+  Click(460, 410);
+  Click(460, 410);
+  EXPECT_EQ(host_.mutes, (std::vector<std::pair<int, bool>>{{-2, true}, {-2, false}}));
+  EXPECT_EQ(mute.cell, 0);
+  EXPECT_EQ(mute.dest, Bounds(440, 400, 40, 20));  // back from its press
+  EXPECT_FALSE(HandlerRan(19));
 }
 
 TEST_F(FormInput, MenusFollowTheScripts) {
