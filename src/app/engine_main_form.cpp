@@ -35,6 +35,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   fileEng_ = std::make_unique<ZUKFileEng>();
   scriptData_ = std::make_unique<ZukFileScriptData>(*fileEng_);
   script_ = std::make_unique<ZUKScript>(*this, *scriptData_);
+  script_->SetCommandHandler(123, &TEngineMainForm::MenuItemStateCommand, this);
   materialReport_.SetHost(this);
 
   // The form's non-zero defaults behind the system variables.

@@ -190,6 +190,10 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   int32_t HitTestLayoutObject(int x, int y, int kind);
   void ComputePartsBounds();
   void TrackPartHover(int x, int y);
+  // Waits until the clock reaches `deadline`, tracking the message parts'
+  // hover at the pointer and processing the window's messages; false at
+  // once when the deadline has passed.
+  bool WaitWithButtonHover(uint32_t deadline);
   bool UpdatePartHover(int index, int x, int y);
   bool SetLayoutButtonHover(int index, bool on);
   bool UpdateMuteButton(bool redraw);
@@ -207,6 +211,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void OnScriptMenuClick(uint32_t tag);
   // Kind 0/1 unchecks/checks, 2/4 disables/enables; item 0 is the title.
   void SetMenuItemState(int menu, int item, int kind);
+  // The script's command for it (opcode 123).
+  static int32_t MenuItemStateCommand(ZUKScript& script, const uint8_t* command, void* form);
   void SetMenusEnabled(bool on);
   void SetSystemButtonsEnabled(bool on);
   void SetWindowCloseEnabled(bool on);

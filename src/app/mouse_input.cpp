@@ -149,6 +149,20 @@ void TEngineMainForm::TrackPartHover(int x, int y) {
   for (const ImageButton& b : messageParts) hoverPending = hoverPending || (b.shown && (b.cell & 1));
 }
 
+bool TEngineMainForm::WaitWithButtonHover(uint32_t deadline) {
+  Clock& clock = *platform_.clock;
+  if (TickReached(clock.Now(), deadline)) return false;
+  while (!TickReached(clock.Now(), deadline) && !closed_) {
+    if (platform_.input) {
+      const Point p = platform_.input->CursorPosition();
+      TrackPartHover(p.x, p.y);
+    }
+    platform_.loop->ProcessMessages();
+    clock.SpinPause();
+  }
+  return true;
+}
+
 bool TEngineMainForm::SetLayoutButtonHover(int index, bool on) {
   LayoutObjectTables* layout = layoutTables();
   if (!layout || index < 0 || index >= static_cast<int>(layout->buttons().size())) return false;

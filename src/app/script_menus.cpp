@@ -10,6 +10,17 @@ namespace {
 constexpr uint32_t kMenuTagUnit = 65536;
 }
 
+int32_t TEngineMainForm::MenuItemStateCommand(ZUKScript& script, const uint8_t* c, void* form) {
+  // Item, state kind and menu, each a 16-bit value immediate by its bit of
+  // byte 6; a command shorter than 16 bytes has no menu and means menu 0.
+  auto value = [&](int offset, int bit) {
+    return static_cast<int16_t>(script.Value16(c + offset, (c[6] >> bit) & 1));
+  };
+  const int item = value(8, 0), kind = value(10, 1), menu = c[0] >= 16 ? value(12, 2) : 0;
+  static_cast<TEngineMainForm*>(form)->SetMenuItemState(menu, item, kind);
+  return 0;
+}
+
 void TEngineMainForm::SetMenuTexts(int menu, const std::vector<std::string>& texts) {
   if (menu >= 0 && menu < static_cast<int>(scriptMenuLists.size())) scriptMenuLists[static_cast<size_t>(menu)] = texts;
 }

@@ -23,6 +23,7 @@ constexpr uint16_t kHandlerMark = 100;  // global 100 + kind
 constexpr uint16_t kBodyMark = 150;     // global 150 + body
 constexpr uint16_t kMenuMark = 200;     // global 200 + 10 * menu + item
 constexpr uint16_t kChoiceResult = 60;
+constexpr uint16_t kMenuArg = 62;      // the menu a menu-state command addresses
 
 struct RecordingHost : InputHost {
   int advances = 0;
@@ -69,6 +70,12 @@ tools::GameTree InputGame(bool menu3) {
     for (int item = 1; item <= 3; ++item) {
       m.MenuItem(item == 2 ? "-" : "Item" + std::to_string(item));
       m.Set(Global(static_cast<uint16_t>(kMenuMark + 10 * n + item)), 1);
+      // The menu-state command: menu 1's first item greys its third item;
+      // menu 0's third item, in the short form that means menu 0, checks
+      // its first item (the menu from a variable).
+      if (n == 1 && item == 1)
+        m.Begin(123, 16).value16(8, Imm(3), 6, 0).value16(10, Imm(2), 6, 1).value16(12, Var(Global(kMenuArg)), 6, 2);
+      if (n == 0 && item == 3) m.Begin(123, 12).value16(8, Imm(1), 6, 0).value16(10, Imm(1), 6, 1);
       m.LeaveOrEnd();
     }
     add(file, m);
@@ -468,6 +475,13 @@ TEST_F(FormInput, MasksDecideHits) {
   Mouse(EventKind::MouseMove, 100, 100);
   EXPECT_EQ(form().messageParts[3].cell, 0);
   EXPECT_FALSE(form().hoverPending);
+  // A typing step's wait follows the pointer too.
+  fake_.input.SetCursor({520, 410});
+  const uint32_t deadline = fake_.clock.Now() + 5;
+  EXPECT_TRUE(form().WaitWithButtonHover(deadline));
+  EXPECT_EQ(fake_.clock.Now(), deadline);
+  EXPECT_EQ(form().messageParts[3].cell, 1);
+  EXPECT_FALSE(form().WaitWithButtonHover(deadline));  // already past
 }
 
 TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
@@ -633,6 +647,21 @@ TEST_F(FormInput, MenusFollowTheScripts) {
   form().HandleInputEvent(click);
   EXPECT_TRUE(HandlerRan(19));
   EXPECT_FALSE(Ran(kMenuMark + 13));
+  // The script's menu-state command, long and short form.
+  global(kMenuArg) = 1;
+  click.tag = 65536 + 1;
+  form().HandleInputEvent(click);
+  EXPECT_TRUE(Ran(kMenuMark + 11));
+  script().RunScript(1);  // the item's third command leaves it
+  EXPECT_FALSE(fake_.menuBar.menus()[1].items[2].enabled);
+  EXPECT_FALSE(script().MenuItemEnabled(1, 3));
+  form().SetMenuItemState(0, 1, 0);
+  form().SetMenuItemState(0, 3, 4);
+  click.tag = 3;
+  form().HandleInputEvent(click);
+  EXPECT_TRUE(Ran(kMenuMark + 3));
+  script().RunScript(1);
+  EXPECT_TRUE(fake_.menuBar.menus()[0].items[0].checked);
   // A handler still running after 500 ms greys the menus.
   script().StartRoutineHandler(19);
   fake_.clock.Advance(500);
