@@ -25,6 +25,15 @@ TRect PressArea(const TRect& r, int dx, int dy) {
                dy > 0 ? r.Bottom + dy : r.Bottom};
 }
 
+// Moves a pressed button by its displacement (back when `undo`); returns
+// the place both positions cover.
+TRect Displace(TRect& dest, int pressDx, int pressDy, bool undo) {
+  const int dx = undo ? -pressDx : pressDx, dy = undo ? -pressDy : pressDy;
+  const TRect area = PressArea(undo ? MoveRect(dest, dx, dy) : dest, pressDx, pressDy);
+  dest = MoveRect(dest, dx, dy);
+  return area;
+}
+
 // A point on a button's shape: inside its rectangle and, unless masks are
 // ignored or it has none, on a black pixel of its mask.
 bool OnShape(const TRect& dest, const TRect& source, const TBitmap* mask, bool ignoreMasks, int x, int y) {
@@ -239,15 +248,6 @@ void TEngineMainForm::ChoiceHoverFromMouse(int x, int y) {
   if (hit == choice.highlighted) return;
   choice.highlighted = hit;
   inputHost_->PresentStage(choice.window);
-}
-
-// Moves a pressed button by its displacement (back when `undo`); returns
-// the place both positions cover.
-static TRect Displace(TRect& dest, int pressDx, int pressDy, bool undo) {
-  const int dx = undo ? -pressDx : pressDx, dy = undo ? -pressDy : pressDy;
-  const TRect area = PressArea(undo ? MoveRect(dest, dx, dy) : dest, pressDx, pressDy);
-  dest = MoveRect(dest, dx, dy);
-  return area;
 }
 
 void TEngineMainForm::DisplaceButton(ImageButton& b, bool undo) {
