@@ -126,7 +126,9 @@ void TEngineMainForm::WindowCloseCommand() {
 void TEngineMainForm::SwitchFullScreen(bool on) {
   Window* window = platform_.window;
   if (!window || on == display_->IsFullScreen()) return;
-  window->Hide();
+  // The window is not hidden meanwhile: the platform switches in one step,
+  // and a window manager places a window that is shown again by its own
+  // rules, not where the window was.
   const int w = config_.stageWidth, h = config_.stageHeight;
   if (on) {
     MainMenu1.clear();
