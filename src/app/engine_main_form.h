@@ -241,7 +241,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The typing game's entry mode (set by the typing game): the keyboard is
   // its own and the run loop waits.
   bool TypingEntryActive() override { return typingEntry; }
-  // The hosts of the handlers' calls into later subsystems.
+  // The hosts of the handlers' calls into later subsystems (null: the
+  // form's own, which presents through the stage).
   void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
 
   KeyHook keyHook;
@@ -315,7 +316,19 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ShowHiddenWindow();
   // In full screen: the point lies around the stage, on the backdrop.
   bool OnBackdrop(int x, int y) const;
-  InputHost noInputHost_;
+  // Until a subsystem installs its own host, the handlers' presents go to
+  // the stage; everything else is answered neutrally.
+  class StageInputHost final : public InputHost {
+   public:
+    explicit StageInputHost(TEngineMainForm& form) : form_(form) {}
+    void PresentStage(const TRect& rect) override {
+      if (FormStage* stage = form_.stage()) stage->stage().PresentStage(false, rect);
+    }
+
+   private:
+    TEngineMainForm& form_;
+  };
+  StageInputHost noInputHost_{*this};
   InputHost* inputHost_ = &noInputHost_;
 
   platform::Platform& platform_;

@@ -475,6 +475,14 @@ TEST_F(FormInput, MasksDecideHits) {
   Mouse(EventKind::MouseMove, 100, 100);
   EXPECT_EQ(form().messageParts[3].cell, 0);
   EXPECT_FALSE(form().hoverPending);
+  // Without a host of its own the form shows the change through the stage.
+  form().SetInputHost(nullptr);
+  fake_.window.ClearPresents();
+  Mouse(EventKind::MouseMove, 520, 410);
+  ASSERT_FALSE(fake_.window.presents().empty());
+  EXPECT_EQ(fake_.window.presents().back().rect, (platform::Rect{500, 400, 540, 420}));
+  Mouse(EventKind::MouseMove, 100, 100);
+  form().SetInputHost(&host_);
   // A typing step's wait follows the pointer too.
   fake_.input.SetCursor({520, 410});
   const uint32_t deadline = fake_.clock.Now() + 5;
