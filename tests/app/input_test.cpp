@@ -464,7 +464,7 @@ TEST_F(FormInput, MasksDecideHits) {
   Click(500, 400);  // the white corner
   EXPECT_FALSE(Ran(kBodyMark + 0));
   EXPECT_TRUE(HandlerRan(18));
-  script().switches().mouseOption = 1;  // rectangles only
+  script().SetSystemVariable(0xE022, 1);  // rectangles only
   Click(500, 400);
   EXPECT_TRUE(Ran(kBodyMark + 0));
   // Hover shows the odd cell, leaving shows the even one again.
