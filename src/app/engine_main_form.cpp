@@ -35,6 +35,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   fileEng_ = std::make_unique<ZUKFileEng>();
   scriptData_ = std::make_unique<ZukFileScriptData>(*fileEng_);
   script_ = std::make_unique<ZUKScript>(*this, *scriptData_);
+  script_->SetCommandHandler(123, &TEngineMainForm::MenuItemStateCommand, this);
   materialReport_.SetHost(this);
 
   // The form's non-zero defaults behind the system variables.
@@ -336,6 +337,7 @@ void TEngineMainForm::HideWaitIcon() {
     icon.cell = -1;
     icon.startTime = 0;
   }
+  icon.shown = false;
 }
 
 void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {
@@ -374,6 +376,7 @@ void TEngineMainForm::StartWaitTimer(uint32_t milliseconds) {
 void TEngineMainForm::EnterRoutineScene() {
   platform_.loop->SetTimerInterval(menuDisableTimer_, kMenuDisableMs);
   platform_.loop->SetTimerEnabled(menuDisableTimer_, true);
+  SetSystemButtonsEnabled(false);
 }
 
 bool TEngineMainForm::FormCloseQuery() {

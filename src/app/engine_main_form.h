@@ -110,6 +110,15 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void EndAutoModeWait(bool voiceCheck);
   // Hides the click-wait icon; presents its place when it was shown.
   void HideWaitIcon();
+  // The message icons: the click-wait icon (part 0) at its first cell with
+  // its animation started now, the progress icon (part 1) at its first cell
+  // or hidden; with `redraw` the icon's place is presented at once.
+  void ShowWaitIcon(bool redraw);
+  void ShowScriptWaitIcon() override { ShowWaitIcon(true); }
+  void ShowProgressIcon(bool redraw);
+  void HideProgressIcon(bool redraw);
+  // Both icons hidden, nothing presented.
+  void HideMessageIcons();
 
   // The state of a sound channel (0: silent). The sound subsystem answers;
   // until it exists every channel is silent.
@@ -169,11 +178,22 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // Button records: the cell shown (-1 hides); false without an image or
   // for a cell past the last.
   bool SetButtonHighlight(ImageButton& button, int cell);
+  bool SetButtonHighlight(LayoutButton& button, int cell);
   // The last shown and enabled button under the point (its mask's black
   // pixels only, unless the ignore-masks switch is on); -1 none.
   int HitTestButtons(int x, int y, int count, const ImageButton* buttons);
+  // The same over the object layer's buttons (none before the stage exists).
+  int HitTestLayoutButtons(int x, int y);
+  // The id of the last layout object of `kind` under the point, -1 none:
+  // 2 shown parts, 3 shown buttons (rectangles only), 4 buttons as
+  // HitTestButtons sees them, 5 captions, 6 fill areas (base rectangles).
+  int32_t HitTestLayoutObject(int x, int y, int kind);
   void ComputePartsBounds();
   void TrackPartHover(int x, int y);
+  // Waits until the clock reaches `deadline`, tracking the message parts'
+  // hover at the pointer and processing the window's messages; false at
+  // once when the deadline has passed.
+  bool WaitWithButtonHover(uint32_t deadline);
   bool UpdatePartHover(int index, int x, int y);
   bool SetLayoutButtonHover(int index, bool on);
   bool UpdateMuteButton(bool redraw);
@@ -191,9 +211,14 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void OnScriptMenuClick(uint32_t tag);
   // Kind 0/1 unchecks/checks, 2/4 disables/enables; item 0 is the title.
   void SetMenuItemState(int menu, int item, int kind);
+  // The script's command for it (opcode 123).
+  static int32_t MenuItemStateCommand(ZUKScript& script, const uint8_t* command, void* form);
   void SetMenusEnabled(bool on);
   void SetSystemButtonsEnabled(bool on);
   void SetWindowCloseEnabled(bool on);
+  // The window's Close command (its close button, Alt+F4): the close
+  // request, unless the command is greyed.
+  void WindowCloseCommand();
   void SwitchFullScreen(bool on);
   // Bit 0 shows the backdrop, bit 1 a gradient in direction (flags / 4) % 4.
   void SetBackdrop(int flags);
@@ -202,15 +227,22 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   int32_t SystemVariableWritten(uint16_t code, int32_t stored) override;
   // A handler ended (returned, or a scenario was loaded over it): the menus
   // the menu-disable timer greyed come back.
-  void RestoreRoutineScene() override { SetMenusEnabled(true); }
-  void LeaveRoutineScene() override { SetMenusEnabled(true); }
+  void RestoreRoutineScene() override {
+    SetMenusEnabled(true);
+    SetSystemButtonsEnabled(true);
+  }
+  void LeaveRoutineScene() override {
+    SetMenusEnabled(true);
+    SetSystemButtonsEnabled(true);
+  }
   // The layout button under a left press (-1 none): the mouse command's
   // button wait lasts only while one is held.
   int32_t HeldLayoutButton() override { return pressedLayoutButton; }
   // The typing game's entry mode (set by the typing game): the keyboard is
   // its own and the run loop waits.
   bool TypingEntryActive() override { return typingEntry; }
-  // The hosts of the handlers' calls into later subsystems.
+  // The hosts of the handlers' calls into later subsystems (null: the
+  // form's own, which presents through the stage).
   void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
 
   KeyHook keyHook;
@@ -218,15 +250,11 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   bool typingEntry = false;
   bool varListWatch = false;
   std::string lastChoiceText;
-  // Layout buttons (the interpreter's table once the stage objects exist).
-  std::array<ImageButton, 64> layoutButtons{};
-  int layoutButtonCount = 0;
+  // The variable a button wait writes the clicked button's id into.
   uint16_t buttonWaitVariable = 0;
-  bool layoutLayerShown = false;
-  bool layoutLayerRequested = true;
-  int32_t rightClickButtonId = -1;
   int32_t leftClickCount = 0, rightClickCount = 0, wheelNotchCount = 0;
-  int pressedPart = -1, pressedLayoutButton = -1, hoveredLayoutButton = -1;
+  // Indexes into the message parts and the object layer's buttons.
+  int pressedPart = -1, pressedLayoutButton = -1;
   bool hoverPending = false;
   TRect partsBounds{};
   std::array<std::vector<std::string>, 4> scriptMenuLists;
@@ -278,10 +306,29 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // Presses or releases a button: moves it by its displacement (back when
   // `undo`) and presents both places.
   void DisplaceButton(ImageButton& button, bool undo);
+  void DisplaceButton(LayoutButton& button, bool undo);
+  // The object layer's tables; null before the stage exists.
+  LayoutObjectTables* layoutTables() { return stage_ ? &stage_->layout() : nullptr; }
   bool InputAllowed() const;
+  // The player's hide of the message window with the right button, and the
+  // way back; each presents the stage when it changed something.
+  void HideWindowByPlayer();
+  void ShowHiddenWindow();
   // In full screen: the point lies around the stage, on the backdrop.
   bool OnBackdrop(int x, int y) const;
-  InputHost noInputHost_;
+  // Until a subsystem installs its own host, the handlers' presents go to
+  // the stage; everything else is answered neutrally.
+  class StageInputHost final : public InputHost {
+   public:
+    explicit StageInputHost(TEngineMainForm& form) : form_(form) {}
+    void PresentStage(const TRect& rect) override {
+      if (FormStage* stage = form_.stage()) stage->stage().PresentStage(false, rect);
+    }
+
+   private:
+    TEngineMainForm& form_;
+  };
+  StageInputHost noInputHost_{*this};
   InputHost* inputHost_ = &noInputHost_;
 
   platform::Platform& platform_;

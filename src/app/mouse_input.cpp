@@ -25,7 +25,48 @@ TRect PressArea(const TRect& r, int dx, int dy) {
                dy > 0 ? r.Bottom + dy : r.Bottom};
 }
 
+// Moves a pressed button by its displacement (back when `undo`); returns
+// the place both positions cover.
+TRect Displace(TRect& dest, int pressDx, int pressDy, bool undo) {
+  const int dx = undo ? -pressDx : pressDx, dy = undo ? -pressDy : pressDy;
+  const TRect area = PressArea(undo ? MoveRect(dest, dx, dy) : dest, pressDx, pressDy);
+  dest = MoveRect(dest, dx, dy);
+  return area;
+}
+
+// A point on a button's shape: inside its rectangle and, unless masks are
+// ignored or it has none, on a black pixel of its mask.
+bool OnShape(const TRect& dest, const TRect& source, const TBitmap* mask, bool ignoreMasks, int x, int y) {
+  if (!Holds(dest, x, y)) return false;
+  if (ignoreMasks || !mask) return true;
+  const PixelValue p = mask->GetPixel(x - dest.Left + source.Left, y - dest.Top + source.Top);
+  return (static_cast<uint32_t>(p) & 0xFFFFFF) == 0;  // white: outside the button's shape
+}
+
+bool HitsLayoutButton(const LayoutButton& b, bool ignoreMasks, int x, int y) {
+  return b.shown && b.enabled && OnShape(b.destRect, b.srcRect, b.mask.get(), ignoreMasks, x, y);
+}
+
 }  // namespace
+
+bool TEngineMainForm::SetButtonHighlight(LayoutButton& b, int cell) {
+  if (!b.image || cell >= b.cellCount) return false;
+  if (cell < 0) {
+    b.shown = 0;
+    b.cell = static_cast<int16_t>(cell);
+    return true;
+  }
+  b.shown = 1;
+  b.cell = static_cast<int16_t>(cell);
+  if (b.cellsAcross) {
+    b.srcRect.Left = cell * b.cellWidth;
+    b.srcRect.Right = b.srcRect.Left + b.cellWidth;
+  } else {
+    b.srcRect.Top = cell * b.cellHeight;
+    b.srcRect.Bottom = b.srcRect.Top + b.cellHeight;
+  }
+  return true;
+}
 
 bool TEngineMainForm::SetButtonHighlight(ImageButton& b, int cell) {
   if (!b.image || cell >= b.cellCount) return false;
@@ -50,14 +91,43 @@ int TEngineMainForm::HitTestButtons(int x, int y, int count, const ImageButton* 
   const bool ignoreMasks = script_->switches().mouseOption != 0;
   for (int i = count - 1; i >= 0; --i) {
     const ImageButton& b = buttons[i];
-    if (!b.shown || !b.enabled || !Holds(b.dest, x, y)) continue;
-    if (!ignoreMasks && b.mask) {
-      const PixelValue p = b.mask->GetPixel(x - b.dest.Left + b.source.Left, y - b.dest.Top + b.source.Top);
-      if ((static_cast<uint32_t>(p) & 0xFFFFFF) != 0) continue;  // white: outside the button's shape
-    }
-    return i;
+    if (b.shown && b.enabled && OnShape(b.dest, b.source, b.mask, ignoreMasks, x, y)) return i;
   }
   return -1;
+}
+
+int TEngineMainForm::HitTestLayoutButtons(int x, int y) {
+  LayoutObjectTables* layout = layoutTables();
+  if (!layout) return -1;
+  const bool ignoreMasks = script_->switches().mouseOption != 0;
+  const std::vector<LayoutButton>& buttons = layout->buttons();
+  for (int i = static_cast<int>(buttons.size()) - 1; i >= 0; --i) {
+    if (HitsLayoutButton(buttons[static_cast<size_t>(i)], ignoreMasks, x, y)) return i;
+  }
+  return -1;
+}
+
+int32_t TEngineMainForm::HitTestLayoutObject(int x, int y, int kind) {
+  LayoutObjectTables* layout = layoutTables();
+  if (!layout) return -1;
+  // From the last object down: the first hit is the one drawn on top.
+  auto last = [&](const auto& table, auto hits) -> int32_t {
+    for (size_t i = table.size(); i-- > 0;)
+      if (hits(table[i])) return table[i].id;
+    return -1;
+  };
+  switch (kind) {
+    case 2: return last(layout->parts(), [&](const LayoutPart& p) { return p.visible && Holds(p.destRect, x, y); });
+    case 3:
+      return last(layout->buttons(), [&](const LayoutButton& b) { return b.shown && Holds(b.destRect, x, y); });
+    case 4: {
+      const int i = HitTestLayoutButtons(x, y);
+      return i < 0 ? -1 : layout->buttons()[static_cast<size_t>(i)].id;
+    }
+    case 5: return last(layout->captions(), [&](const LayoutCaption& c) { return Holds(c.destRect, x, y); });
+    case 6: return last(layout->fills(), [&](const FillArea& f) { return Holds(f.baseRect, x, y); });
+    default: return -1;
+  }
 }
 
 void TEngineMainForm::ComputePartsBounds() {
@@ -88,27 +158,65 @@ void TEngineMainForm::TrackPartHover(int x, int y) {
   for (const ImageButton& b : messageParts) hoverPending = hoverPending || (b.shown && (b.cell & 1));
 }
 
+bool TEngineMainForm::WaitWithButtonHover(uint32_t deadline) {
+  Clock& clock = *platform_.clock;
+  if (TickReached(clock.Now(), deadline)) return false;
+  while (!TickReached(clock.Now(), deadline) && !closed_) {
+    if (platform_.input) {
+      const Point p = platform_.input->CursorPosition();
+      TrackPartHover(p.x, p.y);
+    }
+    platform_.loop->ProcessMessages();
+    clock.SpinPause();
+  }
+  return true;
+}
+
 bool TEngineMainForm::SetLayoutButtonHover(int index, bool on) {
-  if (index < 0 || index >= layoutButtonCount) return false;
-  ImageButton& b = layoutButtons[static_cast<size_t>(index)];
-  const int g = std::max<int>(1, b.cellsPerGroup);
+  LayoutObjectTables* layout = layoutTables();
+  if (!layout || index < 0 || index >= static_cast<int>(layout->buttons().size())) return false;
+  LayoutButton& b = layout->buttons()[static_cast<size_t>(index)];
+  int32_t& hovered = layout->hoverButton;
+  const int g = std::max<int>(1, b.groupCells);
   int target;
   if (g == 1) {
-    hoveredLayoutButton = -1;
+    hovered = -1;
     return false;
   }
   if (!b.shown) {
-    hoveredLayoutButton = -1;
+    hovered = -1;
     target = -1;
   } else if (g == 3 && b.cell % 3 == 2) {
-    hoveredLayoutButton = -1;
+    hovered = -1;
     return false;  // the kept look does not hover
   } else {
-    hoveredLayoutButton = on ? index : -1;
+    hovered = on ? index : -1;
     target = b.cell - b.cell % g + (on ? 1 : 0);
   }
   if (target == b.cell) return false;
   return SetButtonHighlight(b, target);
+}
+
+void TEngineMainForm::ShowWaitIcon(bool redraw) {
+  ImageButton& icon = messageParts[0];
+  SetButtonHighlight(icon, 0);
+  icon.startTime = platform_.clock->Now();
+  if (redraw && icon.shown) inputHost_->PresentStage(icon.dest);
+}
+
+void TEngineMainForm::ShowProgressIcon(bool redraw) {
+  ImageButton& icon = messageParts[1];
+  if (SetButtonHighlight(icon, 0) && redraw) inputHost_->PresentStage(icon.dest);
+}
+
+void TEngineMainForm::HideProgressIcon(bool redraw) {
+  ImageButton& icon = messageParts[1];
+  if (SetButtonHighlight(icon, -1) && redraw) inputHost_->PresentStage(icon.dest);
+}
+
+void TEngineMainForm::HideMessageIcons() {
+  HideWaitIcon();
+  SetButtonHighlight(messageParts[1], -1);
 }
 
 bool TEngineMainForm::UpdateMuteButton(bool redraw) {
@@ -143,10 +251,29 @@ void TEngineMainForm::ChoiceHoverFromMouse(int x, int y) {
 }
 
 void TEngineMainForm::DisplaceButton(ImageButton& b, bool undo) {
-  const int dx = undo ? -b.pressDx : b.pressDx, dy = undo ? -b.pressDy : b.pressDy;
-  const TRect area = PressArea(undo ? MoveRect(b.dest, dx, dy) : b.dest, b.pressDx, b.pressDy);
-  b.dest = MoveRect(b.dest, dx, dy);
-  inputHost_->PresentStage(area);
+  inputHost_->PresentStage(Displace(b.dest, b.pressDx, b.pressDy, undo));
+}
+
+void TEngineMainForm::DisplaceButton(LayoutButton& b, bool undo) {
+  inputHost_->PresentStage(Displace(b.destRect, b.pressDx, b.pressDy, undo));
+}
+
+void TEngineMainForm::ShowHiddenWindow() {
+  if (!hiddenByPlayer) return;
+  hiddenByPlayer = false;
+  // The object layer comes back as a display update would show it.
+  if (LayoutObjectTables* layout = layoutTables())
+    layout->objectLayerVisible = layout->objectLayerFilled && layout->objectLayerAutoShow;
+  inputHost_->PresentStage(surfaces_.baseStage.BoundsRect());
+}
+
+void TEngineMainForm::HideWindowByPlayer() {
+  // Only when the game allows it; otherwise nothing changes (the object
+  // layer stays too).
+  if (hiddenByPlayer || !(script_->switches().choiceWindowFlags & 1)) return;
+  hiddenByPlayer = true;
+  if (LayoutObjectTables* layout = layoutTables()) layout->objectLayerVisible = false;
+  inputHost_->PresentStage(surfaces_.baseStage.BoundsRect());
 }
 
 void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y) {
@@ -175,9 +302,9 @@ void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y
   switch (state) {
     case WaitMouseButton:
     case WaitLayoutButton:
-      pressedLayoutButton = HitTestButtons(x, y, layoutButtonCount, layoutButtons.data());
+      pressedLayoutButton = HitTestLayoutButtons(x, y);
       if (pressedLayoutButton >= 0) {
-        ImageButton& b = layoutButtons[static_cast<size_t>(pressedLayoutButton)];
+        LayoutButton& b = layoutTables()->buttons()[static_cast<size_t>(pressedLayoutButton)];
         if (!inputHost_->SystemSoundMuted() && b.clickSound > 0) inputHost_->PlayClickSound(b.clickSound);
         DisplaceButton(b, false);
       }
@@ -193,22 +320,15 @@ void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y
 }
 
 void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) {
+  LayoutObjectTables* layout = layoutTables();
   int rightButton = -1;  // the layout button a right click presses
   if (button == MouseButton::Right) {
     ++rightClickCount;
     if (script_->waitState() == WaitTime) return;
-    for (int i = 0; i < layoutButtonCount; ++i)
-      if (layoutButtons[static_cast<size_t>(i)].id == rightClickButtonId) rightButton = i;
-    if (rightClickButtonId < 0 || rightButton < 0) {
-      const bool was = hiddenByPlayer;
-      if (hiddenByPlayer) {
-        hiddenByPlayer = false;
-        layoutLayerShown = layoutLayerRequested;
-      } else {
-        if (script_->switches().choiceWindowFlags & 1) hiddenByPlayer = true;
-        layoutLayerShown = false;
-      }
-      if (hiddenByPlayer != was) inputHost_->PresentStage(surfaces_.baseStage.BoundsRect());
+    if (layout) rightButton = layout->FindButton(layout->rightClickButton);
+    if (rightButton < 0) {
+      if (hiddenByPlayer) ShowHiddenWindow();
+      else HideWindowByPlayer();
       return;
     }
     script_->StartRoutineHandler(21);
@@ -248,15 +368,16 @@ void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) 
     case WaitMouseButton:
     case WaitLayoutButton:
       if (rightButton >= 0 && pressedLayoutButton < 0) {
-        const ImageButton& b = layoutButtons[static_cast<size_t>(rightButton)];
+        const LayoutButton& b = layout->buttons()[static_cast<size_t>(rightButton)];
         if (b.enabled) {
           script_->SetScriptVariable(buttonWaitVariable, b.id);
           script_->setWaitState(0);
         }
-      } else if (pressedLayoutButton >= 0) {
-        ImageButton& b = layoutButtons[static_cast<size_t>(pressedLayoutButton)];
+      } else if (pressedLayoutButton >= 0 && layout &&
+                 pressedLayoutButton < static_cast<int>(layout->buttons().size())) {
+        LayoutButton& b = layout->buttons()[static_cast<size_t>(pressedLayoutButton)];
         DisplaceButton(b, true);
-        if (HitTestButtons(x, y, 1, &b) == 0) {
+        if (HitsLayoutButton(b, script_->switches().mouseOption != 0, x, y)) {
           script_->SetScriptVariable(buttonWaitVariable, b.id);
           script_->setWaitState(0);
         }
@@ -297,13 +418,14 @@ void TEngineMainForm::FormMouseMove(ShiftState, int x, int y) {
     PushMenuBar();
   }
   TrackPartHover(x, y);
-  if (layoutLayerShown) {
-    const int h = HitTestButtons(x, y, layoutButtonCount, layoutButtons.data());
-    if (hoveredLayoutButton >= 0 && h != hoveredLayoutButton) {
-      const int old = hoveredLayoutButton;
-      if (SetLayoutButtonHover(old, false)) inputHost_->PresentStage(layoutButtons[static_cast<size_t>(old)].dest);
-    }
-    if (h >= 0 && SetLayoutButtonHover(h, true)) inputHost_->PresentStage(layoutButtons[static_cast<size_t>(h)].dest);
+  LayoutObjectTables* layout = layoutTables();
+  if (layout && layout->objectLayerVisible) {
+    const int h = HitTestLayoutButtons(x, y);
+    const int old = layout->hoverButton;
+    if (old >= 0 && h != old && SetLayoutButtonHover(old, false))
+      inputHost_->PresentStage(layout->buttons()[static_cast<size_t>(old)].destRect);
+    if (h >= 0 && SetLayoutButtonHover(h, true))
+      inputHost_->PresentStage(layout->buttons()[static_cast<size_t>(h)].destRect);
   }
   ChoiceHoverFromMouse(x, y);
 }
@@ -326,6 +448,11 @@ bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
     case EventKind::KeyDown: {
       uint16_t key = e.key;
       FormKeyDown(key, e.shift);
+      if (key == VK_F4 && (e.shift & kAltKey)) {
+        // Alt+F4 that the game left alone is the window's Close command.
+        WindowCloseCommand();
+        return true;
+      }
       return key == 0;
     }
     case EventKind::KeyUp: {
@@ -368,7 +495,9 @@ bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
       OnScriptMenuClick(e.tag);
       return true;
     case EventKind::CloseRequest:
-      FormCloseQuery();
+      // A termination request (tag 1) is asked whatever the Close command's state.
+      if (e.tag == 1) FormCloseQuery();
+      else WindowCloseCommand();
       return true;
     default:
       return false;

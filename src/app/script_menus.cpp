@@ -10,6 +10,17 @@ namespace {
 constexpr uint32_t kMenuTagUnit = 65536;
 }
 
+int32_t TEngineMainForm::MenuItemStateCommand(ZUKScript& script, const uint8_t* c, void* form) {
+  // Item, state kind and menu, each a 16-bit value immediate by its bit of
+  // byte 6; a command shorter than 16 bytes has no menu and means menu 0.
+  auto value = [&](int offset, int bit) {
+    return static_cast<int16_t>(script.Value16(c + offset, (c[6] >> bit) & 1));
+  };
+  const int item = value(8, 0), kind = value(10, 1), menu = c[0] >= 16 ? value(12, 2) : 0;
+  static_cast<TEngineMainForm*>(form)->SetMenuItemState(menu, item, kind);
+  return 0;
+}
+
 void TEngineMainForm::SetMenuTexts(int menu, const std::vector<std::string>& texts) {
   if (menu >= 0 && menu < static_cast<int>(scriptMenuLists.size())) scriptMenuLists[static_cast<size_t>(menu)] = texts;
 }
@@ -92,7 +103,12 @@ void TEngineMainForm::SetMenusEnabled(bool on) {
 }
 
 void TEngineMainForm::SetSystemButtonsEnabled(bool on) {
-  for (size_t part = 3; part < messageParts.size(); ++part) messageParts[part].enabled = on;
+  // With the game's button switch the buttons also show and hide with it.
+  const bool showToo = script_->switches().windowButtonSwitch != 0;
+  for (size_t part = 3; part < messageParts.size(); ++part) {
+    messageParts[part].enabled = on;
+    if (showToo) messageParts[part].shown = on;
+  }
 }
 
 void TEngineMainForm::SetWindowCloseEnabled(bool on) {
@@ -100,10 +116,19 @@ void TEngineMainForm::SetWindowCloseEnabled(bool on) {
   closeEnabled = on;
 }
 
+void TEngineMainForm::WindowCloseCommand() {
+  // A greyed Close command does not close; the script's close handler
+  // is not even asked.
+  if (systemMenu_ && !closeEnabled) return;
+  FormCloseQuery();
+}
+
 void TEngineMainForm::SwitchFullScreen(bool on) {
   Window* window = platform_.window;
   if (!window || on == display_->IsFullScreen()) return;
-  window->Hide();
+  // The window is not hidden meanwhile: the platform switches in one step,
+  // and a window manager places a window that is shown again by its own
+  // rules, not where the window was.
   const int w = config_.stageWidth, h = config_.stageHeight;
   if (on) {
     MainMenu1.clear();
@@ -126,6 +151,8 @@ void TEngineMainForm::SwitchFullScreen(bool on) {
   PushMenuBar();
   if (w > 0 && h > 0) inputHost_->PresentStage(zuk::Rect(0, 0, w, h));
   window->Show();
+  // The script reads the mode the screen is in, also after a refused switch.
+  script_->switches().fullScreen = display_->IsFullScreen();
 }
 
 void TEngineMainForm::MDispOnFScrPBMouseMove() {
@@ -169,7 +196,12 @@ int32_t TEngineMainForm::ReadHostVariable(uint16_t code) {
 int32_t TEngineMainForm::SystemVariableWritten(uint16_t code, int32_t stored) {
   switch (code) {
     case 0xE000: SwitchFullScreen(stored != 0); return 1;
+    case 0xE01C:
+      // Without the player's hide option a window the player hid comes back.
+      if (!(stored & 1)) ShowHiddenWindow();
+      return 0;
     case 0xE050: SetBackdrop(stored); return 0;
+    case 0xE05B: SetWindowCloseEnabled(stored != 0); return 0;
     default: return 0;
   }
 }

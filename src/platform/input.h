@@ -174,7 +174,8 @@ enum class EventKind : uint8_t {
   DoubleClick,   // x, y: a double click of the left button; the order is MouseDown,
                  // MouseUp, DoubleClick, MouseDown (with kDoubleClick), MouseUp
   Wheel,         // wheelDelta, x, y
-  CloseRequest,  // the window manager's close button
+  CloseRequest,  // the window manager's close button (tag 0), or a termination
+                 // request such as SIGTERM (tag 1)
   MenuCommand,   // tag: a menu-bar item was clicked (platform/menu_bar.h)
   FocusGained,
   FocusLost,

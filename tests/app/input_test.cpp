@@ -2,6 +2,9 @@
 // with a small game whose handlers, bodies and menu items mark globals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/engine_main_form.h"
 #include "archive/format_keys.h"
 #include "packtool/game_tree.h"
@@ -20,6 +23,7 @@ constexpr uint16_t kHandlerMark = 100;  // global 100 + kind
 constexpr uint16_t kBodyMark = 150;     // global 150 + body
 constexpr uint16_t kMenuMark = 200;     // global 200 + 10 * menu + item
 constexpr uint16_t kChoiceResult = 60;
+constexpr uint16_t kMenuArg = 62;      // the menu a menu-state command addresses
 
 struct RecordingHost : InputHost {
   int advances = 0;
@@ -29,7 +33,16 @@ struct RecordingHost : InputHost {
   int closedChoices = 0;
   std::vector<std::pair<int, bool>> mutes;
   bool muted = false;
-  void AdvanceMessage() override { ++advances; }
+  std::vector<int> playing, stopped;  // sound channels
+  std::function<void()> onAdvance;    // what the typewriter does besides
+  void AdvanceMessage() override {
+    ++advances;
+    if (onAdvance) onAdvance();
+  }
+  bool IsSoundChannelPlaying(int channel) override {
+    return std::find(playing.begin(), playing.end(), channel) != playing.end();
+  }
+  void StopSoundChannel(int channel) override { stopped.push_back(channel); }
   void PresentStage(const TRect& r) override { presents.push_back(r); }
   uint8_t ProcessTypingKey(uint8_t ch) override {
     typed.push_back(ch);
@@ -46,6 +59,7 @@ struct RecordingHost : InputHost {
 
 tools::GameTree InputGame(bool menu3) {
   tools::GameTree tree = tools::SampleGame({.waitForClose = true});
+  tree.config.flags |= 8;  // a system menu with its Close command
   std::erase_if(tree.files, [](const tools::GameFile& f) {
     return f.name == "GameMenu.bsd" || f.name == "RoutineHandle.bsd" || f.name == "GameBodyScript.bsd";
   });
@@ -56,6 +70,12 @@ tools::GameTree InputGame(bool menu3) {
     for (int item = 1; item <= 3; ++item) {
       m.MenuItem(item == 2 ? "-" : "Item" + std::to_string(item));
       m.Set(Global(static_cast<uint16_t>(kMenuMark + 10 * n + item)), 1);
+      // The menu-state command: menu 1's first item greys its third item;
+      // menu 0's third item, in the short form that means menu 0, checks
+      // its first item (the menu from a variable).
+      if (n == 1 && item == 1)
+        m.Begin(123, 16).value16(8, Imm(3), 6, 0).value16(10, Imm(2), 6, 1).value16(12, Var(Global(kMenuArg)), 6, 2);
+      if (n == 0 && item == 3) m.Begin(123, 12).value16(8, Imm(1), 6, 0).value16(10, Imm(1), 6, 1);
       m.LeaveOrEnd();
     }
     add(file, m);
@@ -148,8 +168,8 @@ class FormInput : public ::testing::Test {
   // whose top-left pixel is white (outside the shape).
   void PlaceSystemButton(int body, TRect dest) {
     ImageButton& b = form().messageParts[static_cast<size_t>(3 + body)];
-    image_ = TBitmap(dest.Width(), dest.Height() * 2, TPixelFormat::pf32bit);
-    mask_ = TBitmap(dest.Width(), dest.Height() * 2, TPixelFormat::pf1bit);
+    image_ = TBitmap(dest.Width(), dest.Height() * 4, TPixelFormat::pf32bit);
+    mask_ = TBitmap(dest.Width(), dest.Height() * 4, TPixelFormat::pf1bit);
     mask_.FillRect(mask_.BoundsRect(), RGBColor(0, 0, 0));
     mask_.SetPixel(0, 0, MakePixel(255, 255, 255, 0));
     b.image = &image_;
@@ -264,6 +284,18 @@ TEST_F(FormInput, KeyHookMatchesKeysAndModifiers) {
   EXPECT_EQ(host_.advances, 1);
   EXPECT_TRUE(HandlerRan(16));
   EXPECT_EQ(script().waitState(), WaitTyping);
+  // The hook stops the playing channels it names: 2 alone, then 1, 3, 4.
+  host_.playing = {1, 2, 4};
+  for (auto [stop2, stop134, expected] :
+       {std::tuple{true, false, std::vector<int>{2}}, std::tuple{false, true, std::vector<int>{1, 4}},
+        std::tuple{true, true, std::vector<int>{2, 1, 4}}}) {
+    host_.stopped.clear();
+    form().keyHook = KeyHook{VK_A, stop2, stop134};
+    script().setWaitState(0);
+    Key(EventKind::KeyDown, VK_A);
+    HandlerRan(16);
+    EXPECT_EQ(host_.stopped, expected);
+  }
   // While a phrase is typed the hook sleeps and "." is Backspace.
   form().typingEntry = true;
   script().setWaitState(0);
@@ -299,14 +331,39 @@ TEST_F(FormInput, FunctionKeysPressShownMessageParts) {
   EXPECT_EQ(host_.mutes, (std::vector<std::pair<int, bool>>{{-2, true}, {-2, false}}));
 }
 
-TEST_F(FormInput, ArchiveAltF4AndPause) {
-  // Loose files: Pause toggles the variable-list watch, Alt+F4 is the
-  // window's (not consumed).
+TEST_F(FormInput, PauseAltF4AndTheCloseCommand) {
+  // Loose files: Pause toggles the variable-list watch.
   EXPECT_TRUE(Key(EventKind::KeyDown, VK_PAUSE));
   EXPECT_TRUE(form().varListWatch);
   EXPECT_TRUE(Key(EventKind::KeyDown, VK_PAUSE));
   EXPECT_FALSE(form().varListWatch);
-  EXPECT_FALSE(Key(EventKind::KeyDown, VK_F4, kAltKey));
+  // While the Close command is greyed, neither Alt+F4 nor the close button
+  // asks the game.
+  auto closeHandlerRan = [&] {
+    fake_.loop.RunUntil(fake_.clock.Now() + 200);
+    return form().closed();
+  };
+  script().SetSystemVariable(0xE05B, 0);
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_F4, kAltKey));
+  InputEvent close;
+  close.kind = EventKind::CloseRequest;
+  form().HandleInputEvent(close);
+  EXPECT_FALSE(script().HandlerRunning());
+  EXPECT_FALSE(closeHandlerRan());
+  // Enabled again, Alt+F4 is the Close command: the close handler ends play.
+  script().SetSystemVariable(0xE05B, 1);
+  EXPECT_TRUE(Key(EventKind::KeyDown, VK_F4, kAltKey));
+  EXPECT_TRUE(closeHandlerRan());
+}
+
+TEST_F(FormInput, TerminationIsAskedEvenWithCloseGreyed) {
+  script().SetSystemVariable(0xE05B, 0);
+  InputEvent term;
+  term.kind = EventKind::CloseRequest;
+  term.tag = 1;
+  form().HandleInputEvent(term);
+  fake_.loop.RunUntil(fake_.clock.Now() + 200);
+  EXPECT_TRUE(form().closed());
 }
 
 TEST_F(FormInput, ChoiceKeys) {
@@ -407,7 +464,7 @@ TEST_F(FormInput, MasksDecideHits) {
   Click(500, 400);  // the white corner
   EXPECT_FALSE(Ran(kBodyMark + 0));
   EXPECT_TRUE(HandlerRan(18));
-  script().switches().mouseOption = 1;  // rectangles only
+  script().SetSystemVariable(0xE022, 1);  // rectangles only
   Click(500, 400);
   EXPECT_TRUE(Ran(kBodyMark + 0));
   // Hover shows the odd cell, leaving shows the even one again.
@@ -418,6 +475,21 @@ TEST_F(FormInput, MasksDecideHits) {
   Mouse(EventKind::MouseMove, 100, 100);
   EXPECT_EQ(form().messageParts[3].cell, 0);
   EXPECT_FALSE(form().hoverPending);
+  // Without a host of its own the form shows the change through the stage.
+  form().SetInputHost(nullptr);
+  fake_.window.ClearPresents();
+  Mouse(EventKind::MouseMove, 520, 410);
+  ASSERT_FALSE(fake_.window.presents().empty());
+  EXPECT_EQ(fake_.window.presents().back().rect, (platform::Rect{500, 400, 540, 420}));
+  Mouse(EventKind::MouseMove, 100, 100);
+  form().SetInputHost(&host_);
+  // A typing step's wait follows the pointer too.
+  fake_.input.SetCursor({520, 410});
+  const uint32_t deadline = fake_.clock.Now() + 5;
+  EXPECT_TRUE(form().WaitWithButtonHover(deadline));
+  EXPECT_EQ(fake_.clock.Now(), deadline);
+  EXPECT_EQ(form().messageParts[3].cell, 1);
+  EXPECT_FALSE(form().WaitWithButtonHover(deadline));  // already past
 }
 
 TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
@@ -436,13 +508,11 @@ TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
   }
   EXPECT_EQ(form().ReadHostVariable(0xC03A), 4);
   // A right-click button starts handler 21 instead of hiding the window.
-  ImageButton& b = form().layoutButtons[0];
-  b.id = 7;
-  b.enabled = b.shown = true;
-  b.dest = Bounds(200, 200, 50, 30);
-  b.pressDx = 1;
-  form().layoutButtonCount = 1;
-  form().rightClickButtonId = 7;
+  LayoutObjectTables& layout = form().stage()->layout();
+  LayoutButton& b = *layout.CreateButton(7);
+  b.enabled = b.shown = 1;
+  b.destRect = Bounds(200, 200, 50, 30);
+  layout.rightClickButton = 7;
   form().buttonWaitVariable = Global(61);
   form().hiddenByPlayer = false;
   Mouse(EventKind::MouseDown, 10, 10, MouseButton::Right);
@@ -456,7 +526,7 @@ TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
   Mouse(EventKind::MouseDown, 210, 210);
   Mouse(EventKind::MouseUp, 100, 100);
   EXPECT_EQ(script().waitState(), WaitLayoutButton);
-  EXPECT_EQ(b.dest, Bounds(200, 200, 50, 30));
+  EXPECT_EQ(b.destRect, Bounds(200, 200, 50, 30));
   Click(210, 210);
   EXPECT_EQ(global(61), 7);
   EXPECT_EQ(script().waitState(), 0);
@@ -501,6 +571,51 @@ TEST_F(FormInput, ChoicePickedWithTheMouse) {
   Click(150, 135);
   EXPECT_EQ(global(kChoiceResult), 2);
   EXPECT_EQ(script().waitState(), 0);
+  // Picture-chip choices: the entry by the item pitch, inside its own
+  // rectangle only; a press on one plays the choice click.
+  struct ChipHost : RecordingHost {
+    int clicks = 0;
+    void PlayChoiceClickSound() override { ++clicks; }
+  } chipHost;
+  form().SetInputHost(&chipHost);
+  script().switches().chipChoiceMode = 1;
+  form().choice.window = zuk::Rect(100, 200, 300, 260);
+  form().choice.itemPitch = 20;
+  form().choice.entries[0].item = zuk::Rect(100, 200, 300, 218);
+  form().choice.entries[2].item = zuk::Rect(150, 240, 250, 258);
+  script().setWaitState(WaitChoice);
+  EXPECT_EQ(form().ChoiceHitTest(120, 245), -1);  // entry 2's band, beside its chip
+  EXPECT_EQ(form().ChoiceHitTest(120, 225), -1);  // entry 1 cannot be picked
+  Mouse(EventKind::MouseDown, 160, 250);
+  EXPECT_EQ(chipHost.clicks, 1);
+  Mouse(EventKind::MouseUp, 160, 250);
+  EXPECT_EQ(global(kChoiceResult), 2);
+  global(kChoiceResult) = 0;
+  script().setWaitState(WaitChoice);
+  Click(110, 205);
+  EXPECT_EQ(global(kChoiceResult), 0);
+  EXPECT_EQ(script().waitState(), 0);
+  form().SetInputHost(&host_);
+}
+
+TEST_F(FormInput, MuteButtonClicks) {
+  // Only voices muted: the button shows unmuted, a click mutes everything,
+  // the next unmutes everything.
+  PlaceSystemButton(0, Bounds(500, 400, 40, 20));
+  ImageButton& mute = form().messageParts[2];
+  mute = form().messageParts[3];
+  mute.cellCount = 4;
+  mute.dest = Bounds(440, 400, 40, 20);
+  form().ComputePartsBounds();
+  form().UpdateMuteButton(false);
+  EXPECT_EQ(mute.cell, 0);
+  script().setWaitState(0);
+  Click(460, 410);
+  Click(460, 410);
+  EXPECT_EQ(host_.mutes, (std::vector<std::pair<int, bool>>{{-2, true}, {-2, false}}));
+  EXPECT_EQ(mute.cell, 0);
+  EXPECT_EQ(mute.dest, Bounds(440, 400, 40, 20));  // back from its press
+  EXPECT_FALSE(HandlerRan(19));
 }
 
 TEST_F(FormInput, MenusFollowTheScripts) {
@@ -540,6 +655,21 @@ TEST_F(FormInput, MenusFollowTheScripts) {
   form().HandleInputEvent(click);
   EXPECT_TRUE(HandlerRan(19));
   EXPECT_FALSE(Ran(kMenuMark + 13));
+  // The script's menu-state command, long and short form.
+  global(kMenuArg) = 1;
+  click.tag = 65536 + 1;
+  form().HandleInputEvent(click);
+  EXPECT_TRUE(Ran(kMenuMark + 11));
+  script().RunScript(1);  // the item's third command leaves it
+  EXPECT_FALSE(fake_.menuBar.menus()[1].items[2].enabled);
+  EXPECT_FALSE(script().MenuItemEnabled(1, 3));
+  form().SetMenuItemState(0, 1, 0);
+  form().SetMenuItemState(0, 3, 4);
+  click.tag = 3;
+  form().HandleInputEvent(click);
+  EXPECT_TRUE(Ran(kMenuMark + 3));
+  script().RunScript(1);
+  EXPECT_TRUE(fake_.menuBar.menus()[0].items[0].checked);
   // A handler still running after 500 ms greys the menus.
   script().StartRoutineHandler(19);
   fake_.clock.Advance(500);
@@ -591,7 +721,142 @@ TEST_F(FormInput, FullScreenAndBack) {
   fake_.window.RefuseFullScreen(true);
   script().SetSystemVariable(0xE000, 1);
   EXPECT_FALSE(fake_.window.IsFullScreen());
+  EXPECT_EQ(script().GetVariable(0xE000), 0);  // the script sees the window it still has
   EXPECT_EQ(fake_.menuBar.menus().size(), 2u);
+}
+
+TEST_F(FormInput, ConsumedKeyTypesNoCharacter) {
+  // Enter completes the page on its key-down; its character must not then
+  // end the page wait the text has just reached.
+  fake_.loop.SetEventHandler([&](const InputEvent& e) { return form().HandleInputEvent(e); });
+  host_.onAdvance = [&] { script().setWaitState(WaitPageEnd); };
+  script().setWaitState(WaitTyping);
+  fake_.input.PushKey(VK_RETURN);
+  fake_.loop.ProcessMessages();
+  EXPECT_EQ(host_.advances, 1);
+  EXPECT_EQ(script().waitState(), WaitPageEnd);
+  // At the page end the key is left alone and its character goes on.
+  fake_.input.PushKey(VK_RETURN);
+  fake_.loop.ProcessMessages();
+  EXPECT_EQ(script().waitState(), WaitTyping);
+}
+
+TEST_F(FormInput, LayoutButtonsHoverAndHitTests) {
+  LayoutObjectTables& layout = form().stage()->layout();
+  auto button = [&](uint16_t id, TRect dest, int groupCells) {
+    LayoutButton& b = *layout.CreateButton(id);
+    b.image = std::make_unique<TBitmap>(dest.Width(), dest.Height() * 3, TPixelFormat::pf32bit);
+    b.mask = std::make_unique<TBitmap>(dest.Width(), dest.Height() * 3, TPixelFormat::pf1bit);
+    b.mask->FillRect(b.mask->BoundsRect(), RGBColor(0, 0, 0));
+    b.mask->SetPixel(0, 0, MakePixel(255, 255, 255, 0));  // a transparent corner
+    b.cellCount = 3;
+    b.groupCells = static_cast<uint8_t>(groupCells);
+    b.cellWidth = static_cast<int16_t>(dest.Width());
+    b.cellHeight = static_cast<int16_t>(dest.Height());
+    b.srcRect = Bounds(0, 0, dest.Width(), dest.Height());
+    b.destRect = dest;
+    b.enabled = b.shown = 1;
+    b.cell = 0;
+  };
+  button(5, Bounds(100, 100, 60, 20), 2);
+  button(6, Bounds(140, 100, 60, 20), 2);  // over the right part of 5
+  layout.objectLayerVisible = true;
+  script().setWaitState(0);
+  Mouse(EventKind::MouseMove, 150, 110);
+  EXPECT_EQ(layout.buttons()[1].cell, 1);  // the later one is on top
+  EXPECT_EQ(layout.buttons()[1].srcRect, Bounds(0, 20, 60, 20));
+  EXPECT_EQ(layout.hoverButton, 1);
+  Mouse(EventKind::MouseMove, 110, 110);
+  EXPECT_EQ(layout.buttons()[1].cell, 0);
+  EXPECT_EQ(layout.buttons()[0].cell, 1);
+  Mouse(EventKind::MouseMove, 10, 10);
+  EXPECT_EQ(layout.buttons()[0].cell, 0);
+  EXPECT_EQ(layout.hoverButton, -1);
+  // A button of three cells a group keeps its third look.
+  layout.buttons()[0].groupCells = 3;
+  layout.buttons()[0].cell = 2;
+  Mouse(EventKind::MouseMove, 110, 110);
+  EXPECT_EQ(layout.buttons()[0].cell, 2);
+  // The mouse command's hit tests: rectangles, or the mask for kind 4.
+  LayoutPart& part = *layout.CreatePart(21);
+  part.destRect = Bounds(0, 0, 50, 50);
+  layout.CreateCaption(31)->destRect = Bounds(10, 10, 20, 20);
+  layout.CreateFillArea(41)->baseRect = Bounds(300, 300, 10, 10);
+  struct Case {
+    int x, y, kind;
+    int32_t id;
+  } cases[] = {
+      {140, 100, 3, 6}, {140, 100, 4, 5},  // 6's corner is transparent: 5 below it
+      {150, 110, 4, 6}, {5, 5, 2, 21},     {15, 15, 5, 31}, {305, 305, 6, 41},
+      {5, 5, 6, -1},    {150, 110, 7, -1}, {150, 110, 1, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(form().HitTestLayoutObject(c.x, c.y, c.kind), c.id) << c.x << "," << c.y << " kind " << c.kind;
+  part.visible = 0;
+  EXPECT_EQ(form().HitTestLayoutObject(5, 5, 2), -1);
+  script().switches().mouseOption = 1;  // masks ignored
+  EXPECT_EQ(form().HitTestLayoutObject(140, 100, 4), 6);
+  // The player's hide takes the object layer with the window; showing the
+  // window brings it back as the game has it shown.
+  script().switches().choiceWindowFlags = 1;
+  layout.objectLayerFilled = true;
+  Click(10, 400, MouseButton::Right);
+  EXPECT_TRUE(form().hiddenByPlayer);
+  EXPECT_FALSE(layout.objectLayerVisible);
+  Mouse(EventKind::MouseMove, 150, 110);
+  EXPECT_EQ(layout.buttons()[1].cell, 0);  // no hover while the layer is away
+  Click(10, 400, MouseButton::Right);
+  EXPECT_FALSE(form().hiddenByPlayer);
+  EXPECT_TRUE(layout.objectLayerVisible);
+  // Without the hide option a right click changes nothing at all.
+  script().switches().choiceWindowFlags = 0;
+  Click(10, 400, MouseButton::Right);
+  EXPECT_FALSE(form().hiddenByPlayer);
+  EXPECT_TRUE(layout.objectLayerVisible);
+  // Clearing the option brings back a window the player hid.
+  script().switches().choiceWindowFlags = 1;
+  Click(10, 400, MouseButton::Right);
+  ASSERT_TRUE(form().hiddenByPlayer);
+  script().SetSystemVariable(0xE01C, 0);
+  EXPECT_FALSE(form().hiddenByPlayer);
+  EXPECT_TRUE(layout.objectLayerVisible);
+}
+
+TEST_F(FormInput, MessageIconsAndSystemButtons) {
+  TBitmap picture(20, 40, TPixelFormat::pf32bit);
+  for (int part : {0, 1}) {
+    ImageButton& icon = form().messageParts[static_cast<size_t>(part)];
+    icon.image = &picture;
+    icon.cellCount = 4;
+    icon.cellWidth = 20;
+    icon.cellHeight = 10;
+    icon.dest = Bounds(600 - 30 * part, 440, 20, 10);
+  }
+  fake_.clock.Advance(123);
+  host_.presents.clear();
+  form().ShowScriptWaitIcon();
+  const ImageButton& wait = form().messageParts[0];
+  EXPECT_TRUE(wait.shown);
+  EXPECT_EQ(wait.cell, 0);
+  EXPECT_EQ(wait.startTime, fake_.clock.Now());
+  EXPECT_EQ(host_.presents, std::vector<TRect>{wait.dest});
+  form().ShowProgressIcon(false);
+  EXPECT_TRUE(form().messageParts[1].shown);
+  form().HideMessageIcons();
+  EXPECT_FALSE(wait.shown);
+  EXPECT_EQ(wait.startTime, 0u);
+  EXPECT_FALSE(form().messageParts[1].shown);
+  EXPECT_EQ(host_.presents.size(), 1u);  // hidden without presenting
+  // Handlers disable the system buttons until they end; with the game's
+  // button switch the buttons also hide meanwhile.
+  PlaceSystemButton(0, Bounds(500, 400, 40, 20));
+  script().switches().windowButtonSwitch = 1;
+  script().StartRoutineHandler(19);
+  EXPECT_FALSE(form().messageParts[3].enabled);
+  EXPECT_FALSE(form().messageParts[3].shown);
+  EXPECT_TRUE(HandlerRan(19));
+  EXPECT_TRUE(form().messageParts[3].enabled);
+  EXPECT_TRUE(form().messageParts[3].shown);
 }
 
 TEST(Backdrop, ColoursGradientsAndClicks) {

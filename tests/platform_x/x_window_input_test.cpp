@@ -133,5 +133,31 @@ TEST_F(XWindowInput, ClicksInAWindowAndInFullScreen) {
   EXPECT_EQ((Point{events[0].x, events[0].y}), (Point{30, 40}));
 }
 
+TEST_F(XWindowInput, LetterboxedFullScreen) {
+  // A 640 x 400 stage on the 1024 x 768 screen is scaled by 1.6 to 1024 x
+  // 640, with bars of 64 lines above and below it.
+  p().window->SetClientSize({640, 400});
+  p().menuBar->SetStripMode(true);
+  ASSERT_TRUE(p().window->SetFullScreen(true));
+  Settle(800);
+  Take();
+  struct Case {
+    Point screen, stage;
+  } cases[] = {
+      {{160, 144}, {100, 50}},   // on the stage
+      {{0, 64}, {0, 0}},         // its first pixel
+      {{500, 20}, {312, -28}},   // the bar above: outside the stage
+      {{500, 740}, {312, 422}},  // the bar below
+  };
+  for (const Case& c : cases) {
+    Xdo("mousemove " + std::to_string(c.screen.x) + " " + std::to_string(c.screen.y) + " click 1");
+    const std::vector<InputEvent> events = Take();
+    ASSERT_EQ(events.size(), 2u) << c.screen.x << "," << c.screen.y;
+    EXPECT_EQ((Point{events[0].x, events[0].y}), c.stage) << c.screen.x << "," << c.screen.y;
+  }
+  ASSERT_TRUE(p().window->SetFullScreen(false));
+  p().menuBar->SetStripMode(false);
+}
+
 }  // namespace
 }  // namespace zuk::platform::sdl

@@ -158,8 +158,11 @@ bool ImGuiMenuBar::Feed(const SDL_Event& event, int windowY) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
-      // On the bar, or anywhere while one of its menus is open.
-      return windowY < BandHeight() || ImGui::GetIO().WantCaptureMouse;
+      // On the bar, or anywhere while one of its menus is open. Decided
+      // from the event's own position: ImGui's capture flag is only brought
+      // up to date by the next frame, so the first move off the bar would
+      // still count as the bar's and never reach the engine.
+      return windowY < BandHeight() || ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup);
     default:
       return false;
   }

@@ -350,6 +350,7 @@ class SdlEvents final : public EventSource, public Input {
     switch (ev.type) {
       case SDL_QUIT:  // a signal such as SIGTERM: asked like the close button
         e.kind = EventKind::CloseRequest;
+        e.tag = 1;
         out.push_back(e);
         return;
       case SDL_WINDOWEVENT:
