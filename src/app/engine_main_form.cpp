@@ -149,6 +149,14 @@ void TEngineMainForm::InitSecondStage() {
   CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
   // The stage and the picture commands over the new work surfaces.
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
+  messageWindow_ = std::make_unique<FormMessageWindow>(*this, platform_, *stage_, surfaces_, *script_,
+                                                       platform_.textFonts, materialReport_, stage);
+  FormMessageWindow* mw = messageWindow_.get();
+  stage_->objectLayer().drawWindows = [mw](TBitmap& t, const TRect& r, const TRect* r2) { mw->DrawWindows(t, r, r2); };
+  stage_->targets().framePart = [mw](bool front) { return mw->FramePart(front); };
+  stage_->targets().messagePart = [mw](int32_t target, std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
+    return mw->AcceptPartPicture(target, std::move(p), std::move(m));
+  };
 
   engineRunning_ = false;
   // The form's timers, all disabled until their owners start them.
@@ -291,8 +299,7 @@ void TEngineMainForm::EngineIdle(bool& done) {
   const bool serviceWhileHidden = !hiddenByPlayer || sw.inputWhileHidden;
   switch (script_->waitState()) {
     case WaitTyping:
-      // The typewriter arrives with the text subsystem: the page shows at once.
-      script_->setWaitState(0);
+      script_->setWaitState(messageWindow_ ? messageWindow_->typewriter().StepTypewriter() : 0);
       done = false;
       break;
     case WaitPageEnd:
@@ -327,8 +334,10 @@ void TEngineMainForm::EngineIdle(bool& done) {
 void TEngineMainForm::AnimateWaitIcon() {
   ImageButton& icon = messageParts[0];
   const int32_t cell = StepWaitIcon(icon, platform_.clock->Now(), waitIconFirstInterval, waitIconLaterInterval);
-  if (cell >= 0 && icon.image) icon.source = Bounds(cell * icon.cellWidth, icon.source.Top, icon.cellWidth,
-                                                    icon.source.Height());
+  if (cell >= 0 && icon.image) {
+    icon.source = Bounds(cell * icon.cellWidth, icon.source.Top, icon.cellWidth, icon.source.Height());
+    if (stage_ && icon.shown) stage_->stage().PresentStage(false, icon.dest);
+  }
 }
 
 void TEngineMainForm::HideWaitIcon() {
@@ -360,10 +369,15 @@ void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {
 }
 
 int32_t TEngineMainForm::AutoModeWait(bool) {
+  // Without an auto-mode time the page wait lasts until a click or key.
   const int32_t ms = script_->switches().autoModeWait;
-  platform_.loop->SetTimerInterval(autoModeTimer_, ms > 0 ? static_cast<uint32_t>(ms) : 1);
-  platform_.loop->SetTimerEnabled(autoModeTimer_, true);
+  if (ms != 0) StartAutoModeTimer(static_cast<uint32_t>(ms));
   return WaitAutoPage;
+}
+
+void TEngineMainForm::StartAutoModeTimer(uint32_t ms) {
+  platform_.loop->SetTimerInterval(autoModeTimer_, ms > 0 ? ms : 1);
+  platform_.loop->SetTimerEnabled(autoModeTimer_, true);
 }
 
 bool TEngineMainForm::autoModeTimerEnabled() const { return platform_.loop->IsTimerEnabled(autoModeTimer_); }
@@ -504,5 +518,63 @@ void TEngineMainForm::ShowMaterialError(std::string_view cp932Name) {
 }
 
 void TEngineMainForm::ShowScriptError(std::string_view cp932Text) { script_->ShowScriptError(cp932Text); }
+
+// --- The message window ---------------------------------------------------------
+
+void TEngineMainForm::SetMessageDecorations(text::MessageDecorations* decorations) {
+  if (messageWindow_) messageWindow_->window().decorations = decorations;
+}
+
+bool TEngineMainForm::NamePlateInUse() {
+  text::MessageDecorations* d = messageWindow_ ? messageWindow_->window().decorations : nullptr;
+  return d && d->NamePlateEnabled();
+}
+
+std::string TEngineMainForm::SetNamePlate(std::string_view line) {
+  text::MessageDecorations* d = messageWindow_ ? messageWindow_->window().decorations : nullptr;
+  if (!d) return std::string(line);
+  std::string name;
+  d->SetNamePlate(line, true, &name);
+  return name;
+}
+
+void TEngineMainForm::ClearMessageWindow() {
+  if (messageWindow_) messageWindow_->typewriter().ClearMessageWindow();
+}
+
+void TEngineMainForm::ClearMessageText() {
+  if (messageWindow_) messageWindow_->window().currentMemo.clear();
+}
+
+void TEngineMainForm::SetMessageWindowShown(bool shown) {
+  messageWindowOpen = shown;
+  if (messageWindow_) messageWindow_->window().windowOpen = shown;
+}
+
+void TEngineMainForm::PresentMessageArea() {
+  if (!messageWindow_ || !stage_) return;
+  text::MessageWindow& w = messageWindow_->window();
+  stage_->stage().PresentStage(false, w.messageAreaRect);
+  const ImageButton& info = w.part(text::kInfoplatePart);
+  if (info.shown && info.image) stage_->stage().PresentStage(false, info.dest);
+}
+
+void TEngineMainForm::StartMessageText(const std::vector<std::string>& lines, bool continued, bool) {
+  if (messageWindow_) messageWindow_->typewriter().StartMessageText(lines, continued);
+}
+
+void TEngineMainForm::ShowPageAtOnce() {
+  if (!messageWindow_) return;
+  messageWindow_->typewriter().StepTypewriter();
+  messageWindow_->typewriter().AdvanceMessage(true);
+}
+
+void FormInputHost::AdvanceMessage() {
+  if (form_.messageWindow()) form_.messageWindow()->typewriter().AdvanceMessage(false);
+}
+
+void FormInputHost::PresentStage(const TRect& rect) {
+  if (form_.stage()) form_.stage()->stage().PresentStage(false, rect);
+}
 
 }  // namespace zuk

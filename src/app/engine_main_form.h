@@ -19,6 +19,7 @@
 
 #include "app/command_line.h"
 #include "app/display_switch.h"
+#include "app/form_message_window.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
@@ -40,6 +41,18 @@
 namespace zuk {
 
 class TEngineMainForm;
+
+// The input handlers' calls when no other host is set: the typewriter and
+// the stage's presenting.
+class FormInputHost final : public InputHost {
+ public:
+  explicit FormInputHost(TEngineMainForm& form) : form_(form) {}
+  void AdvanceMessage() override;
+  void PresentStage(const TRect& rect) override;
+
+ private:
+  TEngineMainForm& form_;
+};
 
 // What the entry routine hands the form.
 struct EngineStart {
@@ -136,6 +149,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   uint16_t rememberedSoundChannel = 0;
   CDisplay& display() { return *display_; }
   bool autoModeTimerEnabled() const;
+  // Arms the auto-mode timer (a page end in auto mode).
+  void StartAutoModeTimer(uint32_t ms);
 
   // Accessors for tests and the other subsystems.
   const SystemConfig& config() const { return config_; }
@@ -145,6 +160,11 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The stage and its picture commands; null until the second stage made
   // the work surfaces.
   FormStage* stage() { return stage_.get(); }
+  // The message window, its typewriter and commands; null until the second
+  // stage made the work surfaces.
+  FormMessageWindow* messageWindow() { return messageWindow_.get(); }
+  // The name plate and the Infoplate drawn with the window (null: none).
+  void SetMessageDecorations(text::MessageDecorations* decorations);
   MaterialReport& materialReport() { return materialReport_; }
   const std::string& gameFolder() const { return gameFolder_; }
   bool engineRunning() const { return engineRunning_; }
@@ -283,6 +303,16 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::string GameShortName() override { return std::string(ConfigText(config_.shortName)); }
   int32_t SlotCount() override { return config_.saveSlotCount; }
   void EnterRoutineScene() override;
+  // The message command's calls into the message window.
+  bool NamePlateInUse() override;
+  std::string SetNamePlate(std::string_view line) override;
+  void ClearMessageWindow() override;
+  void ClearMessageText() override;
+  bool MessageWindowShown() override { return messageWindowOpen; }
+  void SetMessageWindowShown(bool shown) override;
+  void PresentMessageArea() override;
+  void StartMessageText(const std::vector<std::string>& lines, bool continued, bool nameLine) override;
+  void ShowPageAtOnce() override;
 
   // --- MaterialReportHost ----------------------------------------------
   void ShowMaterialError(std::string_view cp932Name) override;
@@ -316,19 +346,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ShowHiddenWindow();
   // In full screen: the point lies around the stage, on the backdrop.
   bool OnBackdrop(int x, int y) const;
-  // Until a subsystem installs its own host, the handlers' presents go to
-  // the stage; everything else is answered neutrally.
-  class StageInputHost final : public InputHost {
-   public:
-    explicit StageInputHost(TEngineMainForm& form) : form_(form) {}
-    void PresentStage(const TRect& rect) override {
-      if (FormStage* stage = form_.stage()) stage->stage().PresentStage(false, rect);
-    }
-
-   private:
-    TEngineMainForm& form_;
-  };
-  StageInputHost noInputHost_{*this};
+  FormInputHost noInputHost_{*this};
   InputHost* inputHost_ = &noInputHost_;
 
   platform::Platform& platform_;
@@ -349,6 +367,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::vector<uint8_t> patchFile_;
   // --- The stage (composition, screen update, picture commands) ---
   std::unique_ptr<FormStage> stage_;
+  // --- The message window (made after the stage, ended before it) ---
+  std::unique_ptr<FormMessageWindow> messageWindow_;
 
   std::string gameFolder_;
   std::string topFolder_;

@@ -4,6 +4,7 @@
 // the form installs into its interpreter.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/work_surfaces.h"
@@ -60,10 +61,18 @@ class FormImageTargets final : public ImageTargetHost {
   }
   TBitmap* BaseStage() override { return &s_.baseStage; }
   TBitmap* OpeGraph() override { return &opeGraph_; }
-  FramePartBitmaps MessageFramePart(bool) override { return {}; }
+  FramePartBitmaps MessageFramePart(bool front) override { return framePart ? framePart(front) : FramePartBitmaps{}; }
   bool AcceptObjectPicture(int32_t target, std::unique_ptr<TBitmap> picture, std::unique_ptr<TBitmap> mask) override {
+    if (messagePart && (target < kTargetLayoutBackground || target >= kTargetMessagePart) &&
+        target < kTargetBacklog && !(target >= kTargetMenuChip && target < kTargetFaceplate))
+      return messagePart(target, std::move(picture), std::move(mask));
     return layout_.AcceptPicture(target, std::move(picture), std::move(mask));
   }
+
+  // The message window's pictures: its frame parts (targets 7 and 8) and
+  // its message parts (13000 to 13010, 15000, 15001).
+  std::function<FramePartBitmaps(bool)> framePart;
+  std::function<bool(int32_t, std::unique_ptr<TBitmap>, std::unique_ptr<TBitmap>)> messagePart;
 
  private:
   WorkSurfaces& s_;
@@ -78,6 +87,11 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
  public:
   explicit FormObjectLayer(LayoutObjectTables& layout) : layout_(layout) {}
   bool ObjectLayerVisible() override { return layout_.objectLayerVisible; }
+  void DrawWindows(TBitmap& target, const TRect& rect, const TRect* rect2) override {
+    if (drawWindows) drawWindows(target, rect, rect2);
+  }
+  // The message window's part of every frame.
+  std::function<void(TBitmap&, const TRect&, const TRect*)> drawWindows;
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }
@@ -114,6 +128,8 @@ class FormStage {
   PictureCommands& commands() { return *commands_; }
   ImageLoader& loader() { return *loader_; }
   LayoutObjectTables& layout() { return layout_; }
+  FormImageTargets& targets() { return *targets_; }
+  FormObjectLayer& objectLayer() { return objectLayer_; }
 
  private:
   FormStageServices services_;

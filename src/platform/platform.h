@@ -9,6 +9,7 @@
 #include "platform/cpu.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/font_service.h"
 #include "platform/fonts.h"
 #include "platform/input.h"
 #include "platform/menu_bar.h"
@@ -24,6 +25,9 @@ struct Platform {
   Dialogs* dialogs = nullptr;
   MenuBar* menuBar = nullptr;  // may be absent: no menus are shown then
   FontRegistry* fonts = nullptr;
+  // The faces the engine draws its text with; may be absent (a fixed-width
+  // stand-in is used then).
+  Fonts* textFonts = nullptr;
   CpuFeatures cpu;
   // Where instance locks live; empty means InstanceLock::DefaultFolder.
   std::string instanceLockFolder;

@@ -61,6 +61,19 @@ void AddPictureScene(GameTree& tree, ScriptAssembler& init) {
   init.Begin(49, 12).u8(6, 8).u8(7, 4).be16(8, 0).u8(10, 0);  // crossfade, fastest
 }
 
+// The message window: the panel over the bottom of the stage, its text
+// inset, white 24-pixel text on dark blue, and the typing speed.
+void SetUpMessageWindow(ScriptAssembler& a, uint8_t charInterval, uint8_t scrollInterval) {
+  a.Begin(127, 16, 1).u8(6, 0x0F).be16(8, 20).be16(10, 340).be16(12, 620).be16(14, 470);
+  a.Begin(127, 16, 4).u8(6, 0x0F).be16(8, 16).be16(10, 14).be16(12, 16).be16(14, 14);
+  a.Begin(127, 16, 3).u8(8, 0xC0).u8(9, 255).u8(10, 255).u8(11, 255).u8(13, 20).u8(14, 30).u8(15, 90);
+  static constexpr char kFace[] = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";  // "ＭＳ ゴシック"
+  const uint8_t length = static_cast<uint8_t>(12 + sizeof kFace);
+  auto font = a.Begin(127, length, 2);
+  font.u8(7, 0).u8(8, 0).u8(9, 24).u8(10, charInterval).u8(11, scrollInterval);
+  for (size_t i = 0; i < sizeof kFace; ++i) font.u8(12 + i, static_cast<uint8_t>(kFace[i]));
+}
+
 }  // namespace
 
 GameTree SampleGame(const SampleGameOptions& o) {
@@ -103,11 +116,18 @@ GameTree SampleGame(const SampleGameOptions& o) {
     init.Set(Global(0), 1);
     if (o.pictureScene) {
       AddPictureScene(tree, init);
+    } else if (o.messageScene) {
+      SetUpMessageWindow(init, 20, 5);
+      init.Message(true, "Guide\nHello from the sample game.");
+      init.Wait(0);
+      init.Message(false, "Second page.");
+      init.Wait(0);
     } else {
+      SetUpMessageWindow(init, 0, 0);
       init.Message(false, "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD");  // "こんにちは"
       init.Message(true, "Guide|Hello from the sample game.");
     }
-    if (o.waitForClose || o.pictureScene) {
+    if (o.waitForClose || o.pictureScene || o.messageScene) {
       const int loop = init.NewLabel();
       init.Bind(loop);
       init.WaitTimed(Global(1), Imm(1));

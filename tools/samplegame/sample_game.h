@@ -1,6 +1,7 @@
 // A small sample game made from code: a configuration record, menus, the
 // message-body script with its close handler, routine handlers and a
-// scenario that shows two messages and ends play. The engine's start-up and
+// scenario that sets up its message window, shows two messages and ends
+// play. The engine's start-up and
 // end-to-end tests run it; `zuksample` writes it for people to try.
 #pragma once
 
@@ -26,6 +27,12 @@ struct SampleGameOptions {
   // through "chara_m.bmp") at the centre of layer A, crossfaded in at the
   // fastest speed (8 steps of 50 ms), then it waits for the close request.
   bool pictureScene = false;
+  // The scenario types a message with a speaker's name line ("Guide", then
+  // "Hello from the sample game.") at 20 ms a character into the message
+  // window (white text on a dark blue panel over the stage's bottom), waits
+  // for a click at its end, shows a second message ("Second page.") and
+  // waits for another click, then waits for the close request.
+  bool messageScene = false;
 };
 
 GameTree SampleGame(const SampleGameOptions& options = {});

@@ -1,7 +1,8 @@
-// zuksample ROOT [--packed] [--wait] [--pictures]: writes the sample game (ROOT/Top or
+// zuksample ROOT [--packed] [--wait] [--pictures] [--messages]: writes the sample game (ROOT/Top or
 // ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`. With --wait the
 // game waits for the window to be closed instead of ending by itself; with
-// --pictures it shows a crossfaded picture scene and waits.
+// --pictures it shows a crossfaded picture scene and waits; with --messages
+// it types two messages, each waiting for a click, and then waits.
 #include <cstdio>
 #include <string>
 
@@ -15,10 +16,11 @@ int main(int argc, char** argv) {
     if (flag == "--packed") packed = true;
     else if (flag == "--wait") options.waitForClose = true;
     else if (flag == "--pictures") options.pictureScene = true;
+    else if (flag == "--messages") options.messageScene = true;
     else argc = 0;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures]\n");
+    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--messages]\n");
     return 2;
   }
   std::string error;

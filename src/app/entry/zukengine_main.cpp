@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   }
   zuk::platform::Platform& platform = sdl->platform();
   zuk::platform::SystemFonts textFonts;
+  platform.textFonts = &textFonts;
   {
     zuk::TSplash splash(*platform.window, &textFonts);
     splash.Show(start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder);
