@@ -63,6 +63,8 @@ Play PlayDemo(const std::string& root, const std::string& lockFolder) {
   }
   platform::Platform& p = sdl->platform();
   p.instanceLockFolder = lockFolder;
+  platform::SystemFonts textFonts;  // the faces the engine program draws with
+  p.textFonts = &textFonts;
   EngineStart start{ParseCommandLine({"/d", root, "/J"}), root};
   EngineProcessState process;
   {
