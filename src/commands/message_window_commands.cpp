@@ -125,7 +125,8 @@ int32_t MessageWindowCommands::SetMessageFramePart(const uint8_t* cmd) {
     // The command reports nothing and goes on; the part is left without a
     // picture. The missing file is still listed and journaled.
     part = text::FramePart{};
-    if (!host_.ReportMissing(name)) host_.JournalLine("Message frame picture not loaded: " + name);
+    host_.ReportMissing(name);
+    host_.JournalLine("Message frame picture not loaded: " + name);
     window_.SetupFramePartMask(front);
     return kGoOn;
   }

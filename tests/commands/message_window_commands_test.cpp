@@ -252,6 +252,7 @@ TEST_F(MessageCommandsTest, FramePartLoadedOrNot) {
   host_.materialCheck = true;
   EXPECT_EQ(commands_->MessageWindowCommand(cmd.data()), 0);
   EXPECT_EQ(host_.missing.size(), 1u);
+  EXPECT_EQ(host_.journal.size(), 2u);
   EXPECT_TRUE(scriptHost_.boxes.empty());
 }
 
