@@ -335,7 +335,8 @@ void TEngineMainForm::AnimateWaitIcon() {
   ImageButton& icon = messageParts[0];
   const int32_t cell = StepWaitIcon(icon, platform_.clock->Now(), waitIconFirstInterval, waitIconLaterInterval);
   if (cell >= 0 && icon.image) {
-    icon.source = Bounds(cell * icon.cellWidth, icon.source.Top, icon.cellWidth, icon.source.Height());
+    icon.source = icon.cellsSideBySide ? Bounds(cell * icon.cellWidth, icon.source.Top, icon.cellWidth, icon.source.Height())
+                                       : Bounds(icon.source.Left, cell * icon.cellHeight, icon.source.Width(), icon.cellHeight);
     if (stage_ && icon.shown) stage_->stage().PresentStage(false, icon.dest);
   }
 }
@@ -346,7 +347,10 @@ void TEngineMainForm::HideWaitIcon() {
     icon.cell = -1;
     icon.startTime = 0;
   }
+  // A shown icon is taken off the screen at once.
+  const bool wasShown = icon.shown && icon.image;
   icon.shown = false;
+  if (wasShown && stage_) stage_->stage().PresentStage(false, icon.dest);
 }
 
 void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {

@@ -194,8 +194,10 @@ void MessageWindow::DrawMessageText(TBitmap& target, const TRect& clip, const TR
     if (!fill.IsEmpty()) FillAlpha(target, fill, ColourOf(windowColour), Opacity(alpha));
   }
   const int pitch = LinePitch();
+  // As many lines as a page holds (one at least, also in a text
+  // rectangle lower than a line).
   const int shown = std::min<int>(static_cast<int>(std::min<size_t>(currentMemo.size(), INT32_MAX)),
-                                  textRect.Height() / pitch);
+                                  LinesPerPage(pitch));
   if (shown <= 0) return;
   if (antiAliasedText)
     PrepareGlyphFontDouble(scratch_, messageFont);
