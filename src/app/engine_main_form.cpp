@@ -555,6 +555,14 @@ void TEngineMainForm::SetMessageWindowShown(bool shown) {
   if (messageWindow_) messageWindow_->window().windowOpen = shown;
 }
 
+void TEngineMainForm::SetFaceplateVisible(bool visible, bool redraw) {
+  if (!messageWindow_) return;
+  ImageButton& face = messageWindow_->window().part(text::kFaceplatePart);
+  if (!face.image) return;
+  face.shown = visible;
+  if (redraw && stage_) stage_->stage().PresentStage(false, face.dest);
+}
+
 void TEngineMainForm::PresentMessageArea() {
   if (!messageWindow_ || !stage_) return;
   text::MessageWindow& w = messageWindow_->window();

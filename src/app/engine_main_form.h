@@ -310,6 +310,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ClearMessageText() override;
   bool MessageWindowShown() override { return messageWindowOpen; }
   void SetMessageWindowShown(bool shown) override;
+  void SetFaceplateVisible(bool visible, bool redraw) override;
   void PresentMessageArea() override;
   void StartMessageText(const std::vector<std::string>& lines, bool continued, bool nameLine) override;
   void ShowPageAtOnce() override;

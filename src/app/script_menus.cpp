@@ -202,6 +202,16 @@ int32_t TEngineMainForm::SystemVariableWritten(uint16_t code, int32_t stored) {
       return 0;
     case 0xE050: SetBackdrop(stored); return 0;
     case 0xE05B: SetWindowCloseEnabled(stored != 0); return 0;
+    case 0xE001:
+      // The message window shown or hidden, and the stage repainted.
+      SetMessageWindowShown(stored != 0);
+      if (stage_) stage_->stage().PresentStage(false, stage_->stage().displayRect());
+      return 1;
+    case 0xE021:
+      // The window's drawing switched on or off: the stage shows the change.
+      messageWindowShown = script_->switches().windowEnabled != 0;
+      if (stage_) stage_->stage().PresentStage(false, stage_->stage().displayRect());
+      return 0;
     default: return 0;
   }
 }

@@ -114,5 +114,32 @@ TEST_F(LayoutTest, DisabledWindowDrawsOnlyTheInfoplate) {
   EXPECT_GT(ink, 20);
 }
 
+TEST_F(LayoutTest, BakedWindowCoversTheOpaquePartsAndTheBackgroundAtItsAlpha) {
+  TBitmap layer(640, 480, TPixelFormat::pf32bit), alpha(640, 480, TPixelFormat::pf8bit);
+  host_.layerA = &layer;
+  host_.layerAMask = &alpha;
+  // A masked back part: its left half opaque.
+  FramePart& back = window_->backPart;
+  back.image = TBitmap(64, 8, TPixelFormat::pf32bit);
+  back.image.FillRect(back.image.BoundsRect(), RGBColor(0, 255, 0));
+  back.mask = TBitmap(64, 8, TPixelFormat::pf1bit);
+  for (int y = 0; y < 8; ++y) std::memset(back.mask.ScanLine(y) + 4, 0xFF, 4);
+  back.rel = Rect(100, 0, 164, 8);
+  window_->SetupFramePartMask(false);
+  window_->LayoutMessageWindow();
+  window_->windowColour = 0x80000000u;
+  EXPECT_EQ(window_->RebuildMessageWindowImage(true), 1);
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"merge clear", "update"}));
+  EXPECT_EQ(alpha.ScanLine(392)[110], 255);  // opaque part pixel
+  // The background fill lies over the back part: half black over green.
+  EXPECT_EQ(layer.GetPixel(110, 392), MakePixel(0, 126, 0, 0));
+  EXPECT_EQ(alpha.ScanLine(392)[150], 128);  // background: the window's alpha
+  EXPECT_EQ(alpha.ScanLine(300)[150], 0);    // outside the window
+  host_.hidden = true;
+  host_.events.clear();
+  EXPECT_EQ(window_->RebuildMessageWindowImage(true), 1);
+  EXPECT_TRUE(host_.events.empty());
+}
+
 }  // namespace
 }  // namespace zuk::text::testing

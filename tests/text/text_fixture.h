@@ -42,6 +42,12 @@ class RecordingWindowHost : public MessageWindowHost {
   void StartAutoModeTimer(uint32_t ms) override { events.push_back("auto " + std::to_string(ms)); }
   void SetWaitState(int32_t code) override { waitState = code; }
   bool UserHidden() override { return hidden; }
+  TBitmap* layerA = nullptr;
+  TBitmap* layerAMask = nullptr;
+  TBitmap* LayerABitmap() override { return layerA; }
+  TBitmap* LayerAMask() override { return layerAMask; }
+  void MergeOverlayLayers(bool clear) override { events.push_back(clear ? "merge clear" : "merge"); }
+  void UpdateScreenNow() override { events.push_back("update"); }
   int Count(const std::string& prefix) const {
     int n = 0;
     for (const auto& e : events) n += e.rfind(prefix, 0) == 0;
