@@ -149,6 +149,15 @@ TEST_F(TypewriterTest, SkipWithoutTypingShowsALineEndingInADoubleByteCharacterWh
   EXPECT_EQ(window_->currentMemo, (std::vector<std::string>{line}));
 }
 
+TEST_F(TypewriterTest, DoubleByteCharactersTypeWholeAndALeadByteAtTheEndAlone) {
+  SetIntervals(1, 1);
+  typewriter_->StartMessageText({"a\x82\xA0" "b\x82"}, false);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 20 && typewriter_->StepTypewriter() != 0; ++i)
+    if (typewriter_->state().stepState == 2 && !window_->currentMemo.empty()) seen.push_back(window_->currentMemo.back());
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "a", "a\x82\xA0", "a\x82\xA0" "b", "a\x82\xA0" "b\x82"}));
+}
+
 TEST_F(TypewriterTest, ZeroIntervalsWaitForNothingButStillScrollPixelByPixel) {
   SetIntervals(0, 0);
   typewriter_->StartMessageText(Lines(4), false);
