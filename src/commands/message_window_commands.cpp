@@ -7,6 +7,7 @@
 #include "base/cp932.h"
 #include "platform/font_sizes.h"
 #include "script/command_layout.h"
+#include "script/faceplate_reservation.h"
 
 namespace zuk {
 namespace {
@@ -281,6 +282,18 @@ void MessageWindowCommands::SetFacePattern(int pattern) {
   } else {
     b.shown = false;
   }
+}
+
+bool MessageWindowCommands::ApplyReservedFaceplate(int32_t slot, int32_t pattern) {
+  const FaceplateReservation* r = FindFaceplateReservation(script_.params().faceplateReservations, slot, pattern);
+  if (!r) return false;
+  const ImageButton& face = window_.part(text::kFaceplatePart);
+  if (face.image && IsReservedFaceplateFile(*r, currentFaceplateRef, currentFaceplateName)) {
+    SetFacePattern(pattern);
+    return true;
+  }
+  std::array<uint8_t, kFaceplateLoadCommandSize> cmd = FaceplateLoadCommand(*r, pattern);
+  return LoadMessagePart(cmd.data(), r->name()) == kGoOn && face.image != nullptr;
 }
 
 void MessageWindowCommands::ShowFaceplate(bool shown) {

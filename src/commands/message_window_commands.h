@@ -97,6 +97,12 @@ class MessageWindowCommands {
   int32_t LoadMessagePart(uint8_t* cmd, std::string_view name);
   int32_t ReserveFaceplate(const uint8_t* cmd);
 
+  // Puts Faceplate reservation `slot` (of the scene state) into the
+  // Faceplate showing `pattern`: only the pattern changes when the
+  // Faceplate already shows that picture, else the picture is loaded as a
+  // message part. True when the Faceplate now shows the reservation.
+  bool ApplyReservedFaceplate(int32_t slot, int32_t pattern);
+
   // The Faceplate (message part 11).
   void SetFacePattern(int pattern);
   void ShowFaceplate(bool shown);

@@ -39,7 +39,7 @@ class PartsHost : public MessageCommandHost {
   bool fail = false, materialCheck = false;
   int width = 100, height = 40;
   std::vector<std::string> missing, journal;
-  int boundsComputed = 0, muteUpdates = 0;
+  int boundsComputed = 0, muteUpdates = 0, partLoads = 0;
   bool LoadFramePart(PackFileRef&, std::string_view, std::optional<TColor>, bool front, int& w, int& h) override {
     if (fail) return false;
     text::FramePart& p = front ? window->frontPart : window->backPart;
@@ -50,6 +50,7 @@ class PartsHost : public MessageCommandHost {
     return true;
   }
   bool LoadPartPicture(PackFileRef&, std::string_view, std::optional<TColor>, int target, int& w, int& h) override {
+    ++partLoads;
     if (fail) return false;
     const int index = target == 15000 ? 11 : target == 15001 ? 12 : target - 13000;
     window->partImages[static_cast<size_t>(index)] = std::make_unique<TBitmap>(width, height, TPixelFormat::pf32bit);
@@ -284,6 +285,29 @@ TEST_F(MessageCommandsTest, FaceplatePatternAndVisibility) {
   Put16(reserve, 20, 4);
   EXPECT_EQ(commands_->FaceplateCommand(reserve.data()), 3);
   EXPECT_EQ(scriptHost_.boxes, (std::vector<std::string>{kMsgBadReservation}));
+}
+
+TEST_F(MessageCommandsTest, ReservedFaceplateLoadsOnceAndThenOnlyChangesThePattern) {
+  FaceplateReservation& r = script_.params().faceplateReservations[1];
+  r.file = PackFileRef::OfKind(kKindImage);
+  std::memcpy(r.fileName.data(), "face", 4);
+  r.pattern = FaceplatePatternByte(4, true);
+  r.x = 7;
+  r.y = 9;
+  r.colourKey = 0x80000000u;
+  EXPECT_FALSE(commands_->ApplyReservedFaceplate(2, 0));  // an empty slot
+  EXPECT_FALSE(commands_->ApplyReservedFaceplate(1, 4));  // past the patterns
+  EXPECT_TRUE(commands_->ApplyReservedFaceplate(1, 2));
+  const ImageButton& face = window_->part(11);
+  EXPECT_TRUE(face.shown);
+  EXPECT_EQ(face.cell, 2);
+  EXPECT_EQ(face.dest, Bounds(7, 9, 25, 40));
+  EXPECT_EQ(commands_->currentFaceplateName, "face");
+  EXPECT_EQ(host_.partLoads, 1);
+  EXPECT_TRUE(commands_->ApplyReservedFaceplate(1, 3));
+  EXPECT_EQ(host_.partLoads, 1);  // not loaded again
+  EXPECT_EQ(face.cell, 3);
+  EXPECT_EQ(face.source, Rect(75, 0, 100, 40));
 }
 
 TEST_F(MessageCommandsTest, ShowWindowAndClear) {
