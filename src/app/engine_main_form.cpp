@@ -151,6 +151,9 @@ void TEngineMainForm::InitSecondStage() {
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
   messageWindow_ = std::make_unique<FormMessageWindow>(*this, platform_, *stage_, surfaces_, *script_,
                                                        platform_.textFonts, materialReport_, stage);
+  namePlate_ = std::make_unique<FormNamePlate>(*this, *messageWindow_, *script_, messageWindow_->fonts());
+  messageWindow_->SetNamePlate(&namePlate_->plate());
+  SetMessageDecorations(&namePlate_->plate());
   FormMessageWindow* mw = messageWindow_.get();
   stage_->objectLayer().drawWindows = [mw](TBitmap& t, const TRect& r, const TRect* r2) { mw->DrawWindows(t, r, r2); };
   stage_->targets().framePart = [mw](bool front) { return mw->FramePart(front); };

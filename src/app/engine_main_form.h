@@ -20,6 +20,7 @@
 #include "app/command_line.h"
 #include "app/display_switch.h"
 #include "app/form_message_window.h"
+#include "app/form_name_plate.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
@@ -370,6 +371,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::unique_ptr<FormStage> stage_;
   // --- The message window (made after the stage, ended before it) ---
   std::unique_ptr<FormMessageWindow> messageWindow_;
+  std::unique_ptr<FormNamePlate> namePlate_;  // after the window: it goes first
 
   std::string gameFolder_;
   std::string topFolder_;

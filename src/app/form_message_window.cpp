@@ -19,8 +19,9 @@ FormMessageWindow::FormMessageWindow(TEngineMainForm& form, platform::Platform& 
       surfaces_(surfaces),
       script_(script),
       report_(report),
-      standInFonts_(0) {
-  window_ = std::make_unique<text::MessageWindow>(*this, script, fonts ? *fonts : standInFonts_, stageSize,
+      standInFonts_(0),
+      fonts_(fonts ? fonts : &standInFonts_) {
+  window_ = std::make_unique<text::MessageWindow>(*this, script, *fonts_, stageSize,
                                                   surfaces.stageWork, surfaces.baseStage, form.messageParts);
   typewriter_ = std::make_unique<text::Typewriter>(*window_);
   commands_ = std::make_unique<MessageWindowCommands>(script, *window_, *typewriter_, *this);
@@ -137,6 +138,14 @@ bool FormMessageWindow::SetButtonHighlight(ImageButton& b, int cell) { return fo
 void FormMessageWindow::ComputePartsBounds() { form_.ComputePartsBounds(); }
 
 void FormMessageWindow::UpdateMuteButton(bool redraw) { form_.UpdateMuteButton(redraw); }
+
+void FormMessageWindow::MessageFontSet(uint8_t style) {
+  if (plate_) plate_->MessageFontSet(window_->messageFont, style);
+}
+
+void FormMessageWindow::InfoPlateLoaded() {
+  if (plate_) plate_->PlaceInfoPlateLabels();
+}
 
 void FormMessageWindow::RepaintWindow() {
   form_.messageWindowOpen = window_->windowOpen;

@@ -17,6 +17,7 @@
 #include "platform/fake_font.h"
 #include "platform/platform.h"
 #include "text/message_window.h"
+#include "text/name_plate.h"
 #include "text/typewriter.h"
 
 namespace zuk {
@@ -34,6 +35,11 @@ class FormMessageWindow final : public text::MessageWindowHost, public MessageCo
   text::MessageWindow& window() { return *window_; }
   text::Typewriter& typewriter() { return *typewriter_; }
   MessageWindowCommands& commands() { return *commands_; }
+  // The faces the window measures and draws with.
+  platform::Fonts& fonts() { return *fonts_; }
+  // The name plate that follows the message font and the Infoplate (null:
+  // none).
+  void SetNamePlate(text::NamePlate* plate) { plate_ = plate; }
 
   // The composition's call: the window when open and not hidden.
   void DrawWindows(TBitmap& target, const TRect& rect, const TRect* rect2);
@@ -70,6 +76,8 @@ class FormMessageWindow final : public text::MessageWindowHost, public MessageCo
   void ComputePartsBounds() override;
   void UpdateMuteButton(bool redraw) override;
   void RepaintWindow() override;
+  void MessageFontSet(uint8_t style) override;
+  void InfoPlateLoaded() override;
 
  private:
   TEngineMainForm& form_;
@@ -79,6 +87,8 @@ class FormMessageWindow final : public text::MessageWindowHost, public MessageCo
   ZUKScript& script_;
   MaterialReport& report_;
   platform::FakeFonts standInFonts_;
+  platform::Fonts* fonts_ = nullptr;
+  text::NamePlate* plate_ = nullptr;
   std::unique_ptr<text::MessageWindow> window_;
   std::unique_ptr<text::Typewriter> typewriter_;
   std::unique_ptr<MessageWindowCommands> commands_;

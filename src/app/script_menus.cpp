@@ -207,6 +207,7 @@ int32_t TEngineMainForm::SystemVariableWritten(uint16_t code, int32_t stored) {
       SetMessageWindowShown(stored != 0);
       if (stage_) stage_->stage().PresentStage(false, stage_->stage().displayRect());
       return 1;
+    case 0xE04D: return namePlate_ ? namePlate_->plate().SetInfoPlatePage(stored) : 0;
     case 0xE021:
       // The window's drawing switched on or off: the stage shows the change.
       messageWindowShown = script_->switches().windowEnabled != 0;

@@ -164,6 +164,7 @@ int32_t MessageWindowCommands::SetMessageFont(const uint8_t* cmd) {
   ScriptSwitches& sw = script_.switches();
   sw.charInterval = At(cmd, 10);
   sw.scrollInterval = At(cmd, 11);
+  host_.MessageFontSet(style);
   window_.linePitch = At(cmd, 7);
   // The choice window's item pitch and text offset follow the font.
   const int h = window_.messageFont.PixelHeight();
@@ -259,6 +260,8 @@ int32_t MessageWindowCommands::LoadMessagePart(uint8_t* cmd, std::string_view na
     if (index == text::kFaceplatePart) {
       currentFaceplateRef = ref;
       currentFaceplateName = std::string(name.substr(0, 31));
+    } else {
+      host_.InfoPlateLoaded();
     }
   } else {
     b.clickSound = initial;

@@ -67,6 +67,10 @@ class MessageCommandHost {
   virtual void UpdateMuteButton(bool /*redraw*/) {}
   // Shows the whole stage with its windows at once.
   virtual void RepaintWindow() {}
+  // The message font was set (the name plate takes its face and the style
+  // bits); the Infoplate's picture was loaded (its labels are placed again).
+  virtual void MessageFontSet(uint8_t /*style*/) {}
+  virtual void InfoPlateLoaded() {}
 };
 
 class MessageWindowCommands {

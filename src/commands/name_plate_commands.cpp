@@ -60,7 +60,13 @@ int32_t NamePlateCommands::NamePlateCommand(const uint8_t* cmd) {
     case 1: {
       const bool enabled = plate_.NamePlateEnabled();
       if (ClearName(enabled) == kScriptError) return kScriptError;
-      if (cmd[5] == 1) plate_.Disable();
+      if (cmd[5] == 1 && enabled) {
+        // Turned off: the plate's rectangle is shown again without it, so
+        // the emptied plate does not stay on the screen until the next
+        // full redraw.
+        plate_.Disable();
+        plate_.host().PresentStage(plate_.fields().namePlateRect);
+      }
       return enabled ? kScriptEndPass : kScriptGoOn;
     }
     case 2:

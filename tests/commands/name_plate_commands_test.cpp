@@ -281,8 +281,12 @@ TEST_F(NamePlateCommandsTest, ClearAndTurnOff) {
 
   ScriptAssembler b;
   b.Begin(106, 8, 1);
+  host->presents.clear();
   EXPECT_EQ(Run(b), 1);
   EXPECT_FALSE(plate->NamePlateEnabled());
+  // The emptied plate, then the rectangle once more without it: the plate
+  // leaves the screen at once.
+  EXPECT_EQ(host->presents, (std::vector<TRect>{plate->fields().namePlateRect, plate->fields().namePlateRect}));
   ScriptAssembler c;
   c.Begin(106, 8, 1);
   EXPECT_EQ(Run(c), 0);

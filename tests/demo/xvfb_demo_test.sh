@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The demo game in a real X window under Xvfb and openbox, played with
 # xdotool: the window must reach each expected picture (tests/demo/expected,
-# the same pictures the headless run checks) and a click moves on; at the
-# last rest the window manager's close (the close button's request) reaches
-# the game's close handler, which ends play. Run for the archive and for the
-# loose tree.
+# the same pictures the headless run checks), with ink in the text rectangle
+# and on the name plate where the scene has them; a click, Enter or Space
+# moves on; at the last rest the window manager's close (the close button's
+# request) reaches the game's close handler, which ends play, and the
+# journal shows the road. Run for the archive and for the loose tree.
 set -euo pipefail
 engine=$1
 demo=$2
@@ -35,6 +36,22 @@ reach() {
   return 1
 }
 
+# Pixels of the last stage shot inside a rectangle (stage coordinates) whose
+# colour passes an fx test.
+count_pixels() {
+  convert "$work/shot.png" -crop "$1" +repage -fx "$2" -format "%[fx:round(mean*w*h)]" info:
+}
+# The demo's text rectangle (white ink) and its name plate (yellow ink).
+text_rect=712x128+44+450
+plate_rect=180x38+30+386
+white='(r>0.93&&g>0.93&&b>0.93)?1:0'
+yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
+# The rests that show a speaker (plate ink), a message (text ink) and how
+# each moves on: a click, or Enter or Space on the keyboard.
+plate_rests=" 2 3 4 5 "
+text_rests=" 2 3 4 5 6 "
+declare -A move=([2]=Return [3]=space)
+
 for form in packed loose; do
   game="$work/$form"
   if [ "$form" = packed ]; then "$demo" "$game" --packed; else "$demo" "$game"; fi
@@ -43,8 +60,24 @@ for form in packed loose; do
   x_find_window "$engine_pid" "ZUKEngine デモ" --onlyvisible
   for n in $(seq "$rests"); do
     reach "$expected/rest$n.png"
+    ink=$(count_pixels "$text_rect" "$white")
+    if [[ "$text_rests" == *" $n "* ]]; then
+      [ "$ink" -gt 100 ] || { echo "$form: rest $n: no text ink ($ink)"; exit 1; }
+    else
+      [ "$ink" = 0 ] || { echo "$form: rest $n: ink where no message is ($ink)"; exit 1; }
+    fi
+    plate=$(count_pixels "$plate_rect" "$yellow")
+    if [[ "$plate_rests" == *" $n "* ]]; then
+      [ "$plate" -gt 20 ] || { echo "$form: rest $n: no name on the plate ($plate)"; exit 1; }
+    else
+      [ "$plate" = 0 ] || { echo "$form: rest $n: a name where no plate is ($plate)"; exit 1; }
+    fi
     if [ "$n" -lt "$rests" ]; then
-      xdotool mousemove --window "$window" 400 300 click 1
+      if [ -n "${move[$n]:-}" ]; then
+        xdotool key --window "$window" "${move[$n]}"
+      else
+        xdotool mousemove --window "$window" 400 300 click 1
+      fi
     fi
   done
   # The window manager's close: the request the close button sends.
@@ -58,5 +91,9 @@ for form in packed loose; do
   [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
   journal=$(cat "$game"/DebugJournal*_0000000.txt)
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
+  # The road: three messages with a name line, one without, then the end.
+  named=$(grep -c '{\$0A:' <<< "$journal" || true)
+  plain=$(grep -c '{\$0B:' <<< "$journal" || true)
+  [ "$named" = 3 ] && [ "$plain" = 1 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 echo "demo game under Xvfb and openbox: all checks passed"

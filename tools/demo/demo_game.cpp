@@ -79,6 +79,8 @@ void NamePlateColours(ScriptAssembler& a, uint8_t alpha, Rgb8 name, Rgb8 plate) 
       .u8(13, plate.r).u8(14, plate.g).u8(15, plate.b);
 }
 
+void NamePlateOff(ScriptAssembler& a) { a.Begin(106, 8, 1); }
+
 std::vector<uint8_t> Lag(const Picture& p) {
   lagtool::LagWriteOptions o;
   o.blocks = lagtool::LagBlockForm::kZlib;
@@ -120,15 +122,21 @@ std::vector<uint8_t> Scenario() {
   LoadPicture(a, 2, "akari");
   UpdateScreen(a, 8, 3);
   a.Message(true, Sjis("アカリ\nこんにちは。ZUKEngine のデモへようこそ。"));
-  a.Message(true, Sjis("アカリ\nこのメッセージは少し長いので、三行ずつのページに分かれます。"
+  a.Wait(0);  // the page wait: a click or Enter goes on
+  a.Message(true, Sjis("アカリ\nこのメッセージは少し長いので、四行ずつのページに分かれます。"
                        "ページの終わりではクリックを待ちます。\n"
                        "Text can mix ASCII and Japanese: ABC あいう 123.\n"
-                       "二ページ目です。"));
+                       "四行目で、このページはいっぱいです。\n"
+                       "ここから二ページ目です。\n"
+                       "Enter やスペースでも先へ進めます。"));
+  a.Wait(0);
 
   // Out through white into the morning.
   LoadPicture(a, 1, "sky");
   UpdateScreen(a, 12, 3, true);
   a.Message(true, Sjis("アカリ\n白を通って、朝の景色に変わりました。"));
+  a.Wait(0);
+  NamePlateOff(a);  // narration: no plate
   a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));
   a.Wait(3);
   a.EndPlay();
