@@ -59,11 +59,10 @@ ink() {
 pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$(( $3 + band ))}]" info:; }
 click() { xdotool mousemove --window "$window" 320 $(( 200 + band )) click 1; }
 
-# The text rectangle is (36, 354) to (604, 456); lines are 24 pixels apart:
-# line 1 the name line "Guide", line 2 "Hello from the sample game.".
-# NAME PLATE: once the name plate is merged, "Guide" moves onto the plate
-# and its check goes here (the plate's rectangle shows the name's ink and
-# line 1 holds "Hello from the sample game.").
+# The text rectangle is (36, 354) to (604, 456); lines are 24 pixels apart.
+# The sample game sets up no name plate, so its name line "Guide" is line 1
+# and "Hello from the sample game." line 2 (the demo's end-to-end test
+# checks a name on its plate).
 # The message types at 20 ms a character: the first look has little of it.
 sleep 0.15
 shot typing
