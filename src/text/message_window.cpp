@@ -178,12 +178,14 @@ void MessageWindow::DrawMessageWindow(TBitmap& target, const TRect& clip, const 
   if (script_.switches().windowEnabled) {
     if (back && backPart.loaded) drawPart(backPart);
     DrawMessageText(target, clip, clip2, 0);
-    if (decorations && decorations->NamePlateEnabled()) decorations->DrawNamePlate(target, clip, clip2);
+    if (decorations && decorations->NamePlateEnabled())
+      decorations->DrawNamePlate(target, clips.rects[0], clips.count > 1 ? &clips.rects[1] : nullptr);
     if (front && frontPart.loaded) drawPart(frontPart);
     drawButton(faceplate_);
     for (const ImageButton& b : systemParts_) drawButton(b);
   }
-  if (infoplate_.shown && infoplate_.image && decorations) decorations->DrawFrameLabels(target, clip, clip2);
+  if (infoplate_.shown && infoplate_.image && decorations)
+    decorations->DrawFrameLabels(target, clips.rects[0], clips.count > 1 ? &clips.rects[1] : nullptr);
 }
 
 void MessageWindow::DrawMessageText(TBitmap& target, const TRect& clip, const TRect* clip2, int yOffset) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "text_fixture.h"
 
@@ -76,12 +78,32 @@ TEST_F(LayoutTest, AntiAliasedControlIsTheWidthFactorTimesTwoWide) {
 class CountingDecorations : public MessageDecorations {
  public:
   int plates = 0, labels = 0;
+  std::vector<std::pair<TRect, std::optional<TRect>>> plateClips;
   bool SetNamePlate(std::string_view, bool, std::string*) override { return true; }
   bool NamePlateEnabled() const override { return true; }
-  void DrawNamePlate(TBitmap&, const TRect&, const TRect*) override { ++plates; }
+  void DrawNamePlate(TBitmap&, const TRect& clip, const TRect* clip2) override {
+    ++plates;
+    plateClips.emplace_back(clip, clip2 ? std::optional<TRect>(*clip2) : std::nullopt);
+  }
   void DrawFrameLabels(TBitmap&, const TRect&, const TRect*) override { ++labels; }
   void RecordFaceplateReservation(int, const PackFileRef&, bool, int, uint32_t, int, int, std::string_view) override {}
 };
+
+TEST_F(LayoutTest, DecorationsGetTheSameClipsAsTheWindow) {
+  CountingDecorations deco;
+  window_->decorations = &deco;
+  TBitmap target(640, 480, TPixelFormat::pf32bit);
+  // Two overlapping rectangles reach the plate as their bounding box, so
+  // its alpha fill is not laid on twice; apart they stay two.
+  const TRect a = Rect(0, 380, 100, 420), b = Rect(50, 400, 200, 460), c = Rect(300, 400, 400, 420);
+  window_->DrawMessageWindow(target, a, &b, true, true);
+  window_->DrawMessageWindow(target, a, &c, true, true);
+  ASSERT_EQ(deco.plateClips.size(), 2u);
+  EXPECT_EQ(deco.plateClips[0].first, Rect(0, 380, 200, 460));
+  EXPECT_FALSE(deco.plateClips[0].second.has_value());
+  EXPECT_EQ(deco.plateClips[1].first, a);
+  EXPECT_EQ(deco.plateClips[1].second, std::optional<TRect>(c));
+}
 
 TEST_F(LayoutTest, DisabledWindowDrawsOnlyTheInfoplate) {
   CountingDecorations deco;
