@@ -68,24 +68,7 @@ bool TEngineMainForm::SetButtonHighlight(LayoutButton& b, int cell) {
   return true;
 }
 
-bool TEngineMainForm::SetButtonHighlight(ImageButton& b, int cell) {
-  if (!b.image || cell >= b.cellCount) return false;
-  if (cell < 0) {
-    b.shown = false;
-    b.cell = cell;
-    return true;
-  }
-  b.shown = true;
-  b.cell = cell;
-  if (b.cellsSideBySide) {
-    b.source.Left = cell * b.cellWidth;
-    b.source.Right = b.source.Left + b.cellWidth;
-  } else {
-    b.source.Top = cell * b.cellHeight;
-    b.source.Bottom = b.source.Top + b.cellHeight;
-  }
-  return true;
-}
+bool TEngineMainForm::SetButtonHighlight(ImageButton& b, int cell) { return ShowButtonCell(b, cell); }
 
 int TEngineMainForm::HitTestButtons(int x, int y, int count, const ImageButton* buttons) {
   const bool ignoreMasks = script_->switches().mouseOption != 0;

@@ -38,23 +38,7 @@ int32_t Handler(ZUKScript&, const uint8_t* c, void* x) {
 
 }  // namespace
 
-bool MessageCommandHost::SetButtonHighlight(ImageButton& b, int cell) {
-  if (!b.image || cell >= b.cellCount) return false;
-  b.cell = cell;
-  if (cell < 0) {
-    b.shown = false;
-    return true;
-  }
-  b.shown = true;
-  if (b.cellsSideBySide) {
-    b.source.Left = cell * b.cellWidth;
-    b.source.Right = b.source.Left + b.cellWidth;
-  } else {
-    b.source.Top = cell * b.cellHeight;
-    b.source.Bottom = b.source.Top + b.cellHeight;
-  }
-  return true;
-}
+bool MessageCommandHost::SetButtonHighlight(ImageButton& b, int cell) { return ShowButtonCell(b, cell); }
 
 void MessageWindowCommands::Install() {
   script_.SetCommandHandler(13, &Handler<&MessageWindowCommands::ClearMessageCommand>, this);

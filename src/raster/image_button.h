@@ -31,6 +31,24 @@ struct ImageButton {
   TBitmap* mask = nullptr;       // not owned; 1-bit, 0 bits hit
 };
 
+// The button-cell operation: shows cell `cell` (its source rectangle moves
+// to that cell) or, for a negative cell, hides the button. False without a
+// picture or for a cell past the last.
+inline bool ShowButtonCell(ImageButton& b, int cell) {
+  if (!b.image || cell >= b.cellCount) return false;
+  b.cell = cell;
+  b.shown = cell >= 0;
+  if (cell < 0) return true;
+  if (b.cellsSideBySide) {
+    b.source.Left = cell * b.cellWidth;
+    b.source.Right = b.source.Left + b.cellWidth;
+  } else {
+    b.source.Top = cell * b.cellHeight;
+    b.source.Bottom = b.source.Top + b.cellHeight;
+  }
+  return true;
+}
+
 // The smallest rectangle holding both; an empty `a` is taken as a point at
 // its top-left corner, as the backlog's button rectangle expects.
 inline TRect ExtendRect(const TRect& a, const TRect& b) {

@@ -88,20 +88,7 @@ class FakePlateHost : public text::NamePlateHost {
     presents.push_back(infoPlate.dest);
     return true;
   }
-  bool SetButtonHighlight(ImageButton& b, int cell) override {
-    if (!b.image || cell >= b.cellCount) return false;
-    b.cell = cell;
-    b.shown = cell >= 0;
-    if (cell < 0) return true;
-    if (b.cellsSideBySide) {
-      b.source.Left = cell * b.cellWidth;
-      b.source.Right = b.source.Left + b.cellWidth;
-    } else {
-      b.source.Top = cell * b.cellHeight;
-      b.source.Bottom = b.source.Top + b.cellHeight;
-    }
-    return true;
-  }
+  bool SetButtonHighlight(ImageButton& b, int cell) override { return ShowButtonCell(b, cell); }
   bool MessageWindowVisible() override { return windowVisible; }
   text::CanvasFont CaptionFont(int index) override { return captionFonts[static_cast<size_t>(index & 3)]; }
   text::GlyphScratch& Scratch() override { return scratch; }
