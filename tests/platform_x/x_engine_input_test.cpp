@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/sdl/sdl_platform.h"
 #include "samplegame/sample_game.h"
+#include "platform_x/x_driver.h"
 
 namespace zuk {
 namespace {
@@ -47,22 +48,9 @@ class XEngineInput : public ::testing::Test {
   }
 
   Platform& p() { return sdl_->platform(); }
-  void Settle(uint32_t ms) { p().loop->RunUntil(p().clock->Now() + ms); }
-  void Xdo(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-    Settle(400);
-  }
-  std::string WindowId() {
-    std::string id;
-    const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " | head -n1";
-    if (FILE* f = popen(command.c_str(), "r")) {
-      char line[64] = {};
-      if (fgets(line, sizeof line, f)) id = line;
-      pclose(f);
-    }
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-    return id;
-  }
+  void Settle(uint32_t ms) { xtest::Settle(p(), ms); }
+  void Xdo(const std::string& args) { xtest::Xdo(p(), args); }
+  std::string WindowId() { return xtest::OwnWindowId(); }
   // The stage point of the last press the form was given, and how many
   // left clicks it counted since the last call.
   Point LastPress() {

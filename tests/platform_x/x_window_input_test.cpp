@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform_x/x_driver.h"
 
 namespace zuk::platform::sdl {
 namespace {
@@ -40,23 +41,9 @@ class XWindowInput : public ::testing::Test {
   }
 
   Platform& p() { return sdl_->platform(); }
-  // Runs the loop for a while, so the window manager and the server answer.
-  void Settle(uint32_t ms) { p().loop->RunUntil(p().clock->Now() + ms); }
-  void Xdo(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-    Settle(400);
-  }
-  std::string WindowId() {
-    std::string id;
-    const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " | head -n1";
-    if (FILE* f = popen(command.c_str(), "r")) {
-      char line[64] = {};
-      if (fgets(line, sizeof line, f)) id = line;
-      pclose(f);
-    }
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-    return id;
-  }
+  void Settle(uint32_t ms) { xtest::Settle(p(), ms); }
+  void Xdo(const std::string& args) { xtest::Xdo(p(), args); }
+  std::string WindowId() { return xtest::OwnWindowId(); }
   std::vector<InputEvent> Take() {
     std::vector<InputEvent> out;
     out.swap(seen_);
