@@ -1,5 +1,6 @@
 #include "app/engine_main_form.h"
 
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,7 @@ void TEngineMainForm::InitSecondStage() {
   namePlate_ = std::make_unique<FormNamePlate>(*this, *messageWindow_, *script_, messageWindow_->fonts());
   messageWindow_->SetNamePlate(&namePlate_->plate());
   SetMessageDecorations(&namePlate_->plate());
+  screen_ = std::make_unique<FormScreen>(*this, *script_);
   FormMessageWindow* mw = messageWindow_.get();
   stage_->objectLayer().drawWindows = [mw](TBitmap& t, const TRect& r, const TRect* r2) { mw->DrawWindows(t, r, r2); };
   stage_->targets().framePart = [mw](bool front) { return mw->FramePart(front); };
@@ -468,6 +470,22 @@ void TEngineMainForm::ShowMessageBox(int type, std::string_view text) {
   platform_.dialogs->ShowMessage(text, ConfigText(config_.gameTitle), platform::MessageButtons::Ok, icon);
   engineRunning_ = running;
 }
+
+platform::MessageAnswer TEngineMainForm::AskQuestion(int type, uint8_t buttonMask, std::string_view text) {
+  const QuestionButtons q = QuestionButtonsOf(buttonMask);
+  static constexpr platform::MessageIcon icons[] = {platform::MessageIcon::Warning, platform::MessageIcon::Error,
+                                                    platform::MessageIcon::Information,
+                                                    platform::MessageIcon::Question};
+  const platform::MessageIcon icon = type >= 0 && type < 4 ? icons[type] : platform::MessageIcon::None;
+  const bool running = engineRunning_;
+  engineRunning_ = false;  // no pass runs while the box is up
+  const platform::MessageAnswer answer =
+      platform_.dialogs->ShowQuestion(text, ConfigText(config_.gameTitle), q.buttons, q.dismissed, icon);
+  engineRunning_ = running;
+  return answer;
+}
+
+void TEngineMainForm::ResetElapsedTime() { startStamp_ = platform::ToTimeStamp(platform_.clock->LocalNow()); }
 
 void TEngineMainForm::Beep(uint32_t frequency, uint32_t milliseconds) { platform_.dialogs->Beep(frequency, milliseconds); }
 

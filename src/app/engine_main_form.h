@@ -21,6 +21,7 @@
 #include "app/display_switch.h"
 #include "app/form_message_window.h"
 #include "app/form_name_plate.h"
+#include "app/form_screen.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
@@ -164,6 +165,12 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The message window, its typewriter and commands; null until the second
   // stage made the work surfaces.
   FormMessageWindow* messageWindow() { return messageWindow_.get(); }
+  // A script's question box: `buttonMask` bits 0-7 are Yes, No, OK,
+  // Cancel, Abort, Retry, Ignore, All; `type` picks the icon as for the
+  // message box. No pass runs while it is up.
+  platform::MessageAnswer AskQuestion(int type, uint8_t buttonMask, std::string_view text);
+  // The elapsed-time system variables count from now.
+  void ResetElapsedTime();
   // The name plate and the Infoplate drawn with the window (null: none).
   void SetMessageDecorations(text::MessageDecorations* decorations);
   MaterialReport& materialReport() { return materialReport_; }
@@ -372,6 +379,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // --- The message window (made after the stage, ended before it) ---
   std::unique_ptr<FormMessageWindow> messageWindow_;
   std::unique_ptr<FormNamePlate> namePlate_;  // after the window: it goes first
+  std::unique_ptr<FormScreen> screen_;
 
   std::string gameFolder_;
   std::string topFolder_;

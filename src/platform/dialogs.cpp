@@ -48,14 +48,21 @@ std::string Cp932ToUtf8Lossy(std::string_view text) {
 
 MessageAnswer RecordingDialogs::ShowMessage(std::string_view text, std::string_view caption,
                                             MessageButtons buttons, MessageIcon icon) {
-  MessageAnswer a = DismissAnswer(buttons);
+  const MessageAnswer a = ShowQuestion(text, caption, ButtonsOf(buttons), DismissAnswer(buttons), icon);
+  shown_.back().buttons = buttons;
+  return a;
+}
+
+MessageAnswer RecordingDialogs::ShowQuestion(std::string_view text, std::string_view caption,
+                                             const std::vector<MessageAnswer>& offered, MessageAnswer dismissed,
+                                             MessageIcon icon) {
+  MessageAnswer a = dismissed;
   if (!answers_.empty()) {
     const MessageAnswer wanted = answers_.front();
     answers_.pop_front();
-    const auto offered = ButtonsOf(buttons);
     if (std::find(offered.begin(), offered.end(), wanted) != offered.end()) a = wanted;
   }
-  shown_.push_back({std::string(text), std::string(caption), buttons, icon, a});
+  shown_.push_back({std::string(text), std::string(caption), MessageButtons::Ok, icon, a, offered});
   return a;
 }
 

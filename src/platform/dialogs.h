@@ -14,7 +14,9 @@ namespace zuk::platform {
 enum class MessageButtons : uint8_t { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MessageIcon : uint8_t { None, Error, Warning, Information, Question };
 // The Windows answer codes (IDOK = 1 ...).
-enum class MessageAnswer : uint8_t { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+// All is the "all" button of the script's question boxes, which the
+// system's own boxes do not have.
+enum class MessageAnswer : uint8_t { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7, All = 8 };
 // MessageBeep's kinds: the default sound and the sounds of the icons.
 enum class BeepKind : uint8_t { Default, Error, Warning, Information, Question };
 
@@ -36,6 +38,12 @@ class Dialogs {
   // shown).
   virtual MessageAnswer ShowMessage(std::string_view text, std::string_view caption,
                                     MessageButtons buttons, MessageIcon icon) = 0;
+  // A box with any of the answers as buttons, shown in the given order (a
+  // script's question box); `dismissed` when it is closed otherwise or
+  // cannot be shown.
+  virtual MessageAnswer ShowQuestion(std::string_view text, std::string_view caption,
+                                     const std::vector<MessageAnswer>& buttons, MessageAnswer dismissed,
+                                     MessageIcon icon) = 0;
   // The system sounds (MessageBeep) and a tone (Beep).
   virtual void MessageBeep(BeepKind kind) = 0;
   virtual void Beep(uint32_t frequencyHz, uint32_t durationMs) = 0;
@@ -48,9 +56,10 @@ class RecordingDialogs final : public Dialogs {
   struct Shown {
     std::string text;     // CP932, as passed
     std::string caption;  // CP932
-    MessageButtons buttons;
+    MessageButtons buttons;  // Ok for a question box
     MessageIcon icon;
     MessageAnswer answer;
+    std::vector<MessageAnswer> offered;  // the buttons, in order
   };
   struct Beeped {
     bool tone;  // Beep rather than MessageBeep
@@ -65,6 +74,9 @@ class RecordingDialogs final : public Dialogs {
 
   MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons,
                             MessageIcon icon) override;
+  MessageAnswer ShowQuestion(std::string_view text, std::string_view caption,
+                             const std::vector<MessageAnswer>& buttons, MessageAnswer dismissed,
+                             MessageIcon icon) override;
   void MessageBeep(BeepKind kind) override { beeps_.push_back({false, kind, 0, 0}); }
   void Beep(uint32_t frequencyHz, uint32_t durationMs) override {
     beeps_.push_back({true, BeepKind::Default, frequencyHz, durationMs});

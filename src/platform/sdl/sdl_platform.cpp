@@ -490,15 +490,19 @@ class SdlDialogs final : public Dialogs {
 
   MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons,
                             MessageIcon icon) override {
+    return ShowQuestion(text, caption, ButtonsOf(buttons), DismissAnswer(buttons), icon);
+  }
+
+  MessageAnswer ShowQuestion(std::string_view text, std::string_view caption,
+                             const std::vector<MessageAnswer>& answers, MessageAnswer dismissed,
+                             MessageIcon icon) override {
     const std::string utf8Text = Cp932ToUtf8Lossy(text);
     const std::string utf8Caption = Cp932ToUtf8Lossy(caption);
-    const MessageAnswer dismissed = DismissAnswer(buttons);
-    if (IsHeadlessDriver()) {
+    if (IsHeadlessDriver() || answers.empty()) {
       // Nobody could answer: note it and take the answer that changes nothing.
       std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
       return dismissed;
     }
-    const auto answers = ButtonsOf(buttons);
     std::vector<SDL_MessageBoxButtonData> data;
     for (const MessageAnswer a : answers) {
       SDL_MessageBoxButtonData b{};
@@ -545,6 +549,7 @@ class SdlDialogs final : public Dialogs {
       case MessageAnswer::Ignore: return "\xE7\x84\xA1\xE8\xA6\x96";                                  // 無視
       case MessageAnswer::Yes: return "\xE3\x81\xAF\xE3\x81\x84";                                     // はい
       case MessageAnswer::No: return "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88";                          // いいえ
+      case MessageAnswer::All: return "\xE3\x81\x99\xE3\x81\xB9\xE3\x81\xA6";                         // すべて
     }
     return "OK";
   }

@@ -1,0 +1,64 @@
+#include "app/form_screen.h"
+
+#include "app/engine_main_form.h"
+
+namespace zuk {
+
+FormScreen::FormScreen(TEngineMainForm& form, ZUKScript& script) : form_(form), commands_(script, *this) {
+  commands_.Install();
+}
+
+void FormScreen::FadeStage(int speed) {
+  FormStage* stage = form_.stage();
+  if (!stage) return;
+  stage->objectLayer().ApplyObjectLayerAutoShow();
+  stage->stage().UpdateScreen(8, 0, static_cast<uint32_t>(speed), TColor{}, false);
+}
+
+void FormScreen::RepaintStage() {
+  if (FormStage* stage = form_.stage()) stage->stage().DispImagePaint();
+}
+
+void FormScreen::FadeToColour(bool white, int speed) {
+  FormStage* stage = form_.stage();
+  if (!stage) return;
+  stage->objectLayer().ApplyObjectLayerAutoShow();
+  // An open message window goes into the picture first, so that it fades
+  // out with the stage.
+  if (form_.messageWindowOpen) {
+    if (FormMessageWindow* window = form_.messageWindow()) window->window().RebuildMessageWindowImage(true);
+  }
+  form_.SetMessageWindowShown(false);
+  PictureCommands& pictures = stage->commands();
+  pictures.ClearPictureLayers(0);
+  const uint8_t v = white ? 255 : 0;
+  pictures.FillBaseLayer(v, v, v);
+  stage->stage().UpdateScreen(8, 0, static_cast<uint32_t>(speed), TColor{}, false);
+}
+
+void FormScreen::CutToBlack() {
+  FormStage* stage = form_.stage();
+  if (!stage) return;
+  stage->objectLayer().ApplyObjectLayerAutoShow();
+  PictureCommands& pictures = stage->commands();
+  pictures.ClearPictureLayers(0);
+  pictures.FillBaseLayer(0, 0, 0);
+  form_.SetMessageWindowShown(false);
+  stage->stage().UpdateScreen(0, 0, 0, TColor{}, false);
+}
+
+void FormScreen::FlashScreen(const FlashPreset& preset) {
+  if (flash) flash(preset);
+}
+
+void FormScreen::ShakeScreen(const ShakePreset& preset) {
+  if (shake) shake(preset);
+}
+
+void FormScreen::ResetElapsedTime() { form_.ResetElapsedTime(); }
+
+platform::MessageAnswer FormScreen::AskQuestion(int type, uint8_t buttonMask, std::string_view text) {
+  return form_.AskQuestion(type, buttonMask, text);
+}
+
+}  // namespace zuk
