@@ -377,9 +377,16 @@ void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {
   }
 }
 
-int32_t TEngineMainForm::AutoModeWait(bool) {
+int32_t TEngineMainForm::AutoModeWait(bool neverSkip) {
+  // Skip mode passes the page wait (unless the player has hidden the window
+  // while hiding holds skipping); a read-skip ends here.
+  const ScriptSwitches& sw = script_->switches();
+  if (sw.skipMode && !neverSkip && !((sw.hiddenBits & 1) && hiddenByPlayer)) {
+    script_->EndReadSkip();
+    return 0;
+  }
   // Without an auto-mode time the page wait lasts until a click or key.
-  const int32_t ms = script_->switches().autoModeWait;
+  const int32_t ms = sw.autoModeWait;
   if (ms != 0) StartAutoModeTimer(static_cast<uint32_t>(ms));
   return WaitAutoPage;
 }

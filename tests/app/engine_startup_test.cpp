@@ -251,6 +251,17 @@ TEST_F(IdlePass, PageWaitsSkipUnlessThePlayerHidTheWindow) {
   EXPECT_EQ(Pass(WaitPageEnd), WaitPageEnd);
 }
 
+TEST_F(IdlePass, TheScriptsPageWaitPassesInSkipMode) {
+  ScriptSwitches& sw = form_->script().switches();
+  EXPECT_EQ(form_->AutoModeWait(false), WaitAutoPage);  // no skip mode
+  sw.skipMode = 1;
+  EXPECT_EQ(form_->AutoModeWait(false), 0);             // passed
+  EXPECT_EQ(form_->AutoModeWait(true), WaitAutoPage);   // the never-skip form waits
+  form_->hiddenByPlayer = true;
+  sw.hiddenBits = 1;  // skipping stops while the player has hidden the window
+  EXPECT_EQ(form_->AutoModeWait(false), WaitAutoPage);
+}
+
 TEST_F(IdlePass, AHiddenWindowHoldsSoundAndMovieWaits) {
   form_->SetSoundChannelProbe([](int) { return 0; });
   form_->hiddenByPlayer = true;
