@@ -1,0 +1,86 @@
+// The save file on disk: found, created, validated and read into the slot
+// summary tables, one slot read into the interpreter or written from it at a
+// time, the error slot, and the emergency dump that keeps a state whose save
+// failed. Every write goes through a temporary file that is flushed and
+// renamed over the old one, so a failed or interrupted write leaves the old
+// file as it was; a damaged file gives its message and is never rewritten.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "archive/system_config.h"
+#include "save/save_file.h"
+#include "save/slot_records.h"
+#include "script/zuk_script.h"
+
+namespace zuk::save {
+
+// The default save-file path: `documentsFolder`, the configuration's save
+// subfolder when its switch is set, then the game file name with ".dat".
+// Empty when the documents folder is empty or a name is not a safe file name.
+std::string DefaultSavePath(const SystemConfig& config, const std::string& documentsFolder);
+
+// The user's documents folder: $XDG_DOCUMENTS_DIR when it is an absolute
+// path, else $HOME/Documents; empty without a home.
+std::string UserDocumentsFolder();
+
+// How the save code writes a whole file; tests replace it to make a write
+// fail. The default is files::AtomicWriteFile.
+using FileWriter = bool (*)(const std::string& path, std::span<const uint8_t> bytes);
+
+class SaveData {
+ public:
+  SaveData(ZUKScript& script, const SystemConfig& config);
+
+  // The save-file path kept in the interpreter's parameters.
+  std::string savePath() const;
+  void SetSavePath(const std::string& path);
+  std::string gameName() const { return std::string(ConfigText(config_.shortName)); }
+
+  // 0 when the file can be read and replaced, -2 when it can only be read,
+  // -1 when it is missing. With the save-subfolder switch a missing file is
+  // created first (its folder too).
+  int OpenSaveFile(const std::string& path);
+  // Creates "<game name>.dat" in `folder` with empty slots unless it exists.
+  bool CreateSaveFile(const std::string& folder);
+
+  // Finds, validates and reads the save file: the used-slot bits, or -1
+  // after the message that says why.
+  int32_t OpenSaveData();
+  // Allocates the slot tables and opens the save data; a failure stops the
+  // scenario (wait state 3). Called once before the first scenario.
+  void InitSaveSlots();
+  bool slotsReady() const { return slotsReady_; }
+
+  // Reads slot n into the live state, the name table and the string
+  // variables. Nothing changes unless every part was read and accepted.
+  bool ReadSlotData(int slot);
+  // Saves the live state (or the in-memory save when one is held): slot -1
+  // takes the in-memory save, slot 0 to count - 1 that slot, slot 0 with
+  // `errorSlot` the extra slot. A failed save leaves a dump record.
+  bool SaveSlot(int slot, bool errorSlot);
+  // Appends the state to "em_<game name>.Emd" beside the save file.
+  void WriteEmergencyDump(std::optional<std::span<const uint8_t, kSaveHeaderSize>> header,
+                          const ScenarioState& state);
+
+  SlotTables& tables() { return tables_; }
+  PlayTimeClock& clock() { return clock_; }
+  void SetFileWriter(FileWriter writer) { write_ = writer; }
+
+ private:
+  std::string SaveFolder() const;
+  void ShowMessage(int type, std::string_view text);
+  std::array<uint8_t, kStringBlocksSize> StringsForSave(int32_t key) const;
+
+  ZUKScript& script_;
+  const SystemConfig& config_;
+  SlotTables tables_;
+  PlayTimeClock clock_;
+  bool slotsReady_ = false;
+  FileWriter write_;
+};
+
+}  // namespace zuk::save
