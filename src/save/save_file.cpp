@@ -130,11 +130,13 @@ bool WriteSlotInto(std::vector<uint8_t>& file, uint32_t gameId, int slot, bool e
   auto h = ParseSaveFileHeader(file);
   if (!h || !h->HasCurrentMagic() || h->gameId != gameId || !h->HasCurrentSizes()) return false;
   if (slot < 0 || slot >= h->slotCount) return false;
+  // Every player slot must be there: a cut file is never filled up with a
+  // guess.
+  if (file.size() < SlotOffset(h->slotCount)) return false;
   const size_t target = errorSlot ? h->slotCount : static_cast<size_t>(slot);
   const size_t at = SlotOffset(target);
   // The error slot may be missing (a converted file); it then grows the
-  // file by exactly that slot. Any other slot must already be there, so a
-  // cut file is never filled up with a guess.
+  // file by exactly that slot.
   if (file.size() < at + kSlotSize) {
     if (!errorSlot || file.size() != at) return false;
     file.resize(at + kSlotSize, 0);

@@ -107,7 +107,7 @@ std::optional<SlotView> FindSlot(std::span<const uint8_t> file, uint32_t gameId,
 // Writes one slot into a copy of the file and marks it used: target slot n
 // (bit n), or the error slot (index = the header's slot count, bit 31). The
 // error slot may extend the file by exactly one slot (a converted file ends
-// before it); any other slot must lie inside the file. The header's sizes
+// before it); every player slot must lie inside the file. The header's sizes
 // and version are set again. False (file unchanged) when the header is not
 // a current one of `gameId` or the slot does not fit.
 struct SlotWrite {
