@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "app/startup_messages.h"
 #include "app/wait_icon.h"
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "raster/cpu.h"
+#include "save/save_messages.h"
 #include "script/journal.h"
 
 namespace zuk {
@@ -121,7 +123,10 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
         if (Journal().isOpen()) Journal().WriteJournalLine("Instance lock unavailable");
         break;
     }
-    if (!shiftCtrlAtStart_) settings_->ReadSettings(*this);
+    if (!shiftCtrlAtStart_) {
+      settings_->ReadSettings(*this);
+      InitSaveData(start);
+    }
   }
 
   // Reached on success and after a failed configuration load.
@@ -282,6 +287,13 @@ bool TEngineMainForm::PrepareFirstScenario() {
   fileEng_->GetAnimationBufferSizes(4, sizes);
   std::array<uint32_t, 4> fileSizes = {sizes[0], sizes[1], sizes[2], sizes[3]};
   script_->AllocScriptWorkBuffer(config_.animationBufferSize, fileSizes);
+  // Without a known save folder nothing can be saved, but the game plays.
+  if (saveData_ && !saveData_->savePath().empty()) {
+    saveData_->InitSaveSlots();
+    userData_->SetSavePath(saveData_->savePath());
+  } else if (Journal().isOpen()) {
+    Journal().WriteJournalLine("No save folder");
+  }
   return script_->waitState() != 3;
 }
 
@@ -452,6 +464,10 @@ TEngineMainForm::~TEngineMainForm() {
       if (t) platform_.loop->DestroyTimer(t);
     platform_.loop->SetIdleHandler({});
   }
+  // The user-data stores are written when the data-file engine ends; their
+  // warning box needs the form, which is going.
+  if (userData_) userData_->SetReadOnlyWarning({});
+  saveData_.reset();
   script_.reset();
   scriptData_.reset();
   if (fontsInstalled_ && gameFonts_) gameFonts_->RemoveGameFonts();
@@ -461,6 +477,99 @@ TEngineMainForm::~TEngineMainForm() {
   FreeLzssBuffers();
   if (Journal().isOpen()) Journal().CloseJournal();
   // The instance lock is released last, by the entry routine.
+}
+
+// --- Save data -------------------------------------------------------------
+
+void TEngineMainForm::InitSaveData(const EngineStart& start) {
+  saveData_ = std::make_unique<save::SaveData>(*script_, config_);
+  // The settings name the save file; else it is the game's file in the
+  // documents folder, made there when missing.
+  if (saveData_->savePath().empty()) {
+    const std::string path = save::DefaultSavePath(config_, start.documentsFolder);
+    if (!path.empty()) {
+      saveData_->SetSavePath(path);
+      const std::string folder = path.substr(0, path.find_last_of('/'));
+      std::error_code ec;
+      std::filesystem::create_directories(folder, ec);
+      saveData_->CreateSaveFile(folder);
+    }
+  }
+  auto stores = std::make_unique<save::SaveDataStores>(std::string(ConfigText(config_.shortName)), config_.gameId,
+                                                       fileEng_->archiveMode());
+  stores->SetSavePath(saveData_->savePath());
+  stores->SetReadOnlyWarning([this] { script_->ShowMessageBox(0, save::kMsgUserDataReadOnly); });
+  userData_ = stores.get();
+  fileEng_->SetUserDataStores(std::move(stores));
+
+  // Read flags for the game's message index, when it has one.
+  const PackFileRef indexRef = PackFileRef::OfKind(kKindTop);
+  std::optional<std::vector<uint8_t>> index;
+  if (fileEng_->DataFileExists(kKindTop, &indexRef, nullptr, nullptr, save::kMessageIndexName))
+    index = fileEng_->ReadWholeDataFile(kKindTop, &indexRef, save::kMessageIndexName);
+  userData_->InitReadFlags(index);
+  logDropSize_ = save::ComputeLogDropSize(config_.messageLogSize);
+}
+
+int32_t TEngineMainForm::TestAndCountRead(int32_t scriptIndex, std::string_view, int32_t number) {
+  return userData_ ? userData_->readFlags().TestAndCountRead(scriptIndex, number) : save::kNoReadCount;
+}
+
+void TEngineMainForm::LoadReadFlags(int32_t scriptIndex) {
+  if (userData_) userData_->readFlags().LoadReadFlags(scriptIndex);
+}
+
+void TEngineMainForm::FlushReadFlags() {
+  if (userData_) userData_->readFlags().FlushReadFlags();
+}
+
+int32_t TEngineMainForm::ReadCounterWidth() { return userData_ ? userData_->readFlags().width() : 0; }
+
+int32_t TEngineMainForm::GetReadCount(int32_t number) {
+  if (!userData_) return save::kNoReadCount;
+  save::ReadFlagStore& flags = userData_->readFlags();
+  return flags.GetReadCount(flags.heldScript(), number);
+}
+
+void TEngineMainForm::SetReadCount(int32_t number, int32_t count) {
+  if (!userData_) return;
+  save::ReadFlagStore& flags = userData_->readFlags();
+  flags.SetReadCount(flags.heldScript(), count, number);
+}
+
+void TEngineMainForm::AddLogEntry(std::string_view text) {
+  if (userData_) userData_->log().AddLogEntry(text);
+}
+
+void TEngineMainForm::AppendLogText(std::string_view text) {
+  if (userData_) userData_->log().AppendLogText(text);
+}
+
+void TEngineMainForm::SaveErrorSlot() {
+  if (saveData_) saveData_->SaveSlot(0, true);
+}
+
+int32_t TEngineMainForm::GetAccessCount(PackFileRef* ref, std::string_view name) {
+  if (!userData_) return 0;
+  return static_cast<int32_t>(userData_->GetAccessCount(ref ? *ref : PackFileRef{}, name));
+}
+
+void TEngineMainForm::UpdateAccessCount(PackFileRef* ref, std::string_view name, int mode) {
+  if (userData_) userData_->UpdateAccessCount(ref ? *ref : PackFileRef{}, name, mode);
+}
+
+void TEngineMainForm::SetAccessNoInsert(bool on) {
+  if (userData_) userData_->SetNoInsert(on);
+}
+
+bool TEngineMainForm::LoadAccessTable() {
+  if (!userData_) return false;
+  userData_->LoadAccessTable();
+  return userData_->accessTable() && userData_->accessTable()->count() > 0;
+}
+
+std::string TEngineMainForm::SlotText(int32_t slot) {
+  return saveData_ ? saveData_->tables().text(slot) : std::string();
 }
 
 void TEngineMainForm::ErrorDialog(std::string_view text) {

@@ -7,7 +7,8 @@
 // EndPlay, which closes the window.
 //
 // What the form calls in subsystems that later issues build (the screen
-// update, the typewriter, sound, settings and save data) is left out or goes
+// update, the typewriter, sound, settings and the save and load commands)
+// is left out or goes
 // through the interpreter's host calls, answered neutrally here.
 #pragma once
 
@@ -37,6 +38,8 @@
 #include "script/script_host.h"
 #include "script/zuk_script.h"
 #include "raster/image_button.h"
+#include "save/save_data.h"
+#include "save/user_data_stores.h"
 
 #include <functional>
 
@@ -58,8 +61,13 @@ class FormInputHost final : public InputHost {
 
 // What the entry routine hands the form.
 struct EngineStart {
+  EngineStart(CommandLine cl, std::string program, std::string documents = {})
+      : commandLine(std::move(cl)), programFolder(std::move(program)), documentsFolder(std::move(documents)) {}
   CommandLine commandLine;
   std::string programFolder;  // where the engine's program file is
+  // The user's documents folder, which holds the default save folder; empty:
+  // no default (the settings must name the save file, else nothing is saved).
+  std::string documentsFolder;
 };
 
 // The process-wide start-up state.
@@ -322,6 +330,28 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void PresentMessageArea() override;
   void StartMessageText(const std::vector<std::string>& lines, bool continued, bool nameLine) override;
   void ShowPageAtOnce() override;
+  // Save data: read-message flags, message log, error slot, use counters.
+  int32_t TestAndCountRead(int32_t scriptIndex, std::string_view scriptName, int32_t number) override;
+  void LoadReadFlags(int32_t scriptIndex) override;
+  void FlushReadFlags() override;
+  int32_t ReadCounterWidth() override;
+  int32_t GetReadCount(int32_t number) override;
+  void SetReadCount(int32_t number, int32_t count) override;
+  void AddLogEntry(std::string_view text) override;
+  void AppendLogText(std::string_view text) override;
+  bool SlotsReady() override { return saveData_ && saveData_->slotsReady(); }
+  void SaveErrorSlot() override;
+  int32_t GetAccessCount(PackFileRef* ref, std::string_view name) override;
+  void UpdateAccessCount(PackFileRef* ref, std::string_view name, int mode) override;
+  void SetAccessNoInsert(bool on) override;
+  bool LoadAccessTable() override;
+  std::string SlotText(int32_t slot) override;
+  // The save file and the per-game user-data stores (null before the
+  // configuration was read, or when it failed).
+  save::SaveData* saveData() { return saveData_.get(); }
+  save::SaveDataStores* userData() { return userData_; }
+  // The drop size of the message log for the configured log size.
+  uint32_t logDropSize() const { return logDropSize_; }
 
   // --- MaterialReportHost ----------------------------------------------
   void ShowMaterialError(std::string_view cp932Name) override;
@@ -336,6 +366,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void CloseForm();
   void ErrorDialog(std::string_view text);
   void ReadPatchFile();
+  // The save path (the settings' or the default) and the user-data stores.
+  void InitSaveData(const EngineStart& start);
   uint64_t ElapsedMsSinceStart();
 
   // Input: the hosts, the menu bar pushed to the platform.
@@ -374,6 +406,10 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::array<uint8_t, 1024> effectRandomTable_{};
   std::array<double, 60> angleSin_{}, angleCos_{};
   std::vector<uint8_t> patchFile_;
+  // --- Save data (the stores belong to the data-file engine) ---
+  std::unique_ptr<save::SaveData> saveData_;
+  save::SaveDataStores* userData_ = nullptr;
+  uint32_t logDropSize_ = 0;
   // --- The stage (composition, screen update, picture commands) ---
   std::unique_ptr<FormStage> stage_;
   // --- The message window (made after the stage, ended before it) ---

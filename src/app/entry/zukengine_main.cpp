@@ -18,7 +18,8 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> params(argv + 1, argv + argc);
-  zuk::EngineStart start{zuk::ParseCommandLine(params), zuk::platform::ExecutableFolder()};
+  zuk::EngineStart start{zuk::ParseCommandLine(params), zuk::platform::ExecutableFolder(),
+                         zuk::save::UserDocumentsFolder()};
   std::string error;
   // Games made with other format keys name them in the engine's settings.
   if (!zuk::ApplyFormatKeysSetting(&error)) std::fprintf(stderr, "zukengine: %s (the built-in keys stay)\n", error.c_str());
