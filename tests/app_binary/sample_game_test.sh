@@ -8,6 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A lock folder of its own: other runs of the sample game may run at the same time.
 export XDG_RUNTIME_DIR="$work"
+# Save files go to a documents folder of the run, never to the real one.
+export XDG_DOCUMENTS_DIR="$work/Documents"
 for form in loose packed; do
   if [ "$form" = packed ]; then "$sample" "$work/$form" --packed; else "$sample" "$work/$form"; fi
   timeout 60 "$engine" /d "$work/$form" /J
@@ -18,6 +20,8 @@ for form in loose packed; do
   done
   # The journal file is named after the start time: DebugJournalyymmddhhnnss_0000000.txt.
   [[ $(basename "$journal") =~ ^DebugJournal[0-9]{12}_0000000\.txt$ ]] || { echo "bad journal name $journal"; exit 1; }
+  # The default save file: the header and eleven empty slots.
+  [ "$(stat -c %s "$work/Documents/sample.dat")" = 964548 ] || { echo "$form: no save file"; exit 1; }
 done
 # A folder without game data shows its message and fails.
 mkdir "$work/empty"

@@ -13,6 +13,8 @@ x_cleanup() {
 trap x_cleanup EXIT
 # A lock folder of its own: other runs of the same game may run at the same time.
 export XDG_RUNTIME_DIR="$work"
+# Save files go to a documents folder of the run, never to the real one.
+export XDG_DOCUMENTS_DIR="$work/Documents"
 
 # x_start [WxH]: Xvfb picks a free display and writes its number to fd 3.
 x_start() {
