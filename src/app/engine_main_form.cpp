@@ -467,6 +467,7 @@ TEngineMainForm::~TEngineMainForm() {
   // The user-data stores are written when the data-file engine ends; their
   // warning box needs the form, which is going.
   if (userData_) userData_->SetReadOnlyWarning({});
+  saveCommands_.reset();
   saveData_.reset();
   script_.reset();
   scriptData_.reset();
@@ -483,6 +484,9 @@ TEngineMainForm::~TEngineMainForm() {
 
 void TEngineMainForm::InitSaveData(const EngineStart& start) {
   saveData_ = std::make_unique<save::SaveData>(*script_, config_);
+  saveData_->tables().Reset(config_.saveSlotCount);
+  saveCommands_ = std::make_unique<save::SaveCommands>(*script_, *saveData_);
+  saveCommands_->Install();
   // The settings name the save file; else it is the game's file in the
   // documents folder, made there when missing.
   if (saveData_->savePath().empty()) {

@@ -38,6 +38,7 @@
 #include "script/script_host.h"
 #include "script/zuk_script.h"
 #include "raster/image_button.h"
+#include "save/save_commands.h"
 #include "save/save_data.h"
 #include "save/user_data_stores.h"
 
@@ -408,6 +409,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::vector<uint8_t> patchFile_;
   // --- Save data (the stores belong to the data-file engine) ---
   std::unique_ptr<save::SaveData> saveData_;
+  std::unique_ptr<save::SaveCommands> saveCommands_;
   save::SaveDataStores* userData_ = nullptr;
   uint32_t logDropSize_ = 0;
   // --- The stage (composition, screen update, picture commands) ---

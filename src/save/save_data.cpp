@@ -134,6 +134,8 @@ int32_t SaveData::OpenSaveData() {
 
 void SaveData::InitSaveSlots() {
   tables_.Reset(config_.saveSlotCount);
+  // The clock counts from here until the game resets it.
+  clock_.Reset(script_.host().NowMs());
   slotsReady_ = true;
   if (OpenSaveData() == -1) script_.setWaitState(3);
   script_.RemapSavedVariables(true);
