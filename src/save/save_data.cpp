@@ -43,9 +43,21 @@ std::string DefaultSavePath(const SystemConfig& config, const std::string& docum
   std::string path = documentsFolder;
   if (path.back() != '/') path += '/';
   if (config.saveInDocuments) {
+    // The subfolder may name folders inside each other (Maker, a backslash,
+    // Game); each must stay a plain name, so the path never leaves the
+    // documents folder.
     const std::string_view sub = ConfigText(config.saveSubfolder);
-    if (!files::IsSafeComponent(sub)) return {};
-    path += std::string(sub) + "/";
+    size_t start = 0;
+    while (start <= sub.size()) {
+      size_t end = sub.find_first_of("\\/", start);
+      if (end == std::string_view::npos) end = sub.size();
+      const std::string_view part = sub.substr(start, end - start);
+      if (!part.empty()) {
+        if (!files::IsSafeComponent(part)) return {};
+        path += std::string(part) + "/";
+      }
+      start = end + 1;
+    }
   }
   return path + name;
 }

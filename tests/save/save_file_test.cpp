@@ -249,3 +249,34 @@ TEST_F(SaveTest, AnInMemorySaveIsWhatTheNextSaveWrites) {
 
 }  // namespace
 }  // namespace zuk::save::testing
+
+namespace zuk::save::testing {
+namespace {
+
+TEST(DefaultSavePath, TheGamesFileInTheDocumentsFolder) {
+  struct Case {
+    const char* name;
+    uint8_t subfolderSwitch;
+    const char* subfolder;
+    const char* documents;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"Game", 0, "Ignored", "/home/p/Documents", "/home/p/Documents/Game.dat"},
+      {"Game", 1, "Maker", "/home/p/Documents/", "/home/p/Documents/Maker/Game.dat"},
+      {"Game", 1, "Maker\\Game\\", "/d", "/d/Maker/Game/Game.dat"},
+      {"Game", 1, "..\\..", "/d", ""},
+      {"../Game", 0, "", "/d", ""},
+      {"Game", 0, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SystemConfig config = TestConfig();
+    std::strcpy(config.shortName, c.name);
+    config.saveInDocuments = c.subfolderSwitch;
+    std::strcpy(config.saveSubfolder, c.subfolder);
+    EXPECT_EQ(DefaultSavePath(config, c.documents), c.path) << c.subfolder;
+  }
+}
+
+}  // namespace
+}  // namespace zuk::save::testing
