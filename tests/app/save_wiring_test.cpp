@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/engine_main_form.h"
+#include "base/byte_order.h"
 #include "platform/fake_platform.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
@@ -43,6 +44,35 @@ TEST(EngineSaveData, TheSampleGameGetsItsSaveFileAndKeepsItsUseCounters) {
   EXPECT_GE(table.count(), 1u);
   EXPECT_EQ(table.GetAccessCount(PackFileRef::OfKind(kKindImage), "bg.bmp"), 2u);
   EXPECT_EQ(table.GetAccessCount(PackFileRef::OfKind(kKindImage), "CHARA"), 2u);
+}
+
+TEST(EngineSaveData, ReadFlagsOfTheGamesMessageIndexOutliveTheRun) {
+  files::PrivateTempFolder dir("zuksavewire");
+  const std::string root = dir.path() + "/game";
+  const std::string documents = dir.path() + "/Documents";
+  std::string error;
+  ASSERT_TRUE(tools::WriteSampleGame(root, false, {}, &error)) << error;
+  // Two scripts of 40 and 3 messages: 8-bit counters.
+  std::vector<uint8_t> index(32 + 2 * 40, 0);
+  StoreBE32(&index[4], 2);
+  StoreBE32(&index[32], 40);
+  StoreBE32(&index[72], 3);
+  StoreBE32(&index[76], 1);
+  ASSERT_TRUE(files::AtomicWriteFile(root + "/Top/__ZUKTRFReg__.top", index));
+  for (int run = 0; run < 2; ++run) {
+    platform::FakePlatform fake({640, 480});
+    fake.platform().instanceLockFolder = dir.path();
+    EngineProcessState process;
+    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
+    ASSERT_EQ(form.ReadCounterWidth(), 8);
+    form.LoadReadFlags(0);
+    EXPECT_EQ(form.TestAndCountRead(0, "Main", 39), run);
+    EXPECT_EQ(form.TestAndCountRead(0, "Main", 40), 256);
+    EXPECT_EQ(form.TestAndCountRead(1, "Other", 0), 256);  // not the held script
+    form.SetReadCount(2, 200);
+    EXPECT_EQ(form.GetReadCount(2), 200);
+  }
+  EXPECT_EQ(files::FileSize(documents + "/sample_trf.aks"), 16 + 2 * 24 + 40 + 8);
 }
 
 TEST(EngineSaveData, WithoutASaveFolderTheGameStillPlays) {
