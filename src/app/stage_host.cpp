@@ -67,6 +67,7 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   stage_->ResetWorkBuffers(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   stage_->SetOverlays(&objectLayer_);
   stage_->SetFrameWorkMask(&s.overlayMask);
+  stage_->SetWipeFigures(&script.wipeFigures());
   stage_->AllocEffectCells(display.Width, display.Height);
   targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_, layout_);
   loader_ = std::make_unique<ImageLoader>(files, *targets_);

@@ -411,6 +411,7 @@ int32_t ZUKScript::ExecuteInline(uint8_t* cmd, uint8_t op) {
     // Waits and small commands.
     case 130: return WaitCommand(cmd);
     case 69: return LayerMotionCommand(cmd);
+    case 64: return WipeFigureCommand(cmd);
     case 52:
       if (b6 == 0) params_.layerBFirst = false;
       if (b6 == 1) params_.layerBFirst = true;

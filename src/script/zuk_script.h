@@ -195,6 +195,15 @@ struct ScriptPresentation {
   uint8_t infoPlateAutoRedraw = 0;
 };
 
+// A polygon the shape wipe can grow over the screen: up to 256 points, x
+// then y, each in 1/256 of the shape's box.
+struct WipeFigure {
+  uint16_t count = 0;
+  std::array<uint8_t, 512> points{};
+};
+inline constexpr int kWipeFigureCount = 8;
+using WipeFigures = std::array<WipeFigure, kWipeFigureCount>;
+
 // A command handler of another subsystem: the interpreter, the whole command
 // (the instruction pointer already past it) and the installer's context.
 using CommandHandler = int32_t (*)(ZUKScript& script, const uint8_t* command, void* context);
@@ -211,6 +220,8 @@ class ZUKScript {
   ScenarioState& scenario() { return params_.live; }
   ScriptSwitches& switches() { return switches_; }
   LayerMotionState& layerMotion() { return layerMotion_; }
+  // The script's wipe figures (opcode 64); not saved with the game.
+  const WipeFigures& wipeFigures() const { return wipeFigures_; }
   ScriptPresentation& presentation() { return presentation_; }
 
   // --- Loaders -----------------------------------------------------------
@@ -411,6 +422,7 @@ class ZUKScript {
   int32_t MeasureCommand(const uint8_t* cmd);
   int32_t WaitCommand(const uint8_t* cmd);
   int32_t LayerMotionCommand(const uint8_t* cmd);
+  int32_t WipeFigureCommand(const uint8_t* cmd);
   int32_t UseCounterCommand(uint8_t* cmd);
   int32_t ReadCounterCommand(const uint8_t* cmd);
   int32_t BeepCommand(const uint8_t* cmd);
@@ -425,6 +437,7 @@ class ZUKScript {
   OParams params_;
   ScriptSwitches switches_;
   LayerMotionState layerMotion_;
+  WipeFigures wipeFigures_{};
   ScriptPresentation presentation_;
   std::vector<uint8_t> arena_;
   std::vector<uint8_t> routineBuffer_;

@@ -36,21 +36,38 @@ class Stage::OwnRoutines final : public TransitionRoutines {
   bool Crossfade(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
   bool AlphaFade(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
   bool AlphaFadeSoft(const TransitionCall& c, int, bool) override { return s_.CrossfadeTransition(c); }
-  bool RandomBlock(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
+  bool RandomBlock(const TransitionCall& c) override { return s_.RandomBlockTransition(c); }
   bool Mosaic(const TransitionCall& c, bool, int) override { return s_.CrossfadeTransition(c); }
   bool RippleWave(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
   bool RippleDissolve(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
   bool Morph(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
   bool TiledPattern(const TransitionCall& c, uint32_t pattern) override { return s_.TiledPatternSequence(c, pattern); }
-  bool ShapeWipe(const TransitionCall& c, uint32_t, int) override { return s_.CrossfadeTransition(c); }
-  bool Wipe(const TransitionCall& c, uint32_t, int, bool) override { return s_.CrossfadeTransition(c); }
-  bool PatternDissolve(const TransitionCall& c, int, uint32_t pattern) override {
-    return s_.TiledPatternSequence(c, pattern);
+  bool ShapeWipe(const TransitionCall& c, uint32_t shape, int bit) override {
+    return s_.ShapeWipeTransition(c, 2 * shape + static_cast<uint32_t>(bit & 1));
   }
-  bool Slide(const TransitionCall& c, uint32_t, int, bool, bool) override { return s_.CrossfadeTransition(c); }
-  bool LayerSlide(const TransitionCall& c, int, int) override { return s_.CrossfadeTransition(c); }
+  bool Wipe(const TransitionCall& c, uint32_t effect, int sub, bool) override {
+    switch (effect) {
+      case 0: return s_.BandWipeTransition(c, sub);
+      case 1: return s_.GradientWipeTransition(c, sub);
+      case 2: return s_.CheckerWipeTransition(c, sub);
+      case 3: return s_.CombWipeTransition(c, sub);
+      case 4: return s_.InterleaveWipeTransition(c, sub);
+      default: return s_.CrossfadeTransition(c);
+    }
+  }
+  bool PatternDissolve(const TransitionCall& c, int sub, uint32_t pattern) override {
+    return s_.PatternDissolveTransition(c, sub, pattern);
+  }
+  bool Slide(const TransitionCall& c, uint32_t effect, int sub, bool changed, bool pair) override {
+    return s_.SlideTransition(c, effect, sub, changed, pair);
+  }
+  bool LayerSlide(const TransitionCall& c, int layer, int sub) override {
+    return s_.LayerSlideInTransition(c, layer, sub);
+  }
   bool Tint(const TransitionCall& c, int, uint32_t) override { return s_.CrossfadeTransition(c); }
-  bool TileScatter(const TransitionCall& c, uint32_t, bool) override { return s_.CrossfadeTransition(c); }
+  bool TileScatter(const TransitionCall& c, uint32_t effect, bool) override {
+    return s_.TileScatterTransition(c, effect);
+  }
 
  private:
   Stage& s_;
@@ -63,6 +80,7 @@ Stage::Stage(StageBitmaps bitmaps, Extent display, StageServices& services, cons
   routines_ = own_.get();
   for (int i = 0; i < 16; ++i)
     for (int j = 0; j < 4; ++j) patternNibbles_[i][j] = (i >> (3 - j)) & 1 ? 0 : 4;
+  for (uint8_t& b : effectRandom_) b = static_cast<uint8_t>(RuntimeRand());
   const int w = display.Width, h = display.Height;
   for (TBitmap* b : {&bm_.baseStage, &bm_.stageBitmap, &bm_.oldScreen, &bm_.work}) EnsureSize(*b, w, h);
   // The stage picture has the frame scratch's size.

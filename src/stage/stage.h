@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "archive/dissolve_patterns.h"
@@ -79,6 +80,10 @@ class StageOverlays {
   // An alpha-fade pattern is loaded (effects 1 to 3 play it; without one
   // they run the crossfade).
   virtual bool AlphaFadePatternLoaded() { return false; }
+  // The screen flash holds the part animations (neither drawn nor
+  // advanced) while it runs: true before its first step, false after its
+  // last; the owner keeps and restores its own flags.
+  virtual void HoldPartAnimes(bool /*hold*/) {}
 };
 
 // One call of a transition routine: it draws each step into `stage`,
@@ -92,10 +97,12 @@ struct TransitionCall {
 };
 
 // The routines that the screen update selects; false reports a failed
-// precondition. The stage's own implementation runs the crossfade and the
-// tiled pattern sequence and hands every routine not built yet (mosaic,
-// ripples, morph, shape and band wipes, slides, tint, tile scatter) to the
-// crossfade, so a script still sees a transition.
+// precondition. The stage's own implementation runs the crossfade, the
+// tiled pattern sequence, the random blocks, the shape wipe, the wipes, the
+// pattern dissolve, the slides and the tile scatter, and hands every
+// routine not built yet (alpha-fade patterns, mosaic, ripples, morph, the
+// glow and wave-light bands, tint) to the crossfade, so a script still sees
+// a transition.
 class TransitionRoutines {
  public:
   virtual ~TransitionRoutines() = default;
@@ -232,6 +239,68 @@ class Stage {
   // is not 32-bit, a pattern outside the table or without stages.
   bool TiledPatternSequence(const TransitionCall& c, uint32_t pattern);
 
+  // New blocks of the step value's size (8 to a quarter of the smaller
+  // side) in a random order, four a step; false for pictures that are not
+  // 32-bit.
+  bool RandomBlockTransition(const TransitionCall& c);
+  // The shape of effect number `effect` (17 to 77: rectangle, ellipses,
+  // stars, the script's figures, some turning) grows over the old picture
+  // (even numbers) or shrinks over the new one (odd) in N steps; false for
+  // pictures that are not 32-bit.
+  bool ShapeWipeTransition(const TransitionCall& c, uint32_t effect);
+  // The script's figures for the shape wipe (none: every figure is empty).
+  void SetWipeFigures(const WipeFigures* figures) { figures_ = figures; }
+
+  // The wipes; `direction` 0 upward, 1 downward, 2 leftward, 3 rightward
+  // (4 to 7, the solid-colour kinds, go straight to the new picture).
+  // Bands of N rows or columns (1 to 8) of the new picture, one a step.
+  bool BandWipeTransition(const TransitionCall& c, int direction);
+  // Cells of N pixels fill line by line, one colour of the board, then the
+  // other in the opposite sense.
+  bool CheckerWipeTransition(const TransitionCall& c, int direction);
+  // Teeth 4N wide fill alternately from both ends in bands of N (at most 16).
+  bool CombWipeTransition(const TransitionCall& c, int direction);
+  // Even bands from one edge, odd ones from the other, two bands a step.
+  bool InterleaveWipeTransition(const TransitionCall& c, int direction);
+  // Bands of 16 blend in through a ramp N bands deep (N from 2 to 32).
+  bool GradientWipeTransition(const TransitionCall& c, int direction);
+  // Bands of the pattern's tile height run through the dissolve pattern's
+  // stages one after another; false for a pattern outside the table.
+  bool PatternDissolveTransition(const TransitionCall& c, int direction, uint32_t pattern);
+
+  // The slides; N is the distance per step in pixels. `effect`: 0 push,
+  // 1 slide in, 2 slide out, 4 squeeze and stretch, 5 squeeze and slide,
+  // 6 slide and stretch, 7 split, 8 four-way split, 9 to 14 the comb
+  // pushes and slides (`pairFlag`: only where the character layers cover).
+  // `changedOnly`: pixels equal in both pictures are never written.
+  bool SlideTransition(const TransitionCall& c, uint32_t effect, int direction, bool changedOnly, bool pairFlag);
+  // Character layer 0 (A) or 1 (B) slides in from an edge to its place over
+  // the old picture; no closing present (the caller repaints).
+  bool LayerSlideInTransition(const TransitionCall& c, int layer, int direction);
+
+  // Variant 0 to 6: the old picture's 4 x 4 tiles fall, fly or burst away;
+  // 7 and 8: the new picture's tiles fly in and land. Each step lasts the
+  // step time; larger variants show the new picture at once.
+  bool TileScatterTransition(const TransitionCall& c, uint32_t variant);
+
+  // --- Shake and flash ---------------------------------------------------------
+  // Three jumps of the view to different random offsets of the amplitude
+  // (low 16 bits of `amplitudeAndSubSteps`), each in sub-steps (high 16
+  // bits, at least 1) of `stepTime`, black showing where the picture moved
+  // away; then `source` of `picture` at rest. Skip input does not stop it.
+  // False when the picture has no reachable pixels.
+  bool ShakeScreen(const TRect& dest, uint32_t stepTime, uint32_t amplitudeAndSubSteps, const TRect& source,
+                   const TBitmap& picture);
+  // A colour (low 24 bits, red lowest) rises to its opacity (top 8 bits)
+  // in `steps` - 1 steps of 10 ms, is held `holdTime` ms, then the picture
+  // returns. The part animations are held meanwhile. False when the
+  // picture has no reachable pixels.
+  bool FlashScreen(const TRect& dest, uint32_t colourWord, uint32_t holdTime, int steps, const TRect& source,
+                   const TBitmap& picture);
+
+  // 0 .. count - 1 in a random cyclic order (no entry stays in place).
+  void ShuffleIndices(std::span<uint32_t> entries);
+
   // The skip and the final present of a routine: `new` onto BaseStage, shown
   // clean without a deadline.
   void PresentFinal(const TransitionCall& c);
@@ -244,6 +313,19 @@ class Stage {
   bool Dispatch(int32_t kind, uint32_t effect, uint32_t speedLevel, bool changedPixelsOnly);
   void ComposeWithObjects(const TRect& dest);
   bool SkipInput();
+  // The run-time library's generator (never reseeded), and the tile
+  // scatter's table of its low bytes with its running index.
+  uint32_t RuntimeRand();
+  uint32_t DrawEffectRandom();
+  uint32_t StepDeadline(const TransitionCall& c, int32_t minimum = 1);
+  // Work (0, 0, W, H) onto the stage at the area: plainly, or through the
+  // equal-pixel mask when one is given.
+  void CopyWorkToStage(const TransitionCall& c, const TBitmap* equalMask);
+  bool PlainSlide(const TransitionCall& c, uint32_t effect, int direction, const TBitmap* equalMask);
+  bool SplitTransition(const TransitionCall& c, int direction, const TBitmap* equalMask);
+  bool FourWaySplitTransition(const TransitionCall& c, int direction, const TBitmap* equalMask);
+  bool CombSlideTransition(const TransitionCall& c, uint32_t effect, int direction, const TBitmap* equalMask,
+                           bool pairFlag);
 
   StageBitmaps bm_;
   Extent display_;
@@ -260,7 +342,17 @@ class Stage {
   std::array<std::array<uint8_t, 4>, 16> patternNibbles_{};
   TBitmap* frameWorkMask_ = nullptr;
   EffectCellTable effectCells_;
+  const WipeFigures* figures_ = nullptr;
+  uint32_t randState_ = 1;
+  std::array<uint8_t, 1024> effectRandom_{};
+  uint32_t effectRandomIndex_ = 0;
 };
+
+// The 1-bit mask of the pixels equal (all four bytes) in both pictures,
+// the size of the smaller rectangle: bit 1 where equal, so a copy through
+// it (CopyThroughMask) writes only the changed pixels.
+TBitmap BuildEqualPixelMask(const TBitmap& oldPicture, const TRect& oldRect, const TBitmap& newPicture,
+                            const TRect& newRect);
 
 // True when a and b overlap; `out` (when given) receives the overlap, or
 // (0, 0, 0, 0).
