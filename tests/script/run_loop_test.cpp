@@ -186,7 +186,7 @@ TEST_F(ScriptTest, MissingCalledScriptFailsWithItsMessage) {
 TEST_F(ScriptTest, EveryOpcodeReachesItsOperationOrIsSteppedOver) {
   static std::vector<int> reached;
   static std::set<int> interpreterOps = {0,  1,  2,  3,  4,  5,  6,  10, 11, 12, 15, 18, 19, 20, 21, 22, 23, 28, 29,
-                                         30, 31, 32, 33, 34, 35, 52, 56, 57, 58, 69, 73, 76, 84, 88, 89, 90, 91, 92, 93,
+                                         30, 31, 32, 33, 34, 35, 52, 56, 57, 58, 64, 69, 73, 76, 84, 88, 89, 90, 91, 92, 93,
                                          111, 122, 130, 149, 155, 156, 179, 181};
   for (int op = 0; op < 256; ++op) {
     reached.clear();
