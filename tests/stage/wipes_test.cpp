@@ -47,7 +47,7 @@ TEST_F(TransitionTest, WipeSteps) {
       {"interleave rows", &Stage::InterleaveWipeTransition, 1, 4, 7, 1,
        [](int, int y) { return y < 4 || y >= 20; }},
       {"interleave rows, step 2", &Stage::InterleaveWipeTransition, 0, 4, 7, 3,
-       [](int, int y) { return y < 4 || y >= 16 || (y >= 8 && y < 12); }},
+       [](int, int y) { return y < 4 || y >= 20 || (y >= 8 && y < 16); }},
       // 16 > 24 / 4: bands of 12, one step.
       {"interleave wide bands", &Stage::InterleaveWipeTransition, 1, 16, 3, 1, [](int, int) { return true; }},
       {"interleave columns", &Stage::InterleaveWipeTransition, 3, 4, 9, 1,
