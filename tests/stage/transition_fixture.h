@@ -12,7 +12,7 @@
 namespace zuk::testing {
 
 class TransitionTest : public StageFixture {
- protected:
+ public:
   static constexpr int kW = 32, kH = 24;
   TBitmap oldPic = Coded(0), newPic = Coded(255);
   std::vector<TBitmap> shots;
@@ -39,12 +39,14 @@ class TransitionTest : public StageFixture {
       for (int x = 0; x < kW; ++x) b.SetPixel(x, y, MakePixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), red, 0));
     return b;
   }
-  TransitionCall Call(int n, int t) {
-    return TransitionCall{baseStage, stage->displayRect(), newPic, oldPic, TransitionTiming{n, t}};
-  }
   // The pixel of the old (or new) picture at (sx, sy).
   static uint32_t Old(int sx, int sy) { return static_cast<uint32_t>(sx | sy << 8); }
   static uint32_t New(int sx, int sy) { return static_cast<uint32_t>(sx | sy << 8 | 0xFF0000); }
+
+ protected:
+  TransitionCall Call(int n, int t) {
+    return TransitionCall{baseStage, stage->displayRect(), newPic, oldPic, TransitionTiming{n, t}};
+  }
   // Each pixel as 'N' (the new picture in place), 'O' (the old one in
   // place), 'n' / 'o' (moved) or '?'.
   static std::vector<std::string> Map(const TBitmap& b) {
