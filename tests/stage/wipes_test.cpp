@@ -184,3 +184,36 @@ TEST_F(TransitionTest, PatternDissolveRefusesAMissingPattern) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+// The screen update reaches the stage's own routines with the table's
+// timing.
+TEST_F(TransitionTest, ScreenUpdateRunsTheBuiltTransitions) {
+  struct Case {
+    int32_t kind;
+    uint32_t effect;
+    uint32_t level;
+    bool ok;
+    size_t presents;
+  };
+  const Case cases[] = {
+      {17, 0, 0, true, 4},     // bands of 8
+      {16, 2, 4, true, 33},    // checker cells of 16: 32 steps
+      {8, 4, 0, true, 6},      // 24 random blocks of 6
+      {8, 18, 4, true, 9},     // rectangle in 8 steps
+      {24, 0, 0, true, 3},     // push, 12 a step
+      {24, 7, 0, true, 3},     // split: halves of 12, 6 a step
+      {64, 9, 0, true, 1},     // a scatter variant without motion
+      {16, 0x1000, 0, false, 0},  // no pattern table
+  };
+  for (const Case& c : cases) {
+    Reset();
+    EXPECT_EQ(stage->UpdateScreen(c.kind, c.effect, c.level, RGBColor(0, 0, 0), false), c.ok) << c.kind;
+    EXPECT_EQ(services.presents.size(), c.presents) << c.kind << " " << c.effect;
+  }
+}
+
+}  // namespace
+}  // namespace zuk::testing

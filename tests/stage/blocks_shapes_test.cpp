@@ -1,0 +1,268 @@
+// Random blocks, the shape wipe with its regions, the tile scatter, the
+// screen shake and the screen flash on small coded pictures.
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+#include "raster/composite.h"
+#include "stage/shape_region.h"
+#include "stage/transition_fixture.h"
+
+namespace zuk::testing {
+namespace {
+
+// --- Random blocks ------------------------------------------------------------------
+
+TEST_F(TransitionTest, RandomBlocksFourAStepUntilWhole) {
+  // Blocks of 8 are cut to a quarter of 24: 6 x 4 blocks of 6 (the last
+  // column 2 wide), 4 a step: 6 steps, the last one clean, no closing present.
+  EXPECT_TRUE(stage->RandomBlockTransition(Call(8, 10)));
+  ASSERT_EQ(shots.size(), 6u);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const auto map = Map(shots[i]);
+    int newBlocks = 0;
+    for (int by = 0; by < 4; ++by)
+      for (int bx = 0; bx < 6; ++bx) {
+        const char first = map[size_t(by * 6)][size_t(bx * 6)];
+        for (int y = by * 6; y < by * 6 + 6; ++y)
+          for (int x = bx * 6; x < std::min(bx * 6 + 6, kW); ++x) ASSERT_EQ(map[size_t(y)][size_t(x)], first);
+        newBlocks += first == 'N';
+      }
+    EXPECT_EQ(newBlocks, 4 * static_cast<int>(i + 1)) << i;
+  }
+  EXPECT_EQ(Map(shots.back()), AllNew());
+  EXPECT_EQ(services.presents[1].time, 1000u + 20);
+
+  Reset();
+  SkipAt(2);
+  stage->RandomBlockTransition(Call(8, 10));
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(Map(shots[2]), AllNew());
+}
+
+TEST_F(TransitionTest, RandomBlocksRefuseOtherPictures) {
+  TBitmap grey(kW, kH, TPixelFormat::pf8bit);
+  EXPECT_FALSE(stage->RandomBlockTransition(
+      TransitionCall{baseStage, stage->displayRect(), grey, oldPic, TransitionTiming{8, 10}}));
+  EXPECT_TRUE(shots.empty());
+}
+
+TEST_F(StageFixture, ShuffleIndicesMovesEveryEntry) {
+  for (size_t count : {1u, 2u, 8u, 300u}) {
+    std::vector<uint32_t> v(count, 77);
+    stage->ShuffleIndices(v);
+    std::vector<uint32_t> sorted = v;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<uint32_t> all(count);
+    std::iota(all.begin(), all.end(), 0u);
+    EXPECT_EQ(sorted, all) << count;
+    for (size_t i = 0; i < count && count > 1; ++i) EXPECT_NE(v[i], i) << count;
+  }
+}
+
+// --- Shape wipe -----------------------------------------------------------------------
+
+TEST(ShapeRegion, PolygonAndEllipseRows) {
+  const RegionPoint square[] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  EXPECT_EQ(PolygonSpans(square, TRect{0, 0, 10, 10}),
+            (std::vector<RegionSpan>{{0, 0, 4}, {1, 0, 4}, {2, 0, 4}}));
+  EXPECT_EQ(PolygonSpans(square, TRect{2, 1, 10, 2}), (std::vector<RegionSpan>{{1, 2, 4}}));
+  // A pentagram filled by the winding rule keeps its centre.
+  const RegionPoint star[] = {{50, 0}, {83, 100}, {0, 33}, {100, 33}, {16, 100}};
+  bool centre = false;
+  for (const RegionSpan& s : PolygonSpans(star, TRect{0, 0, 100, 100}))
+    if (s.y == 50 && s.x0 <= 50 && s.x1 > 50) centre = true;
+  EXPECT_TRUE(centre);
+  const auto e = EllipseSpans(TRect{0, 0, 8, 4}, TRect{0, 0, 100, 100});
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[1], (RegionSpan{1, 0, 8}));
+  EXPECT_GT(e[0].x0, 0);
+  EXPECT_TRUE(PolygonSpans(std::span<const RegionPoint>(square, 2), TRect{0, 0, 10, 10}).empty());
+}
+
+TEST_F(TransitionTest, RectangleWipeGrowsAndShrinks) {
+  // 4 steps: dx 8, dy 6; the box starts at (12, 9)-(20, 15) and grows by
+  // 4 and 3 on each side.
+  EXPECT_TRUE(stage->ShapeWipeTransition(Call(4, 10), 18));
+  ASSERT_EQ(shots.size(), 5u);
+  EXPECT_EQ(Map(shots[0]), Expect([](int x, int y) { return x >= 12 && x < 20 && y >= 9 && y < 15; }));
+  EXPECT_EQ(Map(shots[1]), Expect([](int x, int y) { return x >= 8 && x < 24 && y >= 6 && y < 18; }));
+  EXPECT_EQ(Map(shots[4]), AllNew());
+  // Odd numbers shrink the old picture over the new one.
+  Reset();
+  stage->ShapeWipeTransition(Call(1, 10), 19);  // steps 1 act as 2
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(Map(shots[0]), Expect([](int, int) { return false; }));
+  EXPECT_EQ(Map(shots[1]), Expect([](int x, int y) { return !(x >= 8 && x < 24 && y >= 6 && y < 18); }));
+  EXPECT_EQ(Map(shots[2]), AllNew());
+}
+
+TEST_F(TransitionTest, CircleStarAndFigures) {
+  // The circle's box is 48 square, 12 a step: 12 wide at first around (16, 12).
+  stage->ShapeWipeTransition(Call(4, 10), 20);
+  ASSERT_EQ(shots.size(), 5u);
+  EXPECT_EQ(Map(shots[0])[12][16], 'N');
+  EXPECT_EQ(Map(shots[0])[12][23], 'O');
+  EXPECT_EQ(Map(shots[0])[6][10], 'O');  // outside the circle, inside its box
+  EXPECT_EQ(Map(shots[3]), AllNew());
+  // Turning stars still end on the new picture.
+  for (uint32_t e : {24u, 27u, 28u}) {
+    Reset();
+    stage->ShapeWipeTransition(Call(4, 10), e);
+    ASSERT_EQ(shots.size(), 5u) << e;
+    EXPECT_EQ(Map(shots.back()), AllNew()) << e;
+  }
+  // Figure 0 as a full square grows like a box; without points, and for
+  // numbers that name no shape, only the closing step shows.
+  WipeFigures figures{};
+  figures[0].count = 4;
+  const uint8_t square[] = {0, 0, 255, 0, 255, 255, 0, 255};
+  std::copy(std::begin(square), std::end(square), figures[0].points.begin());
+  stage->SetWipeFigures(&figures);
+  Reset();
+  stage->ShapeWipeTransition(Call(4, 10), 30);
+  ASSERT_EQ(shots.size(), 5u);
+  EXPECT_EQ(Map(shots[0])[12][16], 'N');
+  EXPECT_EQ(Map(shots[0])[0][0], 'O');
+  for (uint32_t e : {36u, 17u, 78u}) {
+    Reset();
+    stage->ShapeWipeTransition(Call(4, 10), e);
+    ASSERT_EQ(shots.size(), 1u) << e;
+    EXPECT_EQ(Map(shots[0]), AllNew()) << e;
+  }
+  TBitmap grey(kW, kH, TPixelFormat::pf8bit);
+  EXPECT_FALSE(stage->ShapeWipeTransition(
+      TransitionCall{baseStage, stage->displayRect(), newPic, grey, TransitionTiming{4, 10}}, 18));
+}
+
+// --- Tile scatter ----------------------------------------------------------------------
+
+TEST_F(TransitionTest, TileScatterVariantsEndOnTheNewPicture) {
+  for (uint32_t variant = 0; variant <= 8; ++variant) {
+    Reset();
+    EXPECT_TRUE(stage->TileScatterTransition(Call(1, 10), variant));
+    ASSERT_GE(shots.size(), 2u) << variant;
+    EXPECT_LT(shots.size(), 4000u) << variant;
+    for (const TBitmap& s : shots)
+      for (const std::string& row : Map(s)) ASSERT_EQ(row.find('?'), std::string::npos) << variant;
+    EXPECT_EQ(Map(shots.back()), AllNew()) << variant;
+    EXPECT_EQ(services.presents[1].time - services.presents[0].time, 10u) << variant;
+  }
+  // Scatter: the first step shows the new picture behind the old tiles,
+  // some of which have moved.
+  Reset();
+  stage->TileScatterTransition(Call(1, 10), 1);
+  const auto first = Map(shots[0]);
+  int moved = 0, uncovered = 0;
+  for (const std::string& row : first) {
+    moved += static_cast<int>(std::count(row.begin(), row.end(), 'o'));
+    uncovered += static_cast<int>(std::count(row.begin(), row.end(), 'N'));
+  }
+  EXPECT_GT(moved, 0);
+  EXPECT_GT(uncovered, 0);
+  // Gather: the new tiles fly in over the old picture (the fastest land
+  // at once).
+  Reset();
+  stage->TileScatterTransition(Call(1, 10), 7);
+  int oldLeft = 0, newIn = 0;
+  for (const std::string& row : Map(shots[0])) {
+    oldLeft += static_cast<int>(std::count(row.begin(), row.end(), 'O'));
+    newIn += static_cast<int>(std::count_if(row.begin(), row.end(), [](char ch) { return ch == 'N' || ch == 'n'; }));
+  }
+  EXPECT_GT(oldLeft, 0);
+  EXPECT_GT(newIn, 0);
+  // Variants that set up no motion show the new picture at once.
+  Reset();
+  stage->TileScatterTransition(Call(1, 10), 9);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(Map(shots[0]), AllNew());
+}
+
+TEST_F(StageFixture, TileScatterLeavesColumnsBeyondTheTiles) {
+  // 34 wide: columns 32 and 33 belong to no tile.
+  Make(34, 24);
+  const TBitmap oldPic = Solid(34, 24, 10, 10, 10), newPic = Solid(34, 24, 200, 200, 200);
+  baseStage.CopyRect(TRect{0, 0, 34, 24}, oldPic, TRect{0, 0, 34, 24});
+  for (uint32_t variant : {3u, 8u}) {
+    services.presents.clear();
+    stage->TileScatterTransition(TransitionCall{baseStage, TRect{0, 0, 34, 24}, newPic, oldPic, {1, 5}}, variant);
+    ASSERT_GE(services.presents.size(), 2u);
+    const uint32_t shown = Rgb(services.presents[0].pixels, 33, 5);
+    EXPECT_EQ(shown, variant == 3 ? 0xC8C8C8u : 0x0A0A0Au) << variant;
+  }
+}
+
+// --- Shake and flash -------------------------------------------------------------------
+
+TEST_F(TransitionTest, ShakeJumpsToThreeDifferentOffsets) {
+  const TRect d = stage->displayRect();
+  EXPECT_TRUE(stage->ShakeScreen(d, 10, 4, d, newPic));  // amplitude 4, one sub-step
+  ASSERT_EQ(shots.size(), 4u);
+  std::set<std::pair<int, int>> offsets;
+  for (size_t i = 0; i < 3; ++i) {
+    // The picture moved by (dx, dy), each -4, 0 or 4, never (0, 0).
+    const uint32_t v = Rgb(shots[i], 10, 10);
+    ASSERT_EQ(v >> 16, 0xFFu) << i;
+    const int dx = 10 - static_cast<int>(v & 255), dy = 10 - static_cast<int>(v >> 8 & 255);
+    EXPECT_TRUE(std::abs(dx) == 4 || dx == 0) << dx;
+    EXPECT_TRUE(std::abs(dy) == 4 || dy == 0) << dy;
+    EXPECT_FALSE(dx == 0 && dy == 0);
+    offsets.insert({dx, dy});
+    // Black where the picture moved away.
+    const int bx = dx > 0 ? 0 : dx < 0 ? kW - 1 : -1;
+    if (bx >= 0) {
+      EXPECT_EQ(Rgb(shots[i], bx, 10), 0u);
+    }
+    EXPECT_EQ(services.presents[i].time, 1000u + 10 * (i + 1));
+  }
+  EXPECT_EQ(offsets.size(), 3u);
+  EXPECT_EQ(Map(shots[3]), AllNew());  // at rest
+
+  // Two sub-steps: the half-way offset first.
+  Reset();
+  stage->ShakeScreen(d, 10, 4 | 2u << 16, d, newPic);
+  ASSERT_EQ(shots.size(), 7u);
+  const uint32_t half = Rgb(shots[0], 10, 10), whole = Rgb(shots[1], 10, 10);
+  const int hx = 10 - static_cast<int>(half & 255), wx = 10 - static_cast<int>(whole & 255);
+  // View position x is 2 X then 4 X: the picture moves by 4 - 2 X, then 4 - 4 X.
+  EXPECT_EQ(hx * 2, wx + 4);
+}
+
+class FlashOverlays : public StageOverlays {
+ public:
+  std::vector<bool> holds;
+  void HoldPartAnimes(bool hold) override { holds.push_back(hold); }
+};
+
+TEST_F(TransitionTest, FlashRampsHoldsAndReturns) {
+  FlashOverlays overlays;
+  stage->SetOverlays(&overlays);
+  const TRect d = stage->displayRect();
+  const uint32_t white = 0xFF000000u | 0xFFFFFF;
+  EXPECT_TRUE(stage->FlashScreen(d, white, 50, 4, d, newPic));
+  // Ramp opacities 63, 127, 191 for 10 ms each, the solid colour, the hold.
+  ASSERT_EQ(shots.size(), 5u);
+  const int opacities[] = {63, 127, 191};
+  for (int i = 0; i < 3; ++i) {
+    TBitmap expected = newPic;
+    FillAlpha(expected, d, static_cast<TColor>(0xFFFFFF), Opacity(static_cast<uint8_t>(opacities[i])));
+    EXPECT_EQ(Rgb(shots[size_t(i)], 7, 7), Rgb(expected, 7, 7)) << i;
+    EXPECT_EQ(services.presents[size_t(i)].time, 1000u + 10 * (i + 1));
+  }
+  EXPECT_EQ(Rgb(shots[3], 7, 7), 0xFFFFFFu);
+  EXPECT_EQ(Map(shots[4]), AllNew());
+  EXPECT_EQ(services.presents[4].time, services.presents[3].time + 50);
+  EXPECT_EQ(overlays.holds, (std::vector<bool>{true, false}));
+
+  // Opacity 200 is drawn by the alpha fill; no steps means no ramp.
+  Reset();
+  stage->FlashScreen(d, 200u << 24 | 0xFFFFFF, 0, 0, d, newPic);
+  ASSERT_EQ(shots.size(), 2u);
+  TBitmap expected = newPic;
+  FillAlpha(expected, d, static_cast<TColor>(0xFFFFFF), Opacity(200));
+  EXPECT_EQ(Rgb(shots[0], 7, 7), Rgb(expected, 7, 7));
+  stage->SetOverlays(nullptr);
+}
+
+}  // namespace
+}  // namespace zuk::testing
