@@ -18,13 +18,17 @@ namespace {
 
 class NullServices : public StageServices {
  public:
-  uint32_t Now() override { return 0; }
+  // Every reading is a second later, so a step's wait ends at once.
+  uint32_t Now() override { return clock_ += 1000; }
   void SpinPause() override {}
   void Sleep(uint32_t) override {}
   void Pump() override {}
   void ProcessMessages() override {}
   void Present(const TBitmap&, const TRect&) override {}
   bool IsKeyDown(uint16_t) override { return false; }
+
+ private:
+  uint32_t clock_ = 0;
 };
 
 TBitmap Noise(int w, int h, TPixelFormat f, uint32_t seed) {
@@ -112,6 +116,40 @@ void BM_PatternDissolveStep8Bit(benchmark::State& state) {
   SetMmxAvailable(false);
 }
 
+// One step of the stage's own routines, run through the routine itself on
+// a stage whose presenter does nothing: a band wipe (bands of 8 rows, the
+// whole height so every step copies one band) and a push (one full work
+// picture composed and copied per step). Reported per step.
+void BM_BandWipeStep(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TRect dest{0, 0, s.w, s.h};
+  const int steps = (s.h + 7) / 8;
+  for (auto _ : state) {
+    s.stage->BandWipeTransition(TransitionCall{s.baseStage, dest, s.stageBitmap, s.oldScreen, {8, 0}}, 1);
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_step"] = benchmark::Counter(
+      steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  SetMmxAvailable(false);
+}
+
+void BM_PushSlideStep(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TRect dest{0, 0, s.w, s.h};
+  // 32 pixels a step over the height.
+  const int steps = (s.h + 31) / 32;
+  for (auto _ : state) {
+    s.stage->SlideTransition(TransitionCall{s.baseStage, dest, s.stageBitmap, s.oldScreen, {32, 0}}, 0, 0, false,
+                             false);
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_step"] = benchmark::Counter(
+      steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  SetMmxAvailable(false);
+}
+
 void BM_ComposeStage(benchmark::State& state) {
   SetVector(state);
   Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -134,6 +172,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_CrossfadeStep)->Apply(Sizes);
 BENCHMARK(BM_PatternDissolveStep1Bit)->Apply(Sizes);
 BENCHMARK(BM_PatternDissolveStep8Bit)->Apply(Sizes);
+BENCHMARK(BM_BandWipeStep)->Apply(Sizes);
+BENCHMARK(BM_PushSlideStep)->Apply(Sizes);
 BENCHMARK(BM_ComposeStage)->Apply(Sizes);
 
 }  // namespace
