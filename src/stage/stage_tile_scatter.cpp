@@ -48,7 +48,6 @@ bool Stage::TileScatterTransition(const TransitionCall& c, uint32_t variant) {
     return true;
   }
   const int cols = w >> 2, rows = h >> 2, cells = cols * rows;
-  if (effectCells_.columns != cols || effectCells_.rows != rows) AllocEffectCells(w, h);
   std::vector<EffectCell> grid(static_cast<size_t>(cells));
   for (int r = 0; r < rows; ++r)
     for (int col = 0; col < cols; ++col) {

@@ -266,3 +266,49 @@ TEST_F(TransitionTest, FlashRampsHoldsAndReturns) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+namespace zuk::testing {
+namespace {
+
+// Areas too small for a step and step values of 0 or far too large: every
+// routine still ends, on the new picture.
+TEST_F(TransitionTest, TinyAreasAndOddStepValuesEnd) {
+  const DissolvePatternTable table = [] {
+    std::vector<uint8_t> p(kDissolveHeaderSize, 0);
+    p[0] = kDissolveFormat;
+    p[76] = 2;
+    p[77] = 1;
+    p[78] = 3;
+    p.insert(p.end(), 6, 0x55);
+    DissolvePatternTable t;
+    EXPECT_TRUE(t.Append(p));
+    return t;
+  }();
+  stage->SetDissolvePatterns(&table);
+  for (const TRect area : {TRect{0, 0, 0, 0}, TRect{0, 0, 1, 1}, TRect{0, 0, 3, 2}, TRect{5, 4, 7, 24}}) {
+    for (int n : {0, 1, 300}) {
+      for (int dir = 0; dir < 4; ++dir) {
+        const TransitionCall c{baseStage, area, newPic, oldPic, TransitionTiming{n, 0}};
+        std::vector<bool> results = {
+            stage->BandWipeTransition(c, dir),      stage->CheckerWipeTransition(c, dir),
+            stage->CombWipeTransition(c, dir),      stage->InterleaveWipeTransition(c, dir),
+            stage->GradientWipeTransition(c, dir),  stage->PatternDissolveTransition(c, dir, 0),
+            stage->LayerSlideInTransition(c, 0, dir), stage->RandomBlockTransition(c),
+            stage->ShapeWipeTransition(c, 20 + static_cast<uint32_t>(dir)), stage->TileScatterTransition(c, 6 + dir),
+        };
+        for (uint32_t e : {0u, 2u, 4u, 7u, 8u, 9u, 12u, 13u})
+          results.push_back(stage->SlideTransition(c, e, dir, true, false));
+        for (bool r : results) EXPECT_TRUE(r);
+        if (!area.IsEmpty()) {
+          stage->SlideTransition(c, 0, dir, false, false);
+          EXPECT_EQ(Rgb(baseStage, area.Left, area.Top), New(area.Left, area.Top));
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(stage->ShakeScreen(TRect{0, 0, 1, 1}, 0, 0, TRect{0, 0, 1, 1}, newPic));
+  EXPECT_TRUE(stage->FlashScreen(TRect{0, 0, 0, 0}, 0xFF000000u, 0, -3, TRect{0, 0, 0, 0}, newPic));
+}
+
+}  // namespace
+}  // namespace zuk::testing
