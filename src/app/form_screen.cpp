@@ -47,12 +47,23 @@ void FormScreen::CutToBlack() {
   stage->stage().UpdateScreen(0, 0, 0, TColor{}, false);
 }
 
+// Both play over the whole display from the stage picture.
 void FormScreen::FlashScreen(const FlashPreset& preset) {
-  if (flash) flash(preset);
+  FormStage* stage = form_.stage();
+  if (!stage) return;
+  const TRect all = stage->stage().displayRect();
+  stage->stage().FlashScreen(all, preset.argb, static_cast<uint32_t>(preset.holdMs), preset.fadeInSteps, all,
+                             form_.surfaces().baseStage);
 }
 
 void FormScreen::ShakeScreen(const ShakePreset& preset) {
-  if (shake) shake(preset);
+  FormStage* stage = form_.stage();
+  if (!stage) return;
+  const TRect all = stage->stage().displayRect();
+  const uint32_t amplitudeAndSubSteps =
+      (static_cast<uint32_t>(preset.subSteps) << 16) | static_cast<uint32_t>(preset.amplitude & 0xFFFF);
+  stage->stage().ShakeScreen(all, static_cast<uint32_t>(preset.stepMs), amplitudeAndSubSteps, all,
+                             form_.surfaces().baseStage);
 }
 
 void FormScreen::ResetElapsedTime() { form_.ResetElapsedTime(); }

@@ -4,8 +4,6 @@
 // clock.
 #pragma once
 
-#include <functional>
-
 #include "commands/screen_commands.h"
 
 namespace zuk {
@@ -26,10 +24,6 @@ class FormScreen final : public ScreenCommandHost {
   void ShakeScreen(const ShakePreset& preset) override;
   void ResetElapsedTime() override;
   platform::MessageAnswer AskQuestion(int type, uint8_t buttonMask, std::string_view text) override;
-
-  // The stage's flash and shake, when the stage offers them.
-  std::function<void(const FlashPreset&)> flash;
-  std::function<void(const ShakePreset&)> shake;
 
  private:
   TEngineMainForm& form_;

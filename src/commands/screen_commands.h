@@ -15,8 +15,8 @@
 
 namespace zuk {
 
-// A flash preset: fade-in steps of 10 ms, the hold and the colour (alpha in
-// the top byte, then red, green, blue).
+// A flash preset: fade-in steps of 10 ms, the hold and the colour (its
+// opacity in the top byte over a Windows colour, red lowest).
 struct FlashPreset {
   int fadeInSteps;
   int holdMs;
