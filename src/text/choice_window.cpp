@@ -241,7 +241,8 @@ bool ChoiceWindow::DrawChoiceWindow(TBitmap& target, const TRect& clip) {
                         choicePopupRect.Top + pitch * (index + 1)},
                   clip, colours[3]);
   }
-  DrawRoundedOutline(target, clip,
+  // The outline stays inside the frame, which is what closing redraws.
+  DrawRoundedOutline(target, Intersect(clip, choiceFrameRect),
                      TRect{choiceFrameRect.Left + 2, choiceFrameRect.Top + 2, choiceFrameRect.Right - 1,
                            choiceFrameRect.Bottom - 1},
                      12, 4, ColourOf(colours[0]));
