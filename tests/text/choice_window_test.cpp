@@ -150,6 +150,27 @@ TEST_F(ChoiceWindowTest, PopupDrawsFillOutlineBarAndTexts) {
   EXPECT_EQ(Rgb(clipped, p.Right + 4, p.Top + 25), 0u);
 }
 
+TEST_F(ChoiceWindowTest, DoubleSizeTextsAreReducedOntoThePopup) {
+  auto& colours = script_.presentation().choiceColours;
+  colours = {0x00FF00, 0xFF800000, 0xFFFFFF, 0xFF0000FF};
+  window_.font.style = platform::kFontBold;  // solid glyph boxes
+  SetChoices({"ab"});
+  window_.choiceDoubleSize = true;
+  window_.PrepareTextBitmap(24);
+  window_.BuildChoicePopup(kMessageWindow);
+  const TRect p = window_.choicePopupRect;
+  TBitmap target(640, 480, TPixelFormat::pf32bit);
+  window_.DrawChoiceWindow(target, target.BoundsRect());
+  // The box of "a" is 15 x 31 double-size pixels from (0, 2): whole blocks
+  // inside it are the text colour, the block on its right edge half; "b"
+  // follows 16 double-size pixels on.
+  EXPECT_EQ(Rgb(target, p.Left + 2, p.Top + 5), 0xFFFFFFu);
+  const uint32_t edge = Rgb(target, p.Left + 7, p.Top + 5);
+  EXPECT_NE(edge, 0xFFFFFFu);
+  EXPECT_NE(edge, 0x000080u);
+  EXPECT_EQ(Rgb(target, p.Left + 16, p.Top + 5), 0x000080u);  // behind the text
+}
+
 TEST_F(ChoiceWindowTest, ChipPlacementIsValidOnlyWhenAChipAndItsInsetsFit) {
   struct Case {
     const char* what;
