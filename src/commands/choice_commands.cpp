@@ -12,6 +12,7 @@ namespace {
 
 constexpr int32_t kGoOn = 0;
 constexpr int32_t kError = 3;
+constexpr int32_t kCoordinateLimit = 1 << 20;
 
 // A byte of the command; 0 beyond its length.
 uint8_t At(const uint8_t* cmd, int k) { return k < cmd[0] ? cmd[k] : 0; }
@@ -53,7 +54,9 @@ void ChoiceCommands::Install() {
 int32_t ChoiceCommands::Value(const uint8_t* cmd, int offset, bool immediate) {
   if (offset + 2 > cmd[0]) return 0;
   const int32_t v = script_.Value16(cmd + offset, immediate);
-  return immediate ? static_cast<int16_t>(v) : v;
+  // Variables may hold any 32-bit value; far beyond any stage it only
+  // matters that the layout's sums cannot overflow.
+  return immediate ? static_cast<int16_t>(v) : std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
 int32_t ChoiceCommands::ClearChoicesCommand(const uint8_t*) {
@@ -191,12 +194,14 @@ int32_t ChoiceCommands::SetMenuPictChipCommand(const uint8_t* cmd) {
   chip.glyphCount = At(cmd, 8) == 0 ? 2 : At(cmd, 8);
   chip.cellsAcross = (At(cmd, 6) & 0x80) != 0;
   if (chip.glyphCount != 2) {
+    script_.switches().chipChoiceMode = 0;  // no chips to show any more
     script_.ShowScriptError(kMsgBadChipGlyphCount);
     return kError;
   }
   PackFileRef ref = cmd[0] >= 20 ? PackFileRef::FromBytes(cmd + 16) : PackFileRef::OfKind(kKindImage);
   if (!host_.LoadChipPicture(ref, name, ColourKeyAt(cmd, 12)) || !chip.image || chip.image->Empty()) {
     chip = text::MenuPictChipState{};
+    script_.switches().chipChoiceMode = 0;
     script_.ShowScriptError(kMsgChipLoadFailed);
     return kError;
   }

@@ -284,6 +284,13 @@ TEST_F(ChoiceCommandsTest, AreaAndInsetsOperands) {
   EXPECT_EQ(window.textInset.bottom, -4);  // immediates are signed
   EXPECT_EQ(window.fillInset.left, 1);
   EXPECT_EQ(window.fillInset.bottom, -4);
+  // Far-off values from variables are held where sums cannot overflow.
+  global(4) = INT32_MIN;
+  global(5) = INT32_MAX;
+  ScriptAssembler far;
+  Area(far, {Var(Global(4)), Imm(0), Var(Global(5)), Imm(10)});
+  EXPECT_EQ(Run(far), 0);
+  EXPECT_EQ(RectText(window.choiceAreaRect), "-1048576,0,1048576,10");
   ScriptAssembler b;
   TwoInsets(b, {Imm(1), Imm(2), Imm(3), Imm(4), Imm(5), Imm(6), Imm(7), Var(Global(3))});
   EXPECT_EQ(Run(b), 0);
@@ -347,6 +354,7 @@ TEST_F(ChoiceCommandsTest, ChipFailuresShowTheirMessageAndClearTheState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     plateHost.scriptHost.boxes.clear();
+    script().switches().chipChoiceMode = 1;
     ScriptAssembler a;
     Chip(a, c.name, false, 0, c.glyphs);
     EXPECT_EQ(Run(a), kScriptError);
@@ -355,6 +363,7 @@ TEST_F(ChoiceCommandsTest, ChipFailuresShowTheirMessageAndClearTheState) {
     EXPECT_FALSE(window.chip.image);
     EXPECT_FALSE(window.chip.valid);
     EXPECT_EQ(window.chip.chipWidth, -1);
+    EXPECT_EQ(script().switches().chipChoiceMode, 0);  // no chips left to show
   }
 }
 
