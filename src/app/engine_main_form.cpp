@@ -51,6 +51,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   sw.choiceGap = 8;             // 0xE03E
   sw.choiceLeftAligned = 1;     // 0xE03F
   sw.chipMaxGap = 32;           // 0xE044
+  sw.chipFillAfter = 1;         // 0xE046
   sw.snapshotScaleMode = 1;     // 0xE04E
 
   // The tile scatter draws from these bytes.
@@ -161,8 +162,17 @@ void TEngineMainForm::InitSecondStage() {
   messageWindow_->SetNamePlate(&namePlate_->plate());
   SetMessageDecorations(&namePlate_->plate());
   screen_ = std::make_unique<FormScreen>(*this, *script_);
+  choiceWindow_ = std::make_unique<FormChoiceWindow>(*this, *stage_, *messageWindow_, *script_, surfaces_.choiceText);
+  messageWindow_->window().choiceWindow = &choiceWindow_->window();
   FormMessageWindow* mw = messageWindow_.get();
-  stage_->objectLayer().drawWindows = [mw](TBitmap& t, const TRect& r, const TRect* r2) { mw->DrawWindows(t, r, r2); };
+  FormChoiceWindow* cw = choiceWindow_.get();
+  stage_->objectLayer().drawWindows = [mw, cw](TBitmap& t, const TRect& r, const TRect* r2) {
+    mw->DrawWindows(t, r, r2);
+    cw->DrawWindows(t, r, r2);
+  };
+  stage_->targets().menuChip = [cw](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
+    return cw->AcceptChipPicture(std::move(p), std::move(m));
+  };
   stage_->targets().framePart = [mw](bool front) { return mw->FramePart(front); };
   stage_->targets().messagePart = [mw](int32_t target, std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
     return mw->AcceptPartPicture(target, std::move(p), std::move(m));
@@ -432,6 +442,7 @@ bool TEngineMainForm::FormCloseQuery() {
 
 void TEngineMainForm::EndPlay() {
   script_->setWaitState(2);
+  if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
   QuitEngine();
 }
 
@@ -725,6 +736,14 @@ void TEngineMainForm::ShowPageAtOnce() {
 void FormInputHost::AdvanceMessage() {
   if (form_.messageWindow()) form_.messageWindow()->typewriter().AdvanceMessage(false);
 }
+
+void FormInputHost::CloseChoiceWindow() { form_.CloseChoiceWindow(); }
+
+void TEngineMainForm::CloseChoiceWindow() {
+  if (choiceWindow_) choiceWindow_->CloseChoiceWindow();
+}
+
+bool TEngineMainForm::ChipStateHasGlyphs() { return choiceWindow_ && choiceWindow_->window().chip.valid; }
 
 void FormInputHost::PresentStage(const TRect& rect) {
   if (form_.stage()) form_.stage()->stage().PresentStage(false, rect);

@@ -20,6 +20,7 @@
 
 #include "app/command_line.h"
 #include "app/display_switch.h"
+#include "app/form_choice_window.h"
 #include "app/form_message_window.h"
 #include "app/form_name_plate.h"
 #include "app/form_screen.h"
@@ -55,6 +56,7 @@ class FormInputHost final : public InputHost {
   explicit FormInputHost(TEngineMainForm& form) : form_(form) {}
   void AdvanceMessage() override;
   void PresentStage(const TRect& rect) override;
+  void CloseChoiceWindow() override;
 
  private:
   TEngineMainForm& form_;
@@ -180,6 +182,12 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   platform::MessageAnswer AskQuestion(int type, uint8_t buttonMask, std::string_view text);
   // The elapsed-time system variables count from now.
   void ResetElapsedTime();
+  // The choice window and its commands; null until the second stage.
+  FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
+  // Closes the choice window (a pick, a scenario loaded over it).
+  void CloseChoiceWindow() override;
+  // Picture-chip choices can be switched on: the chip layout is valid.
+  bool ChipStateHasGlyphs() override;
   // The name plate and the Infoplate drawn with the window (null: none).
   void SetMessageDecorations(text::MessageDecorations* decorations);
   MaterialReport& materialReport() { return materialReport_; }
@@ -240,6 +248,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ChoiceHoverFromMouse(int x, int y);
   void MoveChoiceHighlight(int step);
   void PickChoice(int index);
+  // The player's hidden message window shown again (presented).
+  void ShowHiddenWindow();
 
   // Script menus on the window's bar and, in full screen, on the strip.
   void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
@@ -385,7 +395,6 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The player's hide of the message window with the right button, and the
   // way back; each presents the stage when it changed something.
   void HideWindowByPlayer();
-  void ShowHiddenWindow();
   // In full screen: the point lies around the stage, on the backdrop.
   bool OnBackdrop(int x, int y) const;
   FormInputHost noInputHost_{*this};
@@ -418,6 +427,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::unique_ptr<FormMessageWindow> messageWindow_;
   std::unique_ptr<FormNamePlate> namePlate_;  // after the window: it goes first
   std::unique_ptr<FormScreen> screen_;
+  std::unique_ptr<FormChoiceWindow> choiceWindow_;
 
   std::string gameFolder_;
   std::string topFolder_;

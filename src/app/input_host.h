@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/types.h"
+#include "text/choice_window.h"
 
 namespace zuk {
 
@@ -51,24 +52,6 @@ struct KeyHook {
   bool endAutoWait = false;
   bool keepAutoWait = false;  // wins over endAutoWait
   bool endWaits = false;      // click, key-or-click and timed waits
-};
-
-// The choice entries as the choice window lays them out; the window fills
-// it when it opens, the handlers highlight and pick from it.
-struct ChoiceEntry {
-  std::string text;  // CP932
-  bool selectable = true;
-  TRect item{};      // list mode: the entry's rectangle on the stage
-};
-
-struct ChoiceState {
-  std::vector<ChoiceEntry> entries;
-  int highlighted = -1;
-  uint16_t resultVariable = 0;
-  TRect window{120, 40, 520, 280};
-  TRect text{};
-  int itemPitch = 20;  // list mode
-  int lineHeight = 16;
 };
 
 }  // namespace zuk

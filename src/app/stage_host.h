@@ -63,6 +63,8 @@ class FormImageTargets final : public ImageTargetHost {
   TBitmap* OpeGraph() override { return &opeGraph_; }
   FramePartBitmaps MessageFramePart(bool front) override { return framePart ? framePart(front) : FramePartBitmaps{}; }
   bool AcceptObjectPicture(int32_t target, std::unique_ptr<TBitmap> picture, std::unique_ptr<TBitmap> mask) override {
+    if (menuChip && target >= kTargetMenuChip && target < kTargetFaceplate)
+      return menuChip(std::move(picture), std::move(mask));
     if (messagePart && (target < kTargetLayoutBackground || target >= kTargetMessagePart) &&
         target < kTargetBacklog && !(target >= kTargetMenuChip && target < kTargetFaceplate))
       return messagePart(target, std::move(picture), std::move(mask));
@@ -73,6 +75,8 @@ class FormImageTargets final : public ImageTargetHost {
   // its message parts (13000 to 13010, 15000, 15001).
   std::function<FramePartBitmaps(bool)> framePart;
   std::function<bool(int32_t, std::unique_ptr<TBitmap>, std::unique_ptr<TBitmap>)> messagePart;
+  // The choice window's chip picture (13500 to 14999).
+  std::function<bool(std::unique_ptr<TBitmap>, std::unique_ptr<TBitmap>)> menuChip;
 
  private:
   WorkSurfaces& s_;

@@ -9,6 +9,7 @@
 #include "raster/mask_copy.h"
 #include "raster/surface.h"
 #include "raster/surface_ops.h"
+#include "text/choice_window.h"
 
 namespace zuk::text {
 namespace {
@@ -108,6 +109,11 @@ platform::Font& MessageWindow::MeasuringFont() {
 }
 
 void MessageWindow::LayoutMessageWindow() {
+  if (choiceWindow) {
+    // The choice texts take the message font again, at single size.
+    choiceWindow->choiceDoubleSize = false;
+    choiceWindow->font = CanvasFont{messageFont.name, messageFont.style, messageFont.size, TColor{}};
+  }
   windowRect = messageAreaRect;
   const int w = windowRect.Width(), h = windowRect.Height();
   textRelRect = TRect{textMargins.left, textMargins.top, w - textMargins.right, h - textMargins.bottom};

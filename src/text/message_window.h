@@ -74,6 +74,8 @@ class MessageWindowHost {
   virtual void UpdateScreenNow() {}
 };
 
+class ChoiceWindow;
+
 inline constexpr int kFaceplatePart = 11;
 inline constexpr int kInfoplatePart = 12;
 inline constexpr int kMessagePartCount = 13;
@@ -115,6 +117,9 @@ class MessageWindow {
   int antiAliasedMemoWidth = 0;
 
   MessageDecorations* decorations = nullptr;
+  // The choice window, whose font and text mode follow each layout (null:
+  // none).
+  ChoiceWindow* choiceWindow = nullptr;
 
   // Message parts 0 to 10 (the main form's), 11 the Faceplate, 12 the
   // Infoplate.

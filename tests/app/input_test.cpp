@@ -370,7 +370,7 @@ TEST_F(FormInput, ChoiceKeys) {
   auto open = [&](std::vector<bool> selectable, int highlighted) {
     form().choice.entries.clear();
     for (size_t i = 0; i < selectable.size(); ++i)
-      form().choice.entries.push_back({"choice" + std::to_string(i), selectable[i], {}});
+      form().choice.entries.push_back({"choice" + std::to_string(i), selectable[i], {}, static_cast<int32_t>(40 + i)});
     form().choice.highlighted = highlighted;
     form().choice.resultVariable = Global(kChoiceResult);
     script().setWaitState(WaitChoice);
@@ -385,7 +385,7 @@ TEST_F(FormInput, ChoiceKeys) {
   EXPECT_EQ(form().choice.highlighted, 2);  // the disabled entry is stepped over
   script().switches().logPickedChoices = 1;
   EXPECT_TRUE(Char(13));
-  EXPECT_EQ(global(kChoiceResult), 2);
+  EXPECT_EQ(global(kChoiceResult), 42);  // the entry's id, not its place
   EXPECT_EQ(form().lastChoiceText, "choice2");
   EXPECT_EQ(host_.logged, std::vector<std::string>{"choice2"});
   EXPECT_EQ(host_.closedChoices, 1);
@@ -561,7 +561,7 @@ TEST_F(FormInput, WheelNotchesAndDoubleClicks) {
 }
 
 TEST_F(FormInput, ChoicePickedWithTheMouse) {
-  form().choice.entries = {{"a", true, {}}, {"b", false, {}}, {"c", true, {}}};
+  form().choice.entries = {{"a", true, {}, 40}, {"b", false, {}, 41}, {"c", true, {}, 42}};
   form().choice.text = zuk::Rect(100, 100, 300, 148);
   form().choice.lineHeight = 16;
   form().choice.resultVariable = Global(kChoiceResult);
@@ -569,7 +569,7 @@ TEST_F(FormInput, ChoicePickedWithTheMouse) {
   Mouse(EventKind::MouseMove, 150, 120);  // entry 1, not selectable
   EXPECT_EQ(form().choice.highlighted, -1);
   Click(150, 135);
-  EXPECT_EQ(global(kChoiceResult), 2);
+  EXPECT_EQ(global(kChoiceResult), 42);
   EXPECT_EQ(script().waitState(), 0);
   // Picture-chip choices: the entry by the item pitch, inside its own
   // rectangle only; a press on one plays the choice click.
@@ -589,11 +589,11 @@ TEST_F(FormInput, ChoicePickedWithTheMouse) {
   Mouse(EventKind::MouseDown, 160, 250);
   EXPECT_EQ(chipHost.clicks, 1);
   Mouse(EventKind::MouseUp, 160, 250);
-  EXPECT_EQ(global(kChoiceResult), 2);
+  EXPECT_EQ(global(kChoiceResult), 42);
   global(kChoiceResult) = 0;
   script().setWaitState(WaitChoice);
   Click(110, 205);
-  EXPECT_EQ(global(kChoiceResult), 0);
+  EXPECT_EQ(global(kChoiceResult), 40);
   EXPECT_EQ(script().waitState(), 0);
   form().SetInputHost(&host_);
 }

@@ -125,13 +125,14 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(play->status, 0);
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
-    // The road: three messages with a name line and one without.
+    // The road: four messages with a name line (the answer to the choice
+    // among them) and one without.
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
-    EXPECT_EQ(count("{$0A:"), 3u);
+    EXPECT_EQ(count("{$0A:"), 4u);
     EXPECT_EQ(count("{$0B:"), 1u);
   }
   // The two forms of the same game look the same at every rest.

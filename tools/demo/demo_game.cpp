@@ -81,6 +81,20 @@ void NamePlateColours(ScriptAssembler& a, uint8_t alpha, Rgb8 name, Rgb8 plate) 
 
 void NamePlateOff(ScriptAssembler& a) { a.Begin(106, 8, 1); }
 
+// Choices: clear, add (id and inline text), show (the picked id goes into
+// `dest`), and the popup's colours (0 frame, 1 fill with alpha, 2 text,
+// 3 highlight bar with alpha).
+void ClearChoices(ScriptAssembler& a) { a.Begin(38, 8); }
+void AddChoice(ScriptAssembler& a, uint8_t id, const std::string& text) {
+  auto c = a.Begin(39, 8);
+  c.u8(6, id);
+  c.u8(7, static_cast<uint8_t>(a.InlineText(text)));
+}
+void ShowChoices(ScriptAssembler& a, uint16_t dest) { a.Begin(40, 8).be16(6, dest); }
+void ChoiceColour(ScriptAssembler& a, uint8_t which, Rgb8 c, uint8_t alpha = 0) {
+  a.Begin(41, 12, 0).u8(7, which).u8(8, c.r).u8(9, c.g).u8(10, c.b).u8(11, alpha);
+}
+
 std::vector<uint8_t> Lag(const Picture& p) {
   lagtool::LagWriteOptions o;
   o.blocks = lagtool::LagBlockForm::kZlib;
@@ -110,6 +124,15 @@ std::vector<uint8_t> Scenario() {
   NamePlateRect(a, L::kPlateLeft, L::kPlateTop, L::kPlateWidth, L::kPlateHeight, 10, 8, 10, 6);
   NamePlateFont(a, 1, 22, face);
   NamePlateColours(a, 208, {255, 232, 130}, {60, 40, 110});
+  // The choice popup: in the plate's colours, its first item under the
+  // middle of the window (x from 300, items of 30 rows from y 272).
+  ChoiceColour(a, 0, {255, 232, 130});
+  ChoiceColour(a, 1, {60, 40, 110}, 208);
+  ChoiceColour(a, 2, {255, 255, 255});
+  ChoiceColour(a, 3, {255, 232, 130}, 96);
+  a.Set(0xE03F, 1);  // at the left side of the message window,
+  a.Set(0xE03D, L::kChoiceLeft - L::kAreaLeft - 16);
+  a.Set(0xE03E, L::kAreaTop - 8 - 2 * 30 - L::kChoiceTop);
 
   // The title: shown at once, waits for a click.
   LoadPicture(a, 1, "title");
@@ -135,6 +158,20 @@ std::vector<uint8_t> Scenario() {
   LoadPicture(a, 1, "sky");
   UpdateScreen(a, 12, 3, true);
   a.Message(true, Sjis("アカリ\n白を通って、朝の景色に変わりました。"));
+  a.Wait(0);
+
+  // A choice; the answer decides the next message.
+  ClearChoices(a);
+  AddChoice(a, 1, Sjis("散歩に出かける"));
+  AddChoice(a, 2, Sjis("もう少し休む"));
+  ShowChoices(a, Global(1));
+  const int rest = a.NewLabel(), after = a.NewLabel();
+  a.CompareJump(kOpJumpEq, Var(Global(1)), Imm(2), rest);
+  a.Message(true, Sjis("アカリ\nいいですね。朝の散歩に出かけましょう。"));
+  a.Jump(after);
+  a.Bind(rest);
+  a.Message(true, Sjis("アカリ\nでは、もう少しだけ休みましょう。"));
+  a.Bind(after);
   a.Wait(0);
   NamePlateOff(a);  // narration: no plate
   a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));

@@ -2,8 +2,9 @@
 // masked character figure), Japanese and ASCII texts, script menus, a close
 // handler and a scenario that shows the title, a character over a
 // background with a crossfade, messages with a name plate, a page wait, a
-// change of scene through white, a click wait and the end of play. The
-// README's run command plays it; the end-to-end tests drive it.
+// change of scene through white, a choice whose answer decides the next
+// message, a click wait and the end of play. The README's run command plays
+// it; the end-to-end tests drive it.
 #pragma once
 
 #include <string>
@@ -21,6 +22,10 @@ struct DemoLayout {
   static constexpr int kMarginLeft = 24, kMarginTop = 20, kMarginRight = 24, kMarginBottom = 12;
   // The name plate, above the message area's left end.
   static constexpr int kPlateLeft = 30, kPlateTop = 386, kPlateWidth = 180, kPlateHeight = 38;
+  // The choice popup's text area: its left and top edge. Its first item
+  // (30 rows) lies under the window's middle with or without the menu band
+  // (stage rows 278 and 289 for a 22-row band), where the players click.
+  static constexpr int kChoiceLeft = 300, kChoiceTop = 272;
   // The character figure's size; it stands at the centre of layer A.
   static constexpr int kCharacterWidth = 240, kCharacterHeight = 420;
 };
