@@ -42,7 +42,8 @@ SoundChannels::SoundChannels(ZUKScript& script, ZUKFile& files, platform::Clock&
     : script_(script), files_(files), clock_(clock), report_(report), host_(host ? host : &noHost_) {}
 
 SoundChannels::~SoundChannels() {
-  for (CDSoundBuffer& b : channels_) b.ReleaseSoundBuffer();
+  for (CDSStreamBuffer& b : streams_) b.StopStreamBuffer();
+  for (CDSoundBuffer& b : statics_) b.ReleaseSoundBuffer();
   for (CDSoundBuffer& b : effects_) b.ReleaseSoundBuffer();
   device_.ReleaseSoundDevice();
 }
@@ -111,6 +112,10 @@ int32_t SoundChannels::MissingSound(std::string_view name, std::string_view trie
 }
 
 void SoundChannels::StopNow(int c) {
+  if (c <= 2) {
+    stream(c).StopStreamBuffer();
+    return;
+  }
   CDSoundBuffer& b = channel(c);
   if (b.fadeShift != 0) b.SetSoundVolumeNow(b.targetVolume);
   b.Stop();
@@ -173,7 +178,9 @@ int32_t SoundChannels::PlaySoundChannel(PackFileRef ref, std::string_view nameIn
 
   CDSoundBuffer& buffer = channel(c);
   if (load) {
-    if (!buffer.LoadStaticSound(device_, ogg, std::move(source))) return kScriptGoOn;
+    const bool loaded = c <= 2 ? stream(c).OpenStreamBuffer(device_, ogg, std::move(source))
+                               : buffer.LoadStaticSound(device_, ogg, std::move(source));
+    if (!loaded) return kScriptGoOn;
     if (!(script_.useCountSuppression() & 8)) script_.host().UpdateAccessCount(&ref, name, 0);
   }
   if (play && !silenced && buffer.HasBuffer()) {
@@ -183,7 +190,8 @@ int32_t SoundChannels::PlaySoundChannel(PackFileRef ref, std::string_view nameIn
       if (buffer.StartSoundFade(static_cast<uint32_t>(FadeTime(fadeCode)), false, clock_.Now())) fadeMask_ |= bit;
       else fadeMask_ ^= bit;
     }
-    buffer.PlaySoundBuffer(loop == 0);
+    if (c <= 2) stream(c).StartStreamBuffer(loop == 0);
+    else buffer.PlaySoundBuffer(loop == 0);
   }
   return play ? kScriptEndPass : kScriptGoOn;
 }

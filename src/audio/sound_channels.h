@@ -22,6 +22,7 @@
 #include "archive/material_report.h"
 #include "archive/zuk_file.h"
 #include "audio/sound_buffer.h"
+#include "audio/stream_buffer.h"
 #include "platform/clock.h"
 #include "platform/mixer.h"
 #include "script/zuk_script.h"
@@ -94,8 +95,11 @@ class SoundChannels {
   // then silent and the queries report that nothing plays).
   bool OpenDevice(platform::Mixer* mixer);
   CDirectSound& device() { return device_; }
-  // Channel 1-4.
-  CDSoundBuffer& channel(int c) { return channels_[static_cast<size_t>(c - 1)]; }
+  // Channel 1-4; channels 1 and 2 stream.
+  CDSoundBuffer& channel(int c) {
+    return c <= 2 ? static_cast<CDSoundBuffer&>(streams_[static_cast<size_t>(c - 1)]) : statics_[static_cast<size_t>(c - 3)];
+  }
+  CDSStreamBuffer& stream(int c) { return streams_[static_cast<size_t>(c - 1)]; }
   // Effect buffer 0-10.
   CDSoundBuffer& effect(int n) { return effects_[static_cast<size_t>(n)]; }
 
@@ -153,7 +157,8 @@ class SoundChannels {
   SoundChannelsHost noHost_;
   SoundChannelsHost* host_;
   CDirectSound device_;
-  std::array<CDSoundBuffer, 4> channels_;
+  std::array<CDSStreamBuffer, 2> streams_;
+  std::array<CDSoundBuffer, 2> statics_;
   std::array<CDSoundBuffer, kEffectBuffers> effects_;
   std::array<SoundPushEntry, 4> pushed_;
   SoundSettings settings_;

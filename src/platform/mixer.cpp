@@ -146,7 +146,13 @@ bool Mixer::Play(SoundBufferId id, bool loop) {
   auto it = buffers_.find(id);
   if (it == buffers_.end()) return false;
   Buffer& b = it->second;
-  if (!b.playing) ++b.generation;
+  if (!b.playing) {
+    ++b.generation;
+    // The cursor is at its position as the play starts.
+    if (b.events)
+      for (const SoundNotification& n : b.notifications)
+        if (n.offset == b.play) b.events->Signal(n.event);
+  }
   b.playing = true;
   b.looping = loop;
   return true;

@@ -103,7 +103,8 @@ class Mixer {
   WaveFormat Format(SoundBufferId id) const;
 
   // Plays from the play cursor (a playing buffer only changes its loop
-  // flag); Stop keeps the cursor.
+  // flag); a position at the cursor is reached at once. Stop keeps the
+  // cursor.
   bool Play(SoundBufferId id, bool loop);
   bool Stop(SoundBufferId id);
   bool IsPlaying(SoundBufferId id) const;

@@ -102,6 +102,7 @@ TEST_F(MixerModel, NotificationsSignalWhenTheCursorGetsThere) {
   EXPECT_FALSE(mixer.SetNotifications(id, {{2000, 0}}, events));  // outside the buffer
   ASSERT_TRUE(mixer.Play(id, true));
   EXPECT_FALSE(mixer.SetNotifications(id, {}, events));  // not while it plays
+  EXPECT_EQ(events->TakeAll(), 1u << 0);  // the play starts at offset 0
   mixer.Render(499);
   EXPECT_EQ(events->TakeAll(), 0u);
   mixer.Render(1);  // onto offset 1000
