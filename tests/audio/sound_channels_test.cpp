@@ -6,7 +6,9 @@
 // errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -500,6 +502,25 @@ TEST_F(SoundChannelsTest, VolumeQueriesFadeTimesAndButtonSounds) {
   Run(b);
   EXPECT_FALSE(sound_->effect(5).HasBuffer());
   EXPECT_TRUE(sound_->effect(4).HasBuffer());
+}
+
+TEST_F(SoundChannelsTest, AVoiceStreamsAndItsChannelFallsSilentAtTheEnd) {
+  ScriptAssembler a;
+  a.PlaySound(1, "voice", kSoundKind, Imm(2));  // once, remembered
+  a.SoundQuery(Global(4), 1, 0);
+  EXPECT_EQ(Run(a), kScriptEndPass);
+  EXPECT_EQ(script_.globals()[4], 1);
+  EXPECT_EQ(sound_->channel(1).sourceKind, kSourceWav);
+  EXPECT_EQ(sound_->stream(1).half(), 44100u * 4);
+  // Two seconds of data, then one silent half: the channel stops.
+  for (int i = 0; i < 10 && sound_->GetSoundChannelState(1) != 0; ++i) {
+    const uint32_t before = sound_->stream(1).refills();
+    mixer_.Render(44100);  // a second: the cursor reaches the next half
+    for (int w = 0; w < 200 && sound_->stream(1).refills() == before && Playing(1); ++w)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(sound_->GetSoundChannelState(1), 0);
+  EXPECT_EQ(RecordName(1), "voice");
 }
 
 TEST_F(SoundChannelsTest, WithoutADeviceEverythingIsSilentAndNothingFails) {
