@@ -351,6 +351,7 @@ void TEngineMainForm::EngineIdle(bool& done) {
     default:
       break;
   }
+  sound_->ServiceSoundFades();
 }
 
 void TEngineMainForm::AnimateWaitIcon() {

@@ -41,8 +41,12 @@ int32_t SoundCommands::ChannelVolumeCommand(const uint8_t* cmd) {
   const uint8_t b6 = Byte(cmd, 6), b7 = Byte(cmd, 7);
   switch (Byte(cmd, 5)) {
     case 0: {
-      const int32_t left = Operand16(cmd, 8, b6 & 1), right = Operand16(cmd, 10, b6 & 2);
-      return channels_.SetSoundChannelVolume(b7, static_cast<int16_t>(left), static_cast<int16_t>(right));
+      // Immediates are signed 16-bit values; a variable's value is taken whole.
+      auto percent = [&](int at, bool immediate) {
+        const int32_t v = Operand16(cmd, at, immediate);
+        return immediate ? static_cast<int16_t>(v) : v;
+      };
+      return channels_.SetSoundChannelVolume(b7, percent(8, b6 & 1), percent(10, b6 & 2));
     }
     case 1: {
       int32_t left = 0, right = 0;

@@ -480,6 +480,14 @@ TEST_F(SoundChannelsTest, VolumeQueriesFadeTimesAndButtonSounds) {
   EXPECT_EQ(Run(a), kScriptEndPass);
   EXPECT_EQ(script_.globals()[10], 100);
   EXPECT_EQ(script_.globals()[11], 30);
+  // A variable's value is clamped whole; an immediate is signed.
+  script_.globals()[5] = 65537;
+  ScriptAssembler v;
+  v.SoundVolume(3, Var(Global(5)), Imm(0xFFFF));
+  v.SoundVolumeQuery(1, 3, Global(10), Global(11));
+  Run(v);
+  EXPECT_EQ(script_.globals()[10], 100);
+  EXPECT_EQ(script_.globals()[11], 0);
   const auto& t = script_.presentation().fadeTimes;
   EXPECT_EQ(t[2], 1000);
   EXPECT_EQ(t[1], 512);
