@@ -765,8 +765,9 @@ void FormInputHost::StopSoundChannel(int channel) { form_.sound().StopSoundChann
 void FormInputHost::SetSoundMute(int category, bool on) { form_.sound().SetSoundMute(category, on); }
 
 bool FormInputHost::EverythingOrMusicMuted() {
+  // The all-sound flag (any wave sound muted) or the CD music.
   const SoundSettings& s = form_.sound().settings();
-  return s.soundMute || s.bgmMute;
+  return s.soundMute || s.musicMute;
 }
 
 bool FormInputHost::SystemSoundMuted() { return form_.sound().settings().systemMute != 0; }
