@@ -39,6 +39,9 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   scriptData_ = std::make_unique<ZukFileScriptData>(*fileEng_);
   script_ = std::make_unique<ZUKScript>(*this, *scriptData_);
   script_->SetCommandHandler(123, &TEngineMainForm::MenuItemStateCommand, this);
+  sound_ = std::make_unique<SoundChannels>(*script_, *fileEng_, *platform_.clock, &materialReport_, &soundHost_);
+  soundCommands_ = std::make_unique<SoundCommands>(*script_, *sound_);
+  soundCommands_->Install();
   materialReport_.SetHost(this);
 
   // The form's non-zero defaults behind the system variables.
@@ -211,8 +214,9 @@ void TEngineMainForm::InitSecondStage() {
   loop.SetTimerInterval(matNotFoundTimer_, kMaterialPanelMs);
   loop.SetIdleHandler([this](bool& done) { FirstIdle(done); });
 
-  // The sound device arrives with the sound subsystem; without one the game
-  // stays playable, silent.
+  // Without a sound device the game stays playable, silent.
+  if (!sound_->OpenDevice(platform_.mixer) && Journal().isOpen())
+    Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
   const bool mmx = HasMmx();
   SetMmxAvailable(mmx);
   if ((config_.flags & 4) && !mmx) {
@@ -342,7 +346,8 @@ void TEngineMainForm::EngineIdle(bool& done) {
       AnimateWaitIcon();
       break;
     case WaitSound:
-      if (serviceWhileHidden && (!soundProbe_ || soundProbe_(rememberedSoundChannel) == 0)) {
+      if (serviceWhileHidden && (soundProbe_ ? soundProbe_(rememberedSoundChannel)
+                                             : sound_->GetSoundChannelState(rememberedSoundChannel)) == 0) {
         script_->setWaitState(0);
         done = false;
       }
@@ -356,6 +361,7 @@ void TEngineMainForm::EngineIdle(bool& done) {
     default:
       break;
   }
+  sound_->ServiceSoundFades();
 }
 
 void TEngineMainForm::AnimateWaitIcon() {
@@ -387,7 +393,7 @@ void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {
       script_->setWaitState(WaitTyping);
       break;
     case WaitAutoPage:
-      if (voiceCheck && soundProbe_ && soundProbe_(1) != 0) {
+      if (voiceCheck && (soundProbe_ ? soundProbe_(1) : sound_->GetSoundChannelState(1)) != 0) {
         platform_.loop->SetTimerEnabled(autoModeTimer_, true);  // the voice still speaks
         return;
       }
@@ -443,6 +449,7 @@ bool TEngineMainForm::FormCloseQuery() {
 void TEngineMainForm::EndPlay() {
   script_->setWaitState(2);
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
+  if (sound_) sound_->StopSoundChannel(0, 0, true);
   QuitEngine();
 }
 
@@ -475,6 +482,8 @@ TEngineMainForm::~TEngineMainForm() {
       if (t) platform_.loop->DestroyTimer(t);
     platform_.loop->SetIdleHandler({});
   }
+  soundCommands_.reset();
+  sound_.reset();
   // The user-data stores are written when the data-file engine ends; their
   // warning box needs the form, which is going.
   if (userData_) userData_->SetReadOnlyWarning({});
@@ -732,6 +741,49 @@ void TEngineMainForm::ShowPageAtOnce() {
   messageWindow_->typewriter().StepTypewriter();
   messageWindow_->typewriter().AdvanceMessage(true);
 }
+
+// --- Sound -------------------------------------------------------------------------
+
+void TEngineMainForm::ServiceSoundFades() {
+  if (sound_) sound_->ServiceSoundFades();
+}
+
+int32_t TEngineMainForm::WaitSoundEnd(uint16_t channel) {
+  rememberedSoundChannel = channel;
+  return WaitSound;
+}
+
+int8_t TEngineMainForm::SoundChannelQuery(int8_t channel, int query) {
+  switch (query) {
+    case 0: return static_cast<int8_t>(sound_->GetSoundChannelState(channel));
+    case 1: return static_cast<int8_t>(sound_->IsSoundChannelPlaying(channel));
+    default: return static_cast<int8_t>(sound_->GetSoundChannelFadeState(channel));
+  }
+}
+
+bool FormSoundHost::SkipKeyStopsChannel(int channel) {
+  const KeyHook& hook = form_.keyHook;
+  const bool option = channel == 2 ? hook.stopChannel2 : hook.stopChannels134;
+  return hook.key != 0 && option && form_.IsKeyDown(static_cast<int32_t>(hook.key));
+}
+
+void FormSoundHost::MuteChanged() { form_.UpdateMuteButton(true); }
+
+bool FormInputHost::IsSoundChannelPlaying(int channel) { return form_.sound().IsSoundChannelPlaying(channel) != 0; }
+
+void FormInputHost::StopSoundChannel(int channel) { form_.sound().StopSoundChannel(channel, 0, true); }
+
+void FormInputHost::SetSoundMute(int category, bool on) { form_.sound().SetSoundMute(category, on); }
+
+bool FormInputHost::EverythingOrMusicMuted() {
+  // The all-sound flag (any wave sound muted) or the CD music.
+  const SoundSettings& s = form_.sound().settings();
+  return s.soundMute || s.musicMute;
+}
+
+bool FormInputHost::SystemSoundMuted() { return form_.sound().settings().systemMute != 0; }
+
+void FormInputHost::PlayClickSound(int buffer) { form_.sound().PlayButtonSound(buffer); }
 
 void FormInputHost::AdvanceMessage() {
   if (form_.messageWindow()) form_.messageWindow()->typewriter().AdvanceMessage(false);

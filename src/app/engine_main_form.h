@@ -32,6 +32,8 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "archive/zuk_file.h"
+#include "audio/sound_channels.h"
+#include "audio/sound_commands.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/platform.h"
@@ -57,6 +59,24 @@ class FormInputHost final : public InputHost {
   void AdvanceMessage() override;
   void PresentStage(const TRect& rect) override;
   void CloseChoiceWindow() override;
+  bool IsSoundChannelPlaying(int channel) override;
+  void StopSoundChannel(int channel) override;
+  void SetSoundMute(int category, bool on) override;
+  bool EverythingOrMusicMuted() override;
+  bool SystemSoundMuted() override;
+  void PlayClickSound(int buffer) override;
+
+ private:
+  TEngineMainForm& form_;
+};
+
+// The sound channels' calls into the form: the script's skip key and the
+// mute button.
+class FormSoundHost final : public SoundChannelsHost {
+ public:
+  explicit FormSoundHost(TEngineMainForm& form) : form_(form) {}
+  bool SkipKeyStopsChannel(int channel) override;
+  void MuteChanged() override;
 
  private:
   TEngineMainForm& form_;
@@ -146,8 +166,11 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // Both icons hidden, nothing presented.
   void HideMessageIcons();
 
-  // The state of a sound channel (0: silent). The sound subsystem answers;
-  // until it exists every channel is silent.
+  // The sound channels, their buffers and the device (made with the form;
+  // the device is opened by the second stage).
+  SoundChannels& sound() { return *sound_; }
+  // The state of a sound channel (0: silent) as the waits see it; the sound
+  // channels answer unless a test sets its own probe.
   void SetSoundChannelProbe(std::function<int(int)> probe) { soundProbe_ = std::move(probe); }
   // The message-window flags the idle pass and the input handlers share.
   bool messageWindowOpen = false;
@@ -363,6 +386,10 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   save::SaveDataStores* userData() { return userData_; }
   // The drop size of the message log for the configured log size.
   uint32_t logDropSize() const { return logDropSize_; }
+  // Sound: the fade service, the sound wait and the channel queries.
+  void ServiceSoundFades() override;
+  int32_t WaitSoundEnd(uint16_t channel) override;
+  int8_t SoundChannelQuery(int8_t channel, int query) override;
 
   // --- MaterialReportHost ----------------------------------------------
   void ShowMaterialError(std::string_view cp932Name) override;
@@ -409,6 +436,9 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::unique_ptr<ZukFileScriptData> scriptData_;
   std::unique_ptr<ZUKScript> script_;
   std::unique_ptr<GameFonts> gameFonts_;
+  FormSoundHost soundHost_{*this};
+  std::unique_ptr<SoundChannels> sound_;
+  std::unique_ptr<SoundCommands> soundCommands_;
   MaterialReport materialReport_;
   platform::InstanceLock instanceLock_;
   SystemConfig config_{};

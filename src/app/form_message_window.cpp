@@ -152,4 +152,6 @@ void FormMessageWindow::RepaintWindow() {
   stage_.stage().PresentStage(false, stage_.stage().displayRect());
 }
 
+void FormMessageWindow::ServiceSoundFades() { form_.ServiceSoundFades(); }
+
 }  // namespace zuk

@@ -49,6 +49,7 @@ class FormMessageWindow final : public text::MessageWindowHost, public MessageCo
   bool AcceptPartPicture(int32_t target, std::unique_ptr<TBitmap> picture, std::unique_ptr<TBitmap> mask);
 
   // --- MessageWindowHost ---
+  void ServiceSoundFades() override;
   uint32_t Now() override;
   void SpinPause() override;
   void ProcessMessages() override;

@@ -189,6 +189,7 @@ int32_t TEngineMainForm::ReadHostVariable(uint16_t code) {
     case 0xC03A: return take(rightClickCount);
     case 0xC007: return config_.stageWidth;
     case 0xC008: return config_.stageHeight;
+    case 0xC009: return sound_ && sound_->device().device() ? 1 : 0;
     default: return -1;
   }
 }
@@ -201,6 +202,9 @@ int32_t TEngineMainForm::SystemVariableWritten(uint16_t code, int32_t stored) {
       if (!(stored & 1)) ShowHiddenWindow();
       return 0;
     case 0xE050: SetBackdrop(stored); return 0;
+    case 0xE037: case 0xE038: case 0xE039:
+      if (sound_) sound_->ReapplyChannelVolumes(code);
+      return 0;
     case 0xE05B: SetWindowCloseEnabled(stored != 0); return 0;
     case 0xE001:
       // The message window shown or hidden, and the stage repainted.

@@ -60,6 +60,7 @@ bool FormPictureSource::ReportMissing(std::string_view name) {
 FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent display, ZUKScript& script,
                      ZUKFile& files, MaterialReport& report, const SystemConfig& config)
     : services_(platform) {
+  services_.host = &script.host();
   stage_ = std::make_unique<Stage>(StageBitmaps{s.layer0, s.layer1, s.layer1Alpha, s.layer2, s.layer2Alpha,
                                                 s.baseStage, s.newStage, s.oldScreen, s.stageWork},
                                    display, services_, script.switches(), script.params());

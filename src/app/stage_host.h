@@ -36,6 +36,11 @@ class FormStageServices final : public StageServices {
   }
   void Present(const TBitmap& picture, const TRect& rect) override;
   bool IsKeyDown(uint16_t vk) override { return p_.input && p_.input->IsKeyDown(vk); }
+  // The waits of the stage step the sound fades through the main form.
+  void ServiceSoundFades() override {
+    if (host) host->ServiceSoundFades();
+  }
+  ScriptHost* host = nullptr;
 
  private:
   platform::Platform& p_;

@@ -11,6 +11,7 @@ FakePlatform::FakePlatform(Size client, Tick start)
   platform_.dialogs = &dialogs;
   platform_.fonts = &fonts;
   platform_.menuBar = &menuBar;
+  platform_.mixer = &mixer;
   platform_.cpu = CpuFeatures{true, true, true};
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/fake_input.h"
 #include "platform/fake_window.h"
+#include "platform/mixer.h"
 #include "platform/platform.h"
 
 namespace zuk::platform {
@@ -27,6 +28,7 @@ class FakePlatform {
   FakeFontRegistry fonts;
   MenuBar menuBar;  // the model alone; a test clicks by pushing MenuCommand events
   EventLoop loop;
+  FakeMixer mixer;
 
  private:
   Platform platform_;

@@ -13,6 +13,7 @@
 #include "platform/fonts.h"
 #include "platform/input.h"
 #include "platform/menu_bar.h"
+#include "platform/mixer.h"
 #include "platform/window.h"
 
 namespace zuk::platform {
@@ -28,6 +29,8 @@ struct Platform {
   // The faces the engine draws its text with; may be absent (a fixed-width
   // stand-in is used then).
   Fonts* textFonts = nullptr;
+  // The sound mixer, opened by the main form; may be absent (silence).
+  Mixer* mixer = nullptr;
   CpuFeatures cpu;
   // Where instance locks live; empty means InstanceLock::DefaultFolder.
   std::string instanceLockFolder;

@@ -83,7 +83,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
   const std::pair<const char*, const char*> fields[] = {
       {"stage_width", "640"},  {"stage_height", "480"},   {"title", "\x83\x54\x83\x93\x83\x76\x83\x8B"},  // "サンプル"
       {"short_name", "sample"}, {"maker", "zukengine"}, {"folder1", "script"}, {"folder2", "graph"},
-      {"save_slots", "10"},
+      {"save_slots", "10"}, {"folder3", "sound"},
   };
   for (auto [name, value] : fields) SetConfigField(tree.config, name, value, &error);
   for (int i = 0; i < o.fontCount; ++i) SetConfigField(tree.config, "font" + std::to_string(i), "missing.ttf", &error);
@@ -114,6 +114,16 @@ GameTree SampleGame(const SampleGameOptions& o) {
   if (o.gameInit) {
     ScriptAssembler init;
     init.Set(Global(0), 1);
+    if (o.sound) {
+      tree.files.push_back({3, o.soundIsOgg ? "tone.ogg" : "tone.wav", *o.sound});
+      init.PlaySound(3, "tone", 3, Imm(1));
+      init.SoundQuery(Global(2), 3, 1);
+      const int silent = init.NewLabel();
+      init.CompareJump(kOpJumpNe, Var(Global(2)), Imm(1), silent);
+      init.Begin(51, 8, 3);
+      init.Wait(4, 3);
+      init.Bind(silent);
+    }
     if (o.pictureScene) {
       AddPictureScene(tree, init);
     } else if (o.messageScene) {

@@ -5,7 +5,9 @@
 // end-to-end tests run it; `zuksample` writes it for people to try.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "packtool/game_tree.h"
 
@@ -33,6 +35,13 @@ struct SampleGameOptions {
   // for a click at its end, shows a second message ("Second page.") and
   // waits for another click, then waits for the close request.
   bool messageScene = false;
+  // A sound of the game ("tone.wav" or "tone.ogg" in the folder "sound"):
+  // before its messages the scenario plays it once on channel 3, asks
+  // whether the channel plays, and when it does, runs a marker command
+  // (opcode 51 sub 3, which does nothing) and waits for the sound's end.
+  // The file's bytes (not owned; null: no sound).
+  const std::vector<uint8_t>* sound = nullptr;
+  bool soundIsOgg = false;
 };
 
 GameTree SampleGame(const SampleGameOptions& options = {});

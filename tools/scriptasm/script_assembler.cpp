@@ -285,6 +285,45 @@ void ScriptAssembler::StrMeasureText(uint16_t resultVar, int function, std::stri
 // --- Waits and small commands ------------------------------------------------
 
 void ScriptAssembler::Wait(uint8_t sub, uint16_t operand) { Begin(kOpWait, 12, sub).be16(10, operand); }
+void ScriptAssembler::PlaySound(uint8_t channel, std::string_view name, uint8_t kind, Val loop, uint8_t fadeCode,
+                                bool noLoad, bool noPlay) {
+  const uint8_t b6 = static_cast<uint8_t>((channel & 0x3F) | (noLoad ? 0x40 : 0) | (noPlay ? 0x80 : 0));
+  auto c = Begin(53, 16, 0);
+  c.u8(6, b6).u8(9, fadeCode).value16(10, loop, 8, 0).u8(15, kind);
+  // An empty name still carries its NUL, so that the command is not read
+  // as the stop form.
+  c.u8(7, static_cast<uint8_t>(InlineText(name)));
+}
+void ScriptAssembler::StopSound(uint8_t channel, uint8_t fadeCode) {
+  Begin(53, 16, 0).u8(6, channel & 0x3F).u8(9, fadeCode);
+}
+void ScriptAssembler::PushPopSound(uint8_t sub, int8_t channel) {
+  Begin(53, 8, sub).u8(6, static_cast<uint8_t>(channel));
+}
+void ScriptAssembler::SoundVolume(uint8_t channel, Val left, Val right) {
+  Begin(51, 12, 0).u8(7, channel).value16(8, left, 6, 0).value16(10, right, 6, 1);
+}
+void ScriptAssembler::SoundVolumeQuery(uint8_t sub, uint8_t channel, uint16_t first, uint16_t second) {
+  Begin(51, 12, sub).u8(7, channel).be16(8, first).be16(10, second);
+}
+void ScriptAssembler::SoundFadeStop(uint8_t channel, uint8_t fadeCode) {
+  Begin(51, 8, 2).u8(6, channel).u8(7, fadeCode);
+}
+void ScriptAssembler::SoundQuery(uint16_t dest, int8_t channel, uint8_t query) {
+  Begin(56, 12, 0).be16(6, dest).u8(8, static_cast<uint8_t>(channel)).u8(9, query);
+}
+void ScriptAssembler::ButtonSound(uint8_t slot, std::string_view name, uint8_t kind) {
+  auto c = Begin(59, 12, 0);
+  c.u8(6, slot).u8(11, kind);
+  c.u8(7, static_cast<uint8_t>(name.empty() ? 0 : InlineText(name)));
+}
+void ScriptAssembler::SoundMute(int8_t category, bool on) {
+  Begin(60, 8, 0).u8(6, static_cast<uint8_t>(category)).u8(7, on ? 1 : 0);
+}
+void ScriptAssembler::SoundFadeTime(uint8_t slot, Val milliseconds) {
+  Begin(176, 12, 0).u8(6, static_cast<uint8_t>((slot & 0x0F) | (milliseconds.immediate ? 0x80 : 0)))
+      .be32(8, milliseconds.immediate ? milliseconds.value : milliseconds.value & 0xFFFF);
+}
 void ScriptAssembler::WaitTimed(uint16_t dest, Val count) {
   Begin(kOpWait, 12, 10).be16(8, dest).value16(10, count, 6, 0);
 }

@@ -153,6 +153,29 @@ class ScriptAssembler {
   void UseCounter(uint8_t sub, std::string_view name = {}, uint16_t dest = 0, uint8_t kind = 0);
   void ReadCounter(uint8_t sub, uint16_t a = 0, Val b = Imm(0));
 
+  // --- Sound channels -----------------------------------------------------------
+  // Opcode 53, play form: `name` (no extension) of resource kind `kind` on
+  // `channel` (its low six bits), `loop` 0 endless, else once; `fadeCode` a
+  // fade-in; `noLoad` plays what the channel holds, `noPlay` only loads.
+  void PlaySound(uint8_t channel, std::string_view name, uint8_t kind, Val loop, uint8_t fadeCode = 0,
+                 bool noLoad = false, bool noPlay = false);
+  // Opcode 53, stop form (fade code 0 at once), and push (4) or pop (5).
+  void StopSound(uint8_t channel, uint8_t fadeCode = 0);
+  void PushPopSound(uint8_t sub, int8_t channel);
+  // Opcode 51: 0 set the left and right percent, 1 read them into two
+  // variables, 2 fade-out stop, 4 read the fade level and state.
+  void SoundVolume(uint8_t channel, Val left, Val right);
+  void SoundVolumeQuery(uint8_t sub, uint8_t channel, uint16_t first, uint16_t second);
+  void SoundFadeStop(uint8_t channel, uint8_t fadeCode);
+  // Opcode 56: query 0 state, 1 playing, 2 fading, of channel 0-4.
+  void SoundQuery(uint16_t dest, int8_t channel, uint8_t query);
+  // Opcode 59: button sound `slot`, an empty name releases it.
+  void ButtonSound(uint8_t slot, std::string_view name, uint8_t kind);
+  // Opcode 60: mute category on or off.
+  void SoundMute(int8_t category, bool on);
+  // Opcode 176: fade-time slot in milliseconds.
+  void SoundFadeTime(uint8_t slot, Val milliseconds);
+
   // --- Declarations -------------------------------------------------------------
   void MenuItem(std::string_view text);
   void BodyDeclaration(int body);         // bodies 0-7

@@ -9,6 +9,7 @@
 #include "base/cp932.h"
 #include "platform/sdl/imgui_menu_bar.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/sdl_mixer.h"
 
 namespace zuk::platform::sdl {
 
@@ -567,10 +568,12 @@ struct SdlPlatform::Impl {
   std::unique_ptr<SdlDialogs> dialogs;
   FontconfigRegistry fonts;
   std::unique_ptr<EventLoop> loop;
+  SdlMixer mixer;  // closed before SDL_Quit
   Platform bundle;
   bool sdlStarted = false;
 
   ~Impl() {
+    mixer.Close();
     loop.reset();
     dialogs.reset();
     events.reset();
@@ -609,6 +612,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error)
   p.dialogs = impl->dialogs.get();
   p.fonts = &impl->fonts;
   p.menuBar = impl->menuBar.get();
+  p.mixer = &impl->mixer;
   p.cpu = DetectCpu();
   return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
 }
