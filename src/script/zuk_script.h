@@ -371,6 +371,7 @@ class ZUKScript {
   bool AllocScriptWorkBuffer(uint32_t configuredSize, std::span<const uint32_t, 4> fileSizes);
   uint32_t animationPartOffset(int n) const { return animationOffsets_[static_cast<size_t>(n & 3)]; }
   size_t animationBufferSize() const { return animationBuffer_.size(); }
+  uint8_t* animationBuffer() { return animationBuffer_.data(); }
 
   // After a saved game has been read into the live state: checks what the
   // interpreter will trust (the return depth); false after an error box.
