@@ -176,6 +176,12 @@ void TEngineMainForm::InitSecondStage() {
   stage_->targets().menuChip = [cw](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
     return cw->AcceptChipPicture(std::move(p), std::move(m));
   };
+  partAnime_ = std::make_unique<FormPartAnime>(platform_, stage_->stage(), *script_, *fileEng_, materialReport_,
+                                               stage);
+  FormPartAnime* anime = partAnime_.get();
+  stage_->objectLayer().drawPartAnimes = [anime](TBitmap& t, const TRect& r, int depth, bool tick) {
+    anime->DrawLayer(t, r, depth, tick);
+  };
   stage_->targets().framePart = [mw](bool front) { return mw->FramePart(front); };
   stage_->targets().messagePart = [mw](int32_t target, std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
     return mw->AcceptPartPicture(target, std::move(p), std::move(m));
@@ -362,6 +368,10 @@ void TEngineMainForm::EngineIdle(bool& done) {
       break;
   }
   sound_->ServiceSoundFades();
+}
+
+void TEngineMainForm::TickFrameAnimation() {
+  if (partAnime_ && partAnime_->player().tick) partAnime_->player().tick();
 }
 
 void TEngineMainForm::AnimateWaitIcon() {

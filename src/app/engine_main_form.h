@@ -23,6 +23,7 @@
 #include "app/form_choice_window.h"
 #include "app/form_message_window.h"
 #include "app/form_name_plate.h"
+#include "app/form_part_anime.h"
 #include "app/form_screen.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
@@ -199,6 +200,11 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The message window, its typewriter and commands; null until the second
   // stage made the work surfaces.
   FormMessageWindow* messageWindow() { return messageWindow_.get(); }
+  // The part animations (player and commands); null until the second stage.
+  FormPartAnime* partAnime() { return partAnime_.get(); }
+  // The tick callback of the part-animation player (the animation timer and
+  // every idle pass call it).
+  void TickFrameAnimation() override;
   // A script's question box: `buttonMask` bits 0-7 are Yes, No, OK,
   // Cancel, Abort, Retry, Ignore, All; `type` picks the icon as for the
   // message box. No pass runs while it is up.
@@ -458,6 +464,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::unique_ptr<FormNamePlate> namePlate_;  // after the window: it goes first
   std::unique_ptr<FormScreen> screen_;
   std::unique_ptr<FormChoiceWindow> choiceWindow_;
+  // --- The part animations (drawn by the stage, so ended before it) ---
+  std::unique_ptr<FormPartAnime> partAnime_;
 
   std::string gameFolder_;
   std::string topFolder_;

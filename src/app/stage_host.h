@@ -101,6 +101,11 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
   }
   // The message window's part of every frame.
   std::function<void(TBitmap&, const TRect&, const TRect*)> drawWindows;
+  // The part-animation layer at its depth.
+  void DrawPartAnimes(TBitmap& target, const TRect& rect, int depth, bool tick) override {
+    if (drawPartAnimes) drawPartAnimes(target, rect, depth, tick);
+  }
+  std::function<void(TBitmap&, const TRect&, int, bool)> drawPartAnimes;
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }

@@ -299,9 +299,10 @@ void Stage::DrawLiveLayers(TBitmap& target, const TRect& rect, const TRect* rect
                               std::max(rect.Right, rect2->Right), std::max(rect.Bottom, rect2->Bottom)};
   overlays_->DrawPartAnimes(target, animRect, 0, tick);
   overlays_->DrawWindows(target, rect, rect2);
-  overlays_->DrawPartAnimes(target, animRect, 4, false);
+  // The layer lies at one of the three depths; that one ticks when asked.
+  overlays_->DrawPartAnimes(target, animRect, 4, tick);
   if (objectLayer && overlays_->ObjectLayerVisible()) overlays_->DrawObjectLayer(target, rect);
-  overlays_->DrawPartAnimes(target, animRect, 16, false);
+  overlays_->DrawPartAnimes(target, animRect, 16, tick);
 }
 
 void Stage::DispImagePaint() {

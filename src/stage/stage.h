@@ -64,7 +64,8 @@ class StageServices {
 class StageOverlays {
  public:
   virtual ~StageOverlays() = default;
-  // Part animations of depth 0, 4 or 16; `tick` first advances them.
+  // Part animations of depth 0, 4 or 16 (called for each; only the layer's
+  // own depth draws); `tick` first advances them.
   virtual void DrawPartAnimes(TBitmap& /*target*/, const TRect& /*rect*/, int /*depth*/, bool /*tick*/) {}
   // The message window (when open and not hidden) and then the choice
   // window (when open and meeting the rectangle).
