@@ -31,7 +31,7 @@ bool Meets(const TRect& a, const TRect& b) {
 oFrameAnimation::oFrameAnimation(Clock clock, Extent clip, Random random)
     : clock_(std::move(clock)), clip_(clip), random_(random ? std::move(random) : Random([] { return std::rand(); })) {
   for (AnimeSlot& s : slots) s.frameBuffer.assign(kAnimeFrameBufferSize, 0);
-  tick = [this] { TickFrameAnimation(); };
+  RestoreDefaultTick();
   end = [](int) {};  // IgnoreAnimeEnd
   lastTickTime = clock_ ? clock_() : 0;
 }

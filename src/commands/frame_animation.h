@@ -118,6 +118,9 @@ class oFrameAnimation {
   std::function<void()> tick;
   std::function<void(int)> end;
   std::function<void()> changedCallback;
+  // Puts the player's own tick back as the tick callback (after the
+  // backlog view had SkipAnimationTick installed).
+  void RestoreDefaultTick() { tick = [this] { TickFrameAnimation(); }; }
 
  private:
   void StepSlot(int slot);
