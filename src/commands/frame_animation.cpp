@@ -264,16 +264,24 @@ void oFrameAnimation::DrawSlot(int i, const TRect& clip) {
   const int rows = std::min(s.drawnHeight, target->Height() - s.y);
   const int columns = std::min(s.drawnWidth, target->Width() - s.x);
   if (rows <= 0 || columns <= 0) return;
+  // Whole pixels as little-endian words: blue, green, red kept, the alpha
+  // byte cleared; a keyed image keeps the target where its alpha is 0.
+  std::vector<uint32_t> row(static_cast<size_t>(columns)), under(image.opaque ? 0 : row.size());
   for (int r = 0; r < rows; ++r) {
     const uint8_t* src = s.pixels + size_t(s.sourceY + r) * image.stride + size_t(s.sourceX) * 4;
     uint8_t* dst = target->ScanLine(s.y + r) + size_t(s.x) * 4;
-    for (int c = 0; c < columns; ++c, src += 4, dst += 4) {
-      if (!image.opaque && src[3] == 0) continue;
-      dst[0] = src[0];
-      dst[1] = src[1];
-      dst[2] = src[2];
-      dst[3] = 0;
+    const size_t bytes = size_t(columns) * 4;
+    std::memcpy(row.data(), src, bytes);
+    if (image.opaque) {
+      for (uint32_t& v : row) v &= 0x00FFFFFFu;
+    } else {
+      std::memcpy(under.data(), dst, bytes);
+      for (size_t c = 0; c < row.size(); ++c) {
+        const uint32_t keep = 0u - static_cast<uint32_t>((row[c] >> 24) == 0);  // all ones where transparent
+        row[c] = ((row[c] & 0x00FFFFFFu) & ~keep) | (under[c] & keep);
+      }
     }
+    std::memcpy(dst, row.data(), bytes);
   }
 }
 
