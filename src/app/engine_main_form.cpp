@@ -182,6 +182,7 @@ void TEngineMainForm::InitSecondStage() {
   stage_->objectLayer().drawPartAnimes = [anime](TBitmap& t, const TRect& r, int depth, bool tick) {
     anime->DrawLayer(t, r, depth, tick);
   };
+  stage_->objectLayer().holdPartAnimes = [anime](bool hold) { anime->HoldPartAnimes(hold); };
   stage_->targets().framePart = [mw](bool front) { return mw->FramePart(front); };
   stage_->targets().messagePart = [mw](int32_t target, std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
     return mw->AcceptPartPicture(target, std::move(p), std::move(m));

@@ -70,4 +70,23 @@ void FormPartAnime::PresentAnimationChange() {
   stage_.PresentStage(false, dirty);
 }
 
+void FormPartAnime::HoldPartAnimes(bool hold) {
+  if (hold) {
+    if (held_ || player_.loadedMask == 0) return;
+    held_ = true;
+    for (int i = 0; i < kAnimeSlotCount; ++i) {
+      heldHidden_[static_cast<size_t>(i)] = player_.slots[static_cast<size_t>(i)].hidden;
+      player_.slots[static_cast<size_t>(i)].hidden = 1;
+    }
+    heldRunning_ = player_.running;
+    player_.running = 0;
+    return;
+  }
+  if (!held_) return;
+  held_ = false;
+  for (int i = 0; i < kAnimeSlotCount; ++i)
+    player_.slots[static_cast<size_t>(i)].hidden = heldHidden_[static_cast<size_t>(i)];
+  player_.running = heldRunning_;
+}
+
 }  // namespace zuk

@@ -4,6 +4,8 @@
 // presents, and the presenting of what a tick changed.
 #pragma once
 
+#include <array>
+
 #include "archive/material_report.h"
 #include "archive/zuk_file.h"
 #include "commands/frame_animation.h"
@@ -43,6 +45,10 @@ class FormPartAnime {
   void DrawLayer(TBitmap& target, const TRect& rect, int depth, bool tick);
   // The changed callback: presents the player's dirty rectangle.
   void PresentAnimationChange();
+  // While held (the screen flash) every loaded slot is hidden and the
+  // player does not advance; the release gives back the slots' hidden
+  // flags and the running flag as they were.
+  void HoldPartAnimes(bool hold);
 
  private:
   Stage& stage_;
@@ -53,6 +59,9 @@ class FormPartAnime {
   // Set while a frame is being drawn: a tick inside it presents nothing of
   // its own, the drawing that follows shows the change.
   bool drawing_ = false;
+  bool held_ = false;
+  std::array<uint8_t, kAnimeSlotCount> heldHidden_{};
+  uint8_t heldRunning_ = 0;
 };
 
 }  // namespace zuk

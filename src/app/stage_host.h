@@ -106,6 +106,11 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
     if (drawPartAnimes) drawPartAnimes(target, rect, depth, tick);
   }
   std::function<void(TBitmap&, const TRect&, int, bool)> drawPartAnimes;
+  // The screen flash's hold of the part animations.
+  void HoldPartAnimes(bool hold) override {
+    if (holdPartAnimes) holdPartAnimes(hold);
+  }
+  std::function<void(bool)> holdPartAnimes;
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }

@@ -100,6 +100,21 @@ TEST_P(PartAnimeRoad, TheWindowShowsTheFramesInTurn) {
   EXPECT_TRUE(seen.count(0xFF0000)) << "red frame";
   EXPECT_TRUE(seen.count(0x00FF00)) << "green frame";
   EXPECT_EQ(fake.window.PixelAt(99, 99), 0u);  // outside the animation: the black stage
+
+  // The screen flash holds the animation: hidden and not advancing, then
+  // back as it was.
+  FormObjectLayer& layers = form.stage()->objectLayer();
+  layers.HoldPartAnimes(true);
+  EXPECT_TRUE(player.slots[0].hidden);
+  EXPECT_FALSE(player.running);
+  const uint32_t ticks = player.tickCount;
+  const uint16_t frame = player.slots[0].frame;
+  fake.loop.RunUntil(fake.clock.Now() + 500);
+  EXPECT_GT(player.tickCount, ticks);
+  EXPECT_EQ(player.slots[0].frame, frame);
+  layers.HoldPartAnimes(false);
+  EXPECT_FALSE(player.slots[0].hidden);
+  EXPECT_TRUE(player.running);
 }
 
 INSTANTIATE_TEST_SUITE_P(LooseAndPacked, PartAnimeRoad, ::testing::Bool());
