@@ -15,17 +15,25 @@ x_start
 engine_pid=$!
 x_find_window "$engine_pid" "サンプル - no packing -"
 # Eight crossfade steps of 50 ms; the last one is the new stage itself.
-sleep 1.5
-import -window "$window" "$work/shot.png"
+# The screenshot is taken again until the character's colour is reached
+# (up to 10 s: a busy machine may be slow), then every point is checked.
 # The script menus' band sits above the 640x480 stage: stage rows start
 # below it.
-band=$(( $(identify -format %h "$work/shot.png") - 480 ))
+pixel_at() {
+  local band=$(( $(identify -format %h "$work/shot.png") - 480 ))
+  convert "$work/shot.png" -format "%[pixel:p{$1,$(( $2 + band ))}]" info:
+}
+for _ in $(seq 40); do
+  sleep 0.25
+  import -window "$window" "$work/shot.png" 2>/dev/null || continue
+  case "$(pixel_at 330 200)" in "rgb(255,255,0)"|"srgb(255,255,0)") break ;; esac
+done
 check() {
-  local x=$1 y=$(( $2 + band )) want=$3 got
-  got=$(convert "$work/shot.png" -format "%[pixel:p{$x,$y}]" info:)
+  local want=$3 got
+  got=$(pixel_at "$1" "$2")
   case "$got" in
     "$want"|"s$want") ;;
-    *) echo "pixel ($x,$y) is $got, expected $want"; exit 1 ;;
+    *) echo "pixel ($1,$2) is $got, expected $want"; exit 1 ;;
   esac
 }
 check 100 100 "rgb(0,0,255)"      # background, left half: blue

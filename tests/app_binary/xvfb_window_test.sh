@@ -21,9 +21,14 @@ band=$((height - 480))
 [ "$width" = 640 ] && [ "$band" -gt 0 ] && [ "$band" -lt 64 ] ||
   { echo "window is ${width}x${height}, not 640 x (menu band + 480)"; exit 1; }
 # The first scene blacks out the stage.
-sleep 0.5
-import -window "$window" "$work/shot.png"
-pixel=$(convert "$work/shot.png" -format "%[pixel:p{320,$((240 + band))}]" info:)
+# (Looked at again for up to 10 s: a busy machine may be slow to start it.)
+pixel=""
+for _ in $(seq 40); do
+  import -window "$window" "$work/shot.png" 2>/dev/null || true
+  pixel=$(convert "$work/shot.png" -format "%[pixel:p{320,$((240 + band))}]" info: 2>/dev/null || true)
+  case "$pixel" in black|"gray(0)"|"srgb(0,0,0)"|"rgb(0,0,0)") break ;; esac
+  sleep 0.25
+done
 case "$pixel" in black|"gray(0)"|"srgb(0,0,0)"|"rgb(0,0,0)") ;; *) echo "stage centre is $pixel"; exit 1 ;; esac
 # A termination request is a close request: the close handler ends play.
 kill -TERM "$engine_pid"
