@@ -10,6 +10,7 @@
 #include "app/startup_messages.h"
 #include "app/wait_icon.h"
 #include "archive/lzss.h"
+#include "commands/user_file_commands.h"
 #include "base/byte_order.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -42,6 +43,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   sound_ = std::make_unique<SoundChannels>(*script_, *fileEng_, *platform_.clock, &materialReport_, &soundHost_);
   soundCommands_ = std::make_unique<SoundCommands>(*script_, *sound_);
   soundCommands_->Install();
+  userFiles_ = std::make_unique<UserFileCommands>(*script_);
+  userFiles_->Install();
   materialReport_.SetHost(this);
 
   // The form's non-zero defaults behind the system variables.
@@ -272,6 +275,10 @@ void TEngineMainForm::InitThirdStage() {
   if (!ok) return fail("Init Failed!!");
   if (Journal().isOpen()) Journal().WriteJournalLine("System Init. Success");
 
+  // The window goes where the player left it.
+  if (platform_.window && settings_->HasPlayerSettings())
+    platform_.window->SetPosition(platform::Point{script_->params().windowLeft, script_->params().windowTop});
+
   std::string caption(ConfigText(config_.gameTitle));
   if (!fileEng_->archiveMode()) caption += kMsgNoPacking;
   if (platform_.window) platform_.window->SetCaption(caption);
@@ -295,6 +302,7 @@ void TEngineMainForm::InitThirdStage() {
 }
 
 bool TEngineMainForm::PrepareFirstScenario() {
+  if (script_->params().fullScreen) SwitchFullScreen(true);
   // A black stage and empty picture layers before the first scene.
   if (stage_) stage_->commands().ClearPictureLayers(0);
   surfaces_.baseStage.FillRect(surfaces_.baseStage.BoundsRect(), RGBColor(0, 0, 0));

@@ -28,6 +28,7 @@
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
+#include "app/romaji_preferences.h"
 #include "app/stage_host.h"
 #include "app/work_surfaces.h"
 #include "archive/material_report.h"
@@ -51,6 +52,7 @@
 namespace zuk {
 
 class TEngineMainForm;
+class UserFileCommands;
 
 // The input handlers' calls when no other host is set: the typewriter and
 // the stage's presenting.
@@ -102,8 +104,8 @@ struct EngineProcessState {
 };
 
 // The settings store's part in start-up: reading, writing and the offer to
-// delete this game's settings (Shift and Ctrl held at start). The settings
-// subsystem implements it; until then nothing is stored.
+// delete this game's settings (Shift and Ctrl held at start). The base
+// stores nothing; GameSettings (app/game_settings.h) keeps them.
 class EngineSettings {
  public:
   virtual ~EngineSettings() = default;
@@ -112,6 +114,9 @@ class EngineSettings {
   // Deletes only this game's own settings; refuses (false) when the maker
   // or the short name is empty.
   virtual bool DeleteGameSettings(const SystemConfig&) { return false; }
+  // True once the player's settings were read: the window goes to the
+  // place they name.
+  virtual bool HasPlayerSettings() const { return false; }
 };
 
 class TEngineMainForm : public ScriptHost, public MaterialReportHost {
@@ -189,7 +194,15 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // Arms the auto-mode timer (a page end in auto mode).
   void StartAutoModeTimer(uint32_t ms);
 
+  // The player's settings kept by the form: the romaji spellings and the
+  // CD drive for CD music (CP932, at most 34 bytes, empty: the default).
+  RomajiPreferences romajiPreferences;
+  std::string cdAlias;
+  // Switches a mute category as the sound code does (settings, dialogs).
+  void ApplySoundMute(int category, bool on) { inputHost_->SetSoundMute(category, on); }
+
   // Accessors for tests and the other subsystems.
+  platform::Platform& platform() { return platform_; }
   const SystemConfig& config() const { return config_; }
   ZUKScript& script() { return *script_; }
   ZUKFileEng& fileEng() { return *fileEng_; }
@@ -441,6 +454,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;
   std::unique_ptr<ZUKScript> script_;
+  std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
   std::unique_ptr<GameFonts> gameFonts_;
   FormSoundHost soundHost_{*this};
   std::unique_ptr<SoundChannels> sound_;

@@ -10,6 +10,8 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work"
 # Save files go to a documents folder of the run, never to the real one.
 export XDG_DOCUMENTS_DIR="$work/Documents"
+# The player's settings too.
+export XDG_CONFIG_HOME="$work/config"
 for form in loose packed; do
   if [ "$form" = packed ]; then "$sample" "$work/$form" --packed; else "$sample" "$work/$form"; fi
   timeout 60 "$engine" /d "$work/$form" /J
@@ -23,6 +25,9 @@ for form in loose packed; do
   # The default save file: the header and eleven empty slots.
   [ "$(stat -c %s "$work/Documents/sample.dat")" = 964548 ] || { echo "$form: no save file"; exit 1; }
 done
+# The end of play wrote the player's settings under the maker's key.
+settings="$XDG_CONFIG_HOME/zukengine/registry/SOFTWARE/zukengine.ini"
+grep -qx '\[sample\]' "$settings" && grep -qx 'user_voice_vol=100' "$settings" || { echo "settings not written"; cat "$settings"; exit 1; }
 # A folder without game data shows its message and fails.
 mkdir "$work/empty"
 if timeout 60 "$engine" /d "$work/empty" /J 2>/dev/null; then echo "started without game data"; exit 1; fi

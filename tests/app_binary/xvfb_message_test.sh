@@ -21,6 +21,8 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work"
 # Save files go to a documents folder of the run, never to the real one.
 export XDG_DOCUMENTS_DIR="$work/Documents"
+# The player's settings too.
+export XDG_CONFIG_HOME="$work/config"
 exec 3> "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!

@@ -15,6 +15,8 @@ trap x_cleanup EXIT
 export XDG_RUNTIME_DIR="$work"
 # Save files go to a documents folder of the run, never to the real one.
 export XDG_DOCUMENTS_DIR="$work/Documents"
+# The player's settings too.
+export XDG_CONFIG_HOME="$work/config"
 
 # x_start [WxH]: Xvfb picks a free display and writes its number to fd 3.
 x_start() {

@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/engine_main_form.h"
 #include "app/format_keys_setting.h"
+#include "app/game_settings.h"
 #include "app/splash.h"
 #include "platform/fonts/system_fonts.h"
 #include "platform/process.h"
@@ -36,7 +37,11 @@ int main(int argc, char** argv) {
     splash.Show(start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder);
   }
   zuk::EngineProcessState process;
-  auto form = std::make_unique<zuk::TEngineMainForm>(platform, process, start);
+  // The player's settings: read at start, written when play ends.
+  zuk::SettingsPlaces places = zuk::SettingsPlaces::ForUser();
+  places.gameFolder = start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder;
+  zuk::GameSettings settings(std::move(places));
+  auto form = std::make_unique<zuk::TEngineMainForm>(platform, process, start, &settings);
   platform.window->SetBordered(true);
   form->FormShow();
   platform.loop->SetEventHandler([&form](const zuk::platform::InputEvent& e) { return form->HandleInputEvent(e); });
