@@ -404,7 +404,8 @@ void GameSettings::ReadSettings(TEngineMainForm& form) {
   s.formTop = (desktop.height - static_cast<int32_t>(config.stageHeight)) >> 1;
 
   ShareRegIni store;
-  if (OpenForReading(store, form)) {
+  // No file yet (the first start) is no store: the window is centred.
+  if (OpenForReading(store, form) && store.state() != platform::SettingsStore::State::Missing) {
     if (store.state() == platform::SettingsStore::State::Damaged) {
       // Nothing is taken from a damaged file; it is kept aside before the
       // next write replaces it.

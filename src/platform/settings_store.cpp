@@ -137,7 +137,7 @@ std::optional<SettingsDocument> SettingsDocument::Parse(std::span<const uint8_t>
     const size_t end = text.find('\n');
     std::string_view raw = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == ';' || line.front() == '#') {
       (current ? current->lines : doc.preamble_).push_back(Line{{}, {}, std::string(raw)});

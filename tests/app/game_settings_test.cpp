@@ -360,15 +360,24 @@ TEST_F(FormSettings, StoredSettingsAreUsedAndTheEndOfPlayWritesThemBack) {
 }
 
 TEST_F(FormSettings, FirstStartAndFullScreen) {
-  // No settings yet: an opened store without keys, the default save path.
+  // No settings yet: a centred window, the default save path.
   GameSettings settings(places_);
   Play(settings);
-  EXPECT_EQ(settings.readValues().formLeft, 0);
+  EXPECT_EQ(shownAt_.x, (1920 - 640) / 2);
+  EXPECT_EQ(shownAt_.y, (1080 - 480) / 2);
   EXPECT_EQ(settings.readValues().savePath, places_.documentsFolder + "/sample.dat");
   SettingsStore first = SettingsStore::Open(RegistryFile());
   ASSERT_EQ(first.state(), SettingsStore::State::Loaded);
   EXPECT_FALSE(first.ReadBool("sample", "FullscreenFlag", true));
   EXPECT_EQ(first.ReadString("sample", "SaveDataPath", ""), places_.documentsFolder + "/sample.dat");
+
+  // A file without the window's keys puts it at 0, 0.
+  StoreRegistry("[sample]\nuser_se_vol=50\n");
+  GameSettings keyless(places_);
+  Play(keyless);
+  EXPECT_EQ(shownAt_.x, 0);
+  EXPECT_EQ(shownAt_.y, 0);
+  EXPECT_EQ(keyless.readValues().volumes[2], 50);
 
   // Full screen asked for: the first scene plays full screen, and the
   // window's own place is kept for the next start.
@@ -422,6 +431,27 @@ TEST_F(FormSettings, ADamagedFileGivesTheDefaultsAndIsKeptAside) {
   const std::string journal = testing_support::JournalText(root_);
   EXPECT_NE(journal.find("Settings file damaged: " + RegistryFile()), std::string::npos) << journal;
   EXPECT_NE(journal.find("Damaged settings file kept as " + RegistryFile() + ".damaged"), std::string::npos);
+}
+
+TEST_F(FormSettings, AGameThatAsksForAnIniFileKeepsItsSettingsInTheDocumentsFolder) {
+  // The configuration's use-ini switch (byte 768 of "Config.bin").
+  std::vector<uint8_t> config = *files::ReadWholeFile(root_ + "/Top/Config.bin");
+  ASSERT_EQ(config.size(), kSystemConfigSize);
+  config[768] = 1;
+  ASSERT_TRUE(files::AtomicWriteFile(root_ + "/Top/Config.bin", config));
+  ASSERT_EQ(mkdir(places_.documentsFolder.c_str(), 0700), 0);
+  GameSettings first(places_);
+  Play(first, [this](TEngineMainForm&) { fake_->window.SetPosition({11, 22}); });
+  const std::string ini = places_.documentsFolder + "/zukengine_sample.ini";
+  const std::string text = Slurp(ini);
+  EXPECT_EQ(text.rfind("[sample]\nSaveDataPath=", 0), 0u) << text;
+  EXPECT_NE(text.find("[Rome_Table]\nktbl_si=\n"), std::string::npos);
+  EXPECT_FALSE(files::IsRegularFile(RegistryFile()));
+  GameSettings second(places_);
+  Play(second);
+  EXPECT_EQ(second.cachedIniPath(), ini);
+  EXPECT_EQ(shownAt_.x, 11);
+  EXPECT_EQ(shownAt_.y, 22);
 }
 
 TEST_F(FormSettings, DeletingTouchesOnlyThisGamesSettings) {
