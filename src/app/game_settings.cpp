@@ -11,6 +11,7 @@
 #include "app/format_keys_setting.h"
 #include "base/cp932.h"
 #include "platform/files.h"
+#include "save/save_data.h"
 #include "script/journal.h"
 
 namespace zuk {
@@ -108,12 +109,6 @@ std::optional<std::string> PlaceBelow(const std::string& base, const std::vector
   return Join(folder, DiskName(name));
 }
 
-std::string UserDocumentsFolder() {
-  if (const char* d = std::getenv("XDG_DOCUMENTS_DIR"); d && *d == '/') return d;
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/Documents";
-  return {};
-}
-
 // A stored text is taken only when it fits its field whole: a path or a
 // drive cut short would name another place.
 bool Fits(const std::string& text, size_t limit) {
@@ -160,7 +155,7 @@ SettingsPlaces SettingsPlaces::ForUser() {
   SettingsPlaces p;
   p.systemFolder = EngineSettingsFolder();
   p.registryFolder = p.systemFolder + "/registry";
-  p.documentsFolder = UserDocumentsFolder();
+  p.documentsFolder = save::UserDocumentsFolder();
   return p;
 }
 
@@ -217,21 +212,6 @@ std::string FindIniPath(const SettingsPlaces& places, const std::string& gameFol
     if (auto path = PlaceBelow(base, parts, !forWriting, own || config.saveInDocuments != 0)) return *path;
   }
   return {};
-}
-
-std::string DefaultSavePathFor(const SystemConfig& config, const std::string& documentsFolder) {
-  if (documentsFolder.empty()) return {};
-  const std::string name = std::string(ConfigText(config.shortName)) + ".dat";
-  if (!files::IsSafeComponent(name)) return {};
-  std::string path = documentsFolder;
-  if (path.back() != '/') path += '/';
-  const std::string_view sub = ConfigText(config.saveSubfolder);
-  // An empty subfolder name turns the switch off (as start-up does later).
-  if (config.saveInDocuments && !sub.empty()) {
-    if (!files::IsSafeComponent(sub)) return {};
-    path += std::string(sub) + "/";
-  }
-  return path + name;
 }
 
 // --- ShareRegIni --------------------------------------------------------------
@@ -417,12 +397,8 @@ void GameSettings::ReadSettings(TEngineMainForm& form) {
   }
   store.DestroySettingsStore();
 
-  if (s.savePath.empty()) {
-    s.savePath = DefaultSavePathFor(config, places_.documentsFolder);
-    if (!Fits(s.savePath, kSavePathLimit)) s.savePath.clear();
-  }
-
-  // Into the engine's fields.
+  // Into the engine's fields. An empty save-file path is the save code's
+  // to fill with its default (where it makes the save file).
   params.savePath.fill(0);
   std::memcpy(params.savePath.data(), s.savePath.data(), s.savePath.size());
   params.windowLeft = s.formLeft;

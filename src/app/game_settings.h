@@ -34,7 +34,7 @@ extern const std::array<const char*, kRomajiSlotCount> kRomajiSlotKeys;
 
 // Every value the settings store keeps, in the units of the engine's fields.
 struct PlayerSettings {
-  std::string savePath;  // empty: the default path
+  std::string savePath;  // empty: the save code's default path
   int32_t formLeft = 0;
   int32_t formTop = 0;
   bool fullScreen = false;
@@ -108,10 +108,6 @@ std::optional<std::string> IniFileName(const SystemConfig& config);
 // always made). Empty: none.
 std::string FindIniPath(const SettingsPlaces& places, const std::string& gameFolder, const SystemConfig& config,
                         bool forWriting);
-// The default save-file path: the documents folder, the save subfolder when
-// the switch is set (and names one), the short name with ".dat". Empty when
-// a part is missing or unsafe.
-std::string DefaultSavePathFor(const SystemConfig& config, const std::string& documentsFolder);
 
 // The keys in the order of the table: the main section is the short name,
 // the romaji keys go to "Rome_Table" in ini mode (the main section in

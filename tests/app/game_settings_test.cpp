@@ -274,18 +274,6 @@ TEST(SettingsNames, IniFilesAreFoundInTheDocumentsTheGameAndTheSystemFolder) {
   EXPECT_EQ(FindIniPath(places, game, sub, true), places.documentsFolder + "/Maker/Sub_game.ini");
 }
 
-TEST(SettingsNames, TheDefaultSavePath) {
-  SystemConfig config = Config("Maker", "game");
-  EXPECT_EQ(DefaultSavePathFor(config, "/home/p/Documents"), "/home/p/Documents/game.dat");
-  config.saveInDocuments = 1;
-  EXPECT_EQ(DefaultSavePathFor(config, "/home/p/Documents/"), "/home/p/Documents/game.dat");  // no subfolder named
-  SetText(config.saveSubfolder, "Saves");
-  EXPECT_EQ(DefaultSavePathFor(config, "/home/p/Documents"), "/home/p/Documents/Saves/game.dat");
-  SetText(config.saveSubfolder, "..");
-  EXPECT_EQ(DefaultSavePathFor(config, "/home/p/Documents"), "");
-  EXPECT_EQ(DefaultSavePathFor(config, ""), "");
-}
-
 // --- The main form reads the settings at start and writes them at the end ---
 
 class FormSettings : public ::testing::Test {
@@ -306,8 +294,8 @@ class FormSettings : public ::testing::Test {
     fake_->platform().instanceLockFolder = dir_.path();
     fake_->window.SetDesktop({1920, 1080, 24});
     EngineProcessState process;
-    TEngineMainForm form(fake_->platform(), process, EngineStart{ParseCommandLine({"/d", root_, "/J"}), root_},
-                         &settings);
+    TEngineMainForm form(fake_->platform(), process,
+                         EngineStart{ParseCommandLine({"/d", root_, "/J"}), root_, places_.documentsFolder}, &settings);
     form.FormShow();
     shownAt_ = fake_->window.Position();
     if (during) during(form);
@@ -360,12 +348,14 @@ TEST_F(FormSettings, StoredSettingsAreUsedAndTheEndOfPlayWritesThemBack) {
 }
 
 TEST_F(FormSettings, FirstStartAndFullScreen) {
-  // No settings yet: a centred window, the default save path.
+  // No settings yet: a centred window; the save code's default save file
+  // is the one written back.
   GameSettings settings(places_);
   Play(settings);
   EXPECT_EQ(shownAt_.x, (1920 - 640) / 2);
   EXPECT_EQ(shownAt_.y, (1080 - 480) / 2);
-  EXPECT_EQ(settings.readValues().savePath, places_.documentsFolder + "/sample.dat");
+  EXPECT_EQ(settings.readValues().savePath, "");
+  EXPECT_TRUE(files::IsRegularFile(places_.documentsFolder + "/sample.dat"));
   SettingsStore first = SettingsStore::Open(RegistryFile());
   ASSERT_EQ(first.state(), SettingsStore::State::Loaded);
   EXPECT_FALSE(first.ReadBool("sample", "FullscreenFlag", true));

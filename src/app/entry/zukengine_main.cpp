@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   // The player's settings: read at start, written when play ends.
   zuk::SettingsPlaces places = zuk::SettingsPlaces::ForUser();
   places.gameFolder = start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder;
+  places.documentsFolder = start.documentsFolder;
   zuk::GameSettings settings(std::move(places));
   auto form = std::make_unique<zuk::TEngineMainForm>(platform, process, start, &settings);
   platform.window->SetBordered(true);
