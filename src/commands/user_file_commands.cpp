@@ -30,6 +30,29 @@ std::string DiskName(std::string_view cp932Name) {
 
 }  // namespace
 
+bool IsEngineSaveFolderFile(std::string_view name, std::string_view saveFileName, std::string_view game) {
+  auto is = [name](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    return cp932::EqualsIgnoreCase(name, std::string(a) + std::string(b) + std::string(c));
+  };
+  if (!saveFileName.empty()) {
+    if (is(saveFileName)) return true;
+    const size_t dot = saveFileName.find_last_of('.');
+    if (is(saveFileName.substr(0, dot), ".snp")) return true;
+  }
+  if (game.empty()) return false;
+  if (is(game, ".snp") || is(game, "Pck.aks") || is(game, "Nopck.aks") || is(game, "_trf.aks") ||
+      is("em_", game, ".Emd"))
+    return true;
+  // "<game>_<n>.lgb"
+  const std::string upper = cp932::UpperAscii(name), head = cp932::UpperAscii(std::string(game) + "_");
+  if (upper.size() <= head.size() + 4 || upper.compare(0, head.size(), head) != 0 ||
+      upper.compare(upper.size() - 4, 4, ".LGB") != 0)
+    return false;
+  const std::string_view number = std::string_view(upper).substr(head.size(), upper.size() - head.size() - 4);
+  if (number.front() == '-' && number.size() > 1) return number.find_first_not_of("0123456789", 1) == std::string_view::npos;
+  return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 UserFilePool BuildUserFileMask(uint32_t seed) {
   KnuthRandom generator;
   SeedSubtractiveRandom(generator, static_cast<int32_t>(seed));
@@ -139,6 +162,11 @@ int32_t UserFileCommands::OpenUserFile(bool open, std::string_view name, uint16_
     return finish(kUserFileDone);
   }
   if (!usable) return finish(kUserFileNotCreated);
+  // A script's file never replaces the save data.
+  const auto& p = script_.params().savePath;
+  const std::string savePath(p.data(), strnlen(p.data(), p.size()));
+  if (IsEngineSaveFolderFile(name, savePath.substr(savePath.find_last_of('/') + 1), script_.host().GameShortName()))
+    return finish(kUserFileNotCreated);
   if (found && !files::IsRegularFile(*found)) return finish(kUserFileNotReplaced);
   const std::string path = found ? *found : folder + (folder == "/" ? "" : "/") + DiskName(name);
   uint32_t seed = seedSource_ ? seedSource_() : RuntimeSeed();

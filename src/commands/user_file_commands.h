@@ -10,8 +10,11 @@
 //
 // The name comes from the script: it must be one plain file name inside the
 // save folder (no separators, "..", drive or absolute path), else the file
-// is taken as missing or as one that cannot be created. Every write replaces
-// the whole file through a temporary file that is flushed and renamed.
+// is taken as missing or as one that cannot be created; and a user file is
+// never created over the engine's own files there (the save file, its
+// thumbnails, the use counters, read flags, message logs, the emergency
+// dump). Every write replaces the whole file through a temporary file that
+// is flushed and renamed.
 #pragma once
 
 #include <array>
@@ -69,6 +72,11 @@ void MaskUserFileBytes(std::span<uint8_t> bytes, const UserFilePool& pool);
 std::array<uint8_t, kUserFileHeaderSize> UserFileHeader(uint16_t recordCount, uint32_t seed);
 // True when `bytes` begin with a header of "Vf" and this seed.
 bool CheckUserFileHeader(std::span<const uint8_t> bytes, uint32_t seed);
+// True for the names of the engine's own files in the save folder: the save
+// file `saveFileName`, "<stem>.snp", and for the game `game` "<game>.snp",
+// "<game>Pck.aks", "<game>Nopck.aks", "<game>_trf.aks", "<game>_<n>.lgb"
+// and "em_<game>.Emd" (ASCII case ignored).
+bool IsEngineSaveFolderFile(std::string_view name, std::string_view saveFileName, std::string_view game);
 // n value records of 8 bytes starting at pool step k.
 std::vector<uint8_t> EncodeUserFileValues(const UserFilePool& pool, uint32_t k, std::span<const int32_t> values);
 // A string record at pool step k: the 4-byte head and the text padded with

@@ -27,6 +27,7 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 class QuietHost : public ScriptHost {
  public:
   bool ended = false;
+  std::string GameShortName() override { return "game"; }
   void ShowMessageBox(int, std::string_view) override {}
   void EndPlay() override { ended = true; }
 };
@@ -279,6 +280,19 @@ TEST_F(UserFilesTest, NamesThatWouldLeaveTheSaveFolderAreRefused) {
   Run(b);
   EXPECT_EQ(global(101), kUserFileNotReplaced);
   EXPECT_EQ(global(102), kUserFileNotOpened);
+  // The engine's own files there are not a script's to replace.
+  ASSERT_TRUE(files::AtomicWriteFile(saves_ + "/game.dat", std::vector<uint8_t>{'Z', 'U', 'K', 'e'}));
+  for (const char* name : {"game.dat", "GAME.DAT", "game.snp", "gamePck.aks", "gameNopck.aks", "game_trf.aks",
+                           "game_0.lgb", "game_12.lgb", "em_game.Emd"}) {
+    ScriptAssembler d;
+    OpenOrCreate(d, false, name);
+    d.Copy(101, kStatus);
+    Run(d);
+    EXPECT_EQ(global(101), kUserFileNotCreated) << name;
+  }
+  EXPECT_EQ(Bytes(saves_ + "/game.dat").size(), 4u);
+  for (const char* name : {"game_x.lgb", "game_.lgb", "gamex.aks", "game.sav", "other.dat"})
+    EXPECT_FALSE(IsEngineSaveFolderFile(name, "game.dat", "game")) << name;
   // Without a save-file path there is no save folder.
   SetSavePath("");
   ScriptAssembler c;
