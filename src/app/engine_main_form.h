@@ -198,8 +198,6 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // CD drive for CD music (CP932, at most 34 bytes, empty: the default).
   RomajiPreferences romajiPreferences;
   std::string cdAlias;
-  // Switches a mute category as the sound code does (settings, dialogs).
-  void ApplySoundMute(int category, bool on) { inputHost_->SetSoundMute(category, on); }
 
   // Accessors for tests and the other subsystems.
   platform::Platform& platform() { return platform_; }

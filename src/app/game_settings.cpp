@@ -124,25 +124,17 @@ std::string_view RomajiSection(const ShareRegIni& store, std::string_view main) 
   return store.useRegistry() ? main : std::string_view(kRomajiIniSection);
 }
 
-// The mute flags in the interpreter's system-variable order: CD music,
-// BGM, SE, voice, system.
-PlayerSettings::Mutes MutesOf(const ScriptSwitches& sw) {
-  PlayerSettings::Mutes m;
-  m.music = sw.muteFlags[0];
-  m.bgm = sw.muteFlags[1];
-  m.se = sw.muteFlags[2];
-  m.voice = sw.muteFlags[3];
-  m.system = sw.muteFlags[4];
-  m.sound = (m.voice | m.bgm | m.se | m.system) ? 1 : 0;
-  return m;
+PlayerSettings::Mutes MutesOf(const SoundSettings& s) {
+  return PlayerSettings::Mutes{s.voiceMute, s.bgmMute, s.seMute, s.soundMute, s.musicMute, s.systemMute};
 }
 
-void StoreMutes(ScriptSwitches& sw, const PlayerSettings::Mutes& m) {
-  sw.muteFlags[0] = m.music;
-  sw.muteFlags[1] = m.bgm;
-  sw.muteFlags[2] = m.se;
-  sw.muteFlags[3] = m.voice;
-  sw.muteFlags[4] = m.system;
+void StoreMutes(SoundSettings& s, const PlayerSettings::Mutes& m) {
+  s.voiceMute = m.voice;
+  s.bgmMute = m.bgm;
+  s.seMute = m.se;
+  s.soundMute = m.sound;
+  s.musicMute = m.music;
+  s.systemMute = m.system;
 }
 
 std::string SavePathOf(const OParams& p) { return std::string(p.savePath.data(), strnlen(p.savePath.data(), p.savePath.size())); }
@@ -376,7 +368,8 @@ void GameSettings::ReadSettings(TEngineMainForm& form) {
   PlayerSettings s;
   s.romaji = form.romajiPreferences;
   s.cdAlias = form.cdAlias;
-  s.mutes = MutesOf(sw);
+  SoundChannels& sound = form.sound();
+  s.mutes = MutesOf(sound.settings());
   const PlayerSettings::Mutes before = s.mutes;
   // Without a store the window is centred on the desktop.
   const platform::DisplayInfo desktop = form.platform().window ? form.platform().window->Desktop() : platform::DisplayInfo{};
@@ -407,7 +400,8 @@ void GameSettings::ReadSettings(TEngineMainForm& form) {
   form.romajiPreferences = s.romaji;
   form.cdAlias = s.cdAlias;
   for (size_t i = 0; i < 3; ++i) sw.userVolume[i] = s.volumes[i];
-  StoreMutes(sw, s.mutes);
+  StoreMutes(sound.settings(), s.mutes);
+  sound.PublishMuteFlags();
   // Each changed mute is switched the way the sound code switches it:
   // voice, BGM, SE, CD music, system.
   const std::pair<uint8_t PlayerSettings::Mutes::*, int> categories[] = {
@@ -415,7 +409,7 @@ void GameSettings::ReadSettings(TEngineMainForm& form) {
       {&PlayerSettings::Mutes::music, -1}, {&PlayerSettings::Mutes::system, 4},
   };
   for (const auto& [flag, category] : categories)
-    if (s.mutes.*flag != before.*flag) form.ApplySoundMute(category, s.mutes.*flag != 0);
+    if (s.mutes.*flag != before.*flag) sound.SetSoundMute(category, s.mutes.*flag != 0);
 
   readValues_ = s;
   read_ = true;
@@ -447,7 +441,7 @@ void GameSettings::WriteSettings(TEngineMainForm& form) {
   s.fullScreen = params.fullScreen != 0;
   s.romaji = form.romajiPreferences;
   s.cdAlias = form.cdAlias;
-  s.mutes = MutesOf(script.switches());
+  s.mutes = MutesOf(form.sound().settings());
   for (size_t i = 0; i < 3; ++i) s.volumes[i] = ClampVolume(script.switches().userVolume[i]);
 
   ShareRegIni store;

@@ -323,9 +323,12 @@ TEST_F(FormSettings, StoredSettingsAreUsedAndTheEndOfPlayWritesThemBack) {
     const ScriptSwitches& sw = form.script().switches();
     EXPECT_EQ(sw.userVolume[0], 100);
     EXPECT_EQ(sw.userVolume[1], 40);
-    EXPECT_EQ(sw.muteFlags[3], 1);  // voice
-    EXPECT_EQ(sw.muteFlags[0], 1);  // CD music
-    EXPECT_EQ(sw.muteFlags[2], 0);
+    const SoundSettings& mutes = form.sound().settings();
+    EXPECT_EQ(mutes.voiceMute, 1);
+    EXPECT_EQ(mutes.musicMute, 1);
+    EXPECT_EQ(mutes.soundMute, 1);  // any wave sound
+    EXPECT_EQ(mutes.seMute, 0);
+    EXPECT_EQ(mutes.bgmMute, 0);
     EXPECT_STREQ(form.script().params().savePath.data(), "/saves/sample.dat");
     EXPECT_EQ(form.cdAlias, "/media/cd/");
     EXPECT_EQ(form.romajiPreferences.spelling(5), "sha");
