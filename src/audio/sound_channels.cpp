@@ -85,12 +85,13 @@ int32_t SoundChannels::FadeTime(uint8_t code) const {
 }
 
 void SoundChannels::PublishMuteFlags() {
+  // 0xC00D-0xC011: CD music, BGM, sound effects, voice, system sounds.
   auto& m = script_.switches().muteFlags;
-  m[0] = settings_.voiceMute;
+  m[0] = settings_.musicMute;
   m[1] = settings_.bgmMute;
   m[2] = settings_.seMute;
-  m[3] = settings_.soundMute;
-  m[4] = settings_.musicMute;
+  m[3] = settings_.voiceMute;
+  m[4] = settings_.systemMute;
 }
 
 void SoundChannels::RememberName(int c, PackFileRef ref, std::string_view name) {

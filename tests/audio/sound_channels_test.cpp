@@ -359,6 +359,10 @@ TEST_F(SoundChannelsTest, MutesSilenceAndBringTheMusicBack) {
   EXPECT_EQ(sound_->settings().bgmMute, 1);
   EXPECT_EQ(sound_->settings().soundMute, 1);
   EXPECT_EQ(script_.switches().muteFlags[1], 1);
+  // The script reads them as CD music, BGM, effects, voice, system sounds.
+  EXPECT_EQ(script_.GetVariable(0xC00D), 0);
+  EXPECT_EQ(script_.GetVariable(0xC00E), 1);
+  EXPECT_EQ(script_.GetVariable(0xC010), 0);
   EXPECT_EQ(soundHost_.muteChanges, 1);
   // New music is loaded and remembered but stays silent.
   ScriptAssembler b;
