@@ -176,6 +176,9 @@ void TEngineMainForm::InitSecondStage() {
     mw->DrawWindows(t, r, r2);
     cw->DrawWindows(t, r, r2);
   };
+  layout_ = std::make_unique<FormLayout>(*this, platform_, *stage_, *messageWindow_, *script_, materialReport_, stage);
+  FormLayout* fl = layout_.get();
+  stage_->objectLayer().drawObjectLayer = [fl](TBitmap& t, const TRect& r) { fl->DrawObjectLayer(t, r); };
   stage_->targets().menuChip = [cw](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
     return cw->AcceptChipPicture(std::move(p), std::move(m));
   };

@@ -21,6 +21,7 @@
 #include "app/command_line.h"
 #include "app/display_switch.h"
 #include "app/form_choice_window.h"
+#include "app/form_layout.h"
 #include "app/form_message_window.h"
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
@@ -224,6 +225,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ResetElapsedTime();
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
+  FormLayout* layout() { return layout_.get(); }
   // Closes the choice window (a pick, a scenario loaded over it).
   void CloseChoiceWindow() override;
   // Picture-chip choices can be switched on: the chip layout is valid.
@@ -478,6 +480,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::unique_ptr<FormChoiceWindow> choiceWindow_;
   // --- The part animations (drawn by the stage, so ended before it) ---
   std::unique_ptr<FormPartAnime> partAnime_;
+  std::unique_ptr<FormLayout> layout_;  // the object layer and its commands
 
   std::string gameFolder_;
   std::string topFolder_;

@@ -111,6 +111,11 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
     if (holdPartAnimes) holdPartAnimes(hold);
   }
   std::function<void(bool)> holdPartAnimes;
+  // The layout objects' part of every frame.
+  void DrawObjectLayer(TBitmap& target, const TRect& rect) override {
+    if (drawObjectLayer) drawObjectLayer(target, rect);
+  }
+  std::function<void(TBitmap&, const TRect&)> drawObjectLayer;
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }
