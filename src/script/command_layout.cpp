@@ -138,7 +138,7 @@ int64_t Compute(CommandBytes& c) {
     case 98:
       return c.b(18);
     case 103:
-      return c.b(10);
+      return c.b(11);  // byte 10 is the caption font's number
     case 105:
       return c.b(5) == 7 ? c.b(23) : 0;
     case 106:
