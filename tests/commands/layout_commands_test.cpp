@@ -374,10 +374,10 @@ TEST_F(LayoutCommandsTest, TheCaptionFontAndTheAlignmentOfACaptionPair) {
   ScriptAssembler b;
   Caption(b, Imm(1), 0, 0, 100, 39, 1);
   Caption(b, Imm(2), 0, 50, 100, 40, 2);
-  CaptionText(b, Imm(1), "ab\nabcdef\nabcdefghij");  // widths 16, 48, 80; the third line is past the height
+  CaptionText(b, Imm(1), "ab\nabcdef\nabcdefghij");  // x 84, 52; the third line is past the height
   b.Begin(108, 12).u8(7, 3).be16(8, 1).be16(10, 2);
   EXPECT_EQ(Run(b), 0);
-  EXPECT_EQ(tables.captions()[1].leftOffset, 52);
+  EXPECT_EQ(tables.captions()[1].leftOffset, 50);  // never right of the middle
   EXPECT_EQ(tables.captions()[1].align, 0);
 
   ScriptAssembler c;
