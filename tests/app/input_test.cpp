@@ -741,6 +741,45 @@ TEST_F(FormInput, ConsumedKeyTypesNoCharacter) {
   EXPECT_EQ(script().waitState(), WaitTyping);
 }
 
+// The layout commands installed in the form: the hit tests at the cursor,
+// the button wait ended by a click, and the layer drawn into the frame.
+TEST_F(FormInput, LayoutCommandsRunOnTheFormsTablesAndFrame) {
+  LayoutObjectTables& layout = form().stage()->layout();
+  LayoutButton& b = *layout.CreateButton(9);
+  b.image = std::make_unique<TBitmap>(40, 20, TPixelFormat::pf32bit);
+  b.cellCount = 1;
+  b.cellWidth = 40;
+  b.cellHeight = 20;
+  b.srcRect = Bounds(0, 0, 40, 20);
+  b.destRect = Bounds(300, 300, 40, 20);
+  b.enabled = b.shown = 1;
+  LayoutCommands& commands = form().layout()->commands();
+  fake_.input.SetCursor({310, 305});
+  const uint8_t hitTest[12] = {12, 110, 0, 0, 0, 0, 3, 0, 0, 70, 0, 0};
+  EXPECT_EQ(commands.MouseCommand(hitTest), 0);
+  EXPECT_EQ(global(70), 9);
+  const uint8_t poll[12] = {12, 110, 0, 0, 0, 0, 128, 0, 0, 71, 0, 0};
+  script().setWaitState(commands.MouseCommand(poll));
+  EXPECT_EQ(script().waitState(), WaitMouseButton);
+  EXPECT_EQ(global(71), -1);
+  Click(310, 305);
+  EXPECT_EQ(global(71), 9);
+  EXPECT_EQ(script().waitState(), 0);
+
+  // A solid fill area shows in what the frame presents.
+  const uint8_t create[20] = {20, 100, 0, 0, 0, 0, 0x1F, 0, 0, 4, 0, 0, 0, 10, 0, 10, 0, 8, 0, 8};
+  EXPECT_EQ(commands.CreateFillAreaCommand(create), 0);
+  const uint8_t place[24] = {24, 112, 0, 0, 0, 0, 0x1F, 1, 0, 4, 0, 0, 0x11, 0x22, 0x33, 255,
+                             0, 0, 0, 0, 0, 8, 0, 8};
+  layout.objectLayerVisible = true;
+  fake_.window.ClearPresents();
+  EXPECT_EQ(commands.SetFillAreaCommand(place), 1);
+  ASSERT_FALSE(fake_.window.presents().empty());
+  const auto& shown = fake_.window.presents().back();
+  ASSERT_EQ(shown.rect, (platform::Rect{10, 10, 18, 18}));
+  EXPECT_EQ(shown.pixels[0], 0x33u | 0x22u << 8 | 0x11u << 16);
+}
+
 TEST_F(FormInput, LayoutButtonsHoverAndHitTests) {
   LayoutObjectTables& layout = form().stage()->layout();
   auto button = [&](uint16_t id, TRect dest, int groupCells) {
