@@ -471,6 +471,7 @@ bool TEngineMainForm::FormCloseQuery() {
 void TEngineMainForm::EndPlay() {
   script_->setWaitState(2);
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
+  if (stage_) stage_->layout().DeleteLayoutObjects(kLayoutAll, 0, false);
   if (sound_) sound_->StopSoundChannel(0, 0, true);
   QuitEngine();
 }

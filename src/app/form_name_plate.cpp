@@ -58,6 +58,8 @@ bool FormNamePlate::SetButtonHighlight(ImageButton& button, int cell) { return f
 bool FormNamePlate::MessageWindowVisible() { return form_.messageWindowOpen && !form_.hiddenByPlayer; }
 
 text::CanvasFont FormNamePlate::CaptionFont(int index) {
+  // The caption fonts are the object layer's, which the script may change.
+  if (FormLayout* layout = form_.layout()) return layout->drawing().fonts[static_cast<size_t>(index & 3)];
   text::CanvasFont f;
   f.name = kCaptionFaces[index & 3];
   f.size = kCaptionPoints;
