@@ -223,5 +223,18 @@ TEST_F(ObjectLayerTest, BoundCaptionsShowTheirTypingTextOrNothing) {
   EXPECT_EQ(Count(Bounds(10, 10, 30, 20), kRed), 0);
 }
 
+TEST_F(ObjectLayerTest, CaptionsLargerThanTheScratchOrOffTheFrameStayInBounds) {
+  text::GlyphScratch small{fonts, 24, 12};
+  drawing.scratch = &small;
+  AddCaption(1, Bounds(-30, -20, 300, 200), kRed, kGreen, "ABCDEFGHIJ\nKL\nMN\nOP");
+  AddCaption(2, Bounds(150, 110, 100, 100), kRed, kRed, "QR");
+  for (bool twice : {false, true}) {
+    drawing.captionDoubleSize = twice;
+    frame.FillRect(frame.BoundsRect(), kBlack);
+    EXPECT_TRUE(Draw(frame.BoundsRect()));
+    EXPECT_EQ(PixelAt(frame, 100, 100), kGreen) << twice;  // the back fill still covers the box
+  }
+}
+
 }  // namespace
 }  // namespace zuk::testing
