@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/form_save_load.h"
 #include "app/startup_messages.h"
 #include "app/wait_icon.h"
 #include "archive/lzss.h"
@@ -530,6 +531,8 @@ void TEngineMainForm::InitSaveData(const EngineStart& start) {
   saveData_->tables().Reset(config_.saveSlotCount);
   saveCommands_ = std::make_unique<save::SaveCommands>(*script_, *saveData_);
   saveCommands_->Install();
+  sceneKeeper_ = std::make_unique<FormSceneKeeper>(*this);
+  saveData_->SetSceneKeeper(sceneKeeper_.get());
   // The settings name the save file; else it is the game's file in the
   // documents folder, made there when missing.
   if (saveData_->savePath().empty()) {

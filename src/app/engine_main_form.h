@@ -176,6 +176,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The sound channels, their buffers and the device (made with the form;
   // the device is opened by the second stage).
   SoundChannels& sound() { return *sound_; }
+  bool hasSound() const { return sound_ != nullptr; }
   // The state of a sound channel (0: silent) as the waits see it; the sound
   // channels answer unless a test sets its own probe.
   void SetSoundChannelProbe(std::function<int(int)> probe) { soundProbe_ = std::move(probe); }
@@ -469,6 +470,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // --- Save data (the stores belong to the data-file engine) ---
   std::unique_ptr<save::SaveData> saveData_;
   std::unique_ptr<save::SaveCommands> saveCommands_;
+  std::unique_ptr<save::SceneKeeper> sceneKeeper_;
   save::SaveDataStores* userData_ = nullptr;
   uint32_t logDropSize_ = 0;
   // --- The stage (composition, screen update, picture commands) ---

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "base/byte_order.h"
 #include "save/save_messages.h"
@@ -22,6 +24,9 @@ void SaveCommands::Install() {
       132, [](ZUKScript&, const uint8_t* cmd, void* self) { return static_cast<SaveCommands*>(self)->SlotCommand(cmd); },
       this);
   script_.SetCommandHandler(
+      133, [](ZUKScript&, const uint8_t* cmd, void* self) { return static_cast<SaveCommands*>(self)->UsedSlotsCommand(cmd); },
+      this);
+  script_.SetCommandHandler(
       134,
       [](ZUKScript&, const uint8_t* cmd, void* self) { return static_cast<SaveCommands*>(self)->SlotValuesCommand(cmd); },
       this);
@@ -34,12 +39,71 @@ int32_t SaveCommands::Error(const char* text) {
 
 int32_t SaveCommands::SlotCommand(const uint8_t* cmd) {
   switch (cmd[5]) {
+    case 135: return LoadSlotCommand(cmd);
+    case 136: return SaveSlotCommand(script_.Value16(cmd + 10, cmd[6] & 1));
+    case 137: return kScriptEndPlay;
+    case 138: ClearScriptVariables(true); return 0;
+    case 139: return AccessCommonData(cmd);
+    case 144: return SaveSlotCommand(-1);
+    case 145: script_.params().memorySaveHeld = 0; return 0;
     case 140: return GetSlotSummaryCommand(cmd);
     case 141: return StoreScenarioTextCommand(cmd);
     case 146: return UpdatePlayTimeCommand(cmd);
     case 147: return PlayTimeClockCommand(cmd);
     default: return 0;  // 142, 143 do nothing; the others are not handled here
   }
+}
+
+int32_t SaveCommands::SaveSlotCommand(int slot) {
+  script_.scenario().clearedBySave = 0;
+  if (!saves_.SaveSlot(slot, false)) script_.ShowScriptError(kMsgSaveFailed);
+  return 0;
+}
+
+int32_t SaveCommands::LoadSlotCommand(const uint8_t* cmd) {
+  const int slot = script_.Value16(cmd + 10, cmd[6] & 1);
+  std::optional<std::string> text;
+  if (cmd[7] != 0) {
+    // The System script's name follows the command; the read position
+    // moves past it whatever the load does.
+    ScriptContext* ctx = script_.currentContext();
+    const uint32_t at = ctx->ip;
+    if (at > ctx->codeSize || ctx->codeSize - at < cmd[7]) return Error(kMsgBadOperation);
+    ctx->ip = at + cmd[7];
+    const char* p = reinterpret_cast<const char*>(ctx->code + at);
+    text.emplace(p, strnlen(p, cmd[7]));
+  }
+  PackFileRef ref{};
+  std::memcpy(ref.bytes.data(), cmd + 12, 4);
+  return saves_.LoadSlot(slot, ref, text);
+}
+
+int32_t SaveCommands::AccessCommonData(const uint8_t* cmd) {
+  const uint32_t index = static_cast<uint32_t>(script_.Value16(cmd + 10, cmd[6] & 1));
+  if (index > 63) {
+    script_.ShowScriptError(kMsgCommonDataRange);
+    return 0;
+  }
+  const int i = static_cast<int>(index);
+  if (cmd[7] & 1) {
+    const int32_t value = cmd[6] & 2 ? static_cast<int32_t>(LoadBE32(cmd + 12)) : script_.GetVariable(LoadBE16(cmd + 12));
+    return saves_.WriteCommonData(i, value) ? 0 : kCommandError;
+  }
+  const auto value = saves_.ReadCommonData(i);
+  if (!value) return kCommandError;
+  // The destination is a 32-bit field whose low half is the reference.
+  script_.SetScriptVariable(static_cast<uint16_t>(LoadBE32(cmd + 12)), *value);
+  return 0;
+}
+
+void SaveCommands::ClearScriptVariables(bool alsoLocals) {
+  std::fill_n(script_.globals(), kGlobalCount, 0);
+  if (alsoLocals) std::fill_n(script_.currentContext()->locals, kLocalCount, 0);
+}
+
+int32_t SaveCommands::UsedSlotsCommand(const uint8_t* cmd) {
+  const int32_t used = saves_.OpenSaveData();
+  return script_.SetScriptVariable(LoadBE16(cmd + 6), used == -1 ? 0 : used);
 }
 
 int32_t SaveCommands::PlayTimeClockCommand(const uint8_t* cmd) {

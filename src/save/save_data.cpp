@@ -186,6 +186,7 @@ std::array<uint8_t, kStringBlocksSize> SaveData::StringsForSave(int32_t key) con
 bool SaveData::SaveSlot(int slot, bool errorSlot) {
   OParams& p = script_.params();
   ScriptHost& host = script_.host();
+  keeper_->CaptureScene(p.live);
   clock_.Remember();
   clock_.Fold(host.NowMs());
   p.live.playSeconds = clock_.seconds;

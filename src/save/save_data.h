@@ -13,6 +13,7 @@
 
 #include "archive/system_config.h"
 #include "save/save_file.h"
+#include "save/scene_keeper.h"
 #include "save/slot_records.h"
 #include "script/zuk_script.h"
 
@@ -62,6 +63,22 @@ class SaveData {
   // takes the in-memory save, slot 0 to count - 1 that slot, slot 0 with
   // `errorSlot` the extra slot. A failed save leaves a dump record.
   bool SaveSlot(int slot, bool errorSlot);
+  // Loads slot n and goes on in its script at the saved position, the scene
+  // rebuilt; with `text` the named System script runs next, else
+  // "LoadSysDef" when the game has it. A slot that cannot be read or whose
+  // script cannot be reloaded changes nothing and gives its message (result
+  // 0); else 0, 3 (the System script failed) or the wait state.
+  int32_t LoadSlot(int slot, PackFileRef ref, const std::optional<std::string>& text);
+  // Puts the scenario back at the loaded state's position and replays its
+  // scene: 0, or -1 to -4 (see the messages of LoadSlot).
+  int RestoreScene();
+  // Common-data integer `index` (0-63) of the file's header.
+  std::optional<int32_t> ReadCommonData(int index);
+  bool WriteCommonData(int index, int32_t value);
+  // A key press or click drops the in-memory save when the script asked so.
+  void DiscardMemorySaveOnInput();
+  void SetSceneKeeper(SceneKeeper* keeper) { keeper_ = keeper ? keeper : &noKeeper_; }
+
   // Appends the state to "em_<game name>.Emd" beside the save file.
   void WriteEmergencyDump(std::optional<std::span<const uint8_t, kSaveHeaderSize>> header,
                           const ScenarioState& state);
@@ -81,6 +98,8 @@ class SaveData {
   PlayTimeClock clock_;
   bool slotsReady_ = false;
   FileWriter write_;
+  SceneKeeper noKeeper_;
+  SceneKeeper* keeper_ = &noKeeper_;
 };
 
 }  // namespace zuk::save

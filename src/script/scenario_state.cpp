@@ -222,6 +222,12 @@ void RemapVariables(const VariableNameTable& saved, const VariableNameTable& cur
         }
       }
     }
+    // A variable without a name on either side stays where it was, so a game
+    // without a name table keeps its values across a load.
+    for (int i = 0; i < slots; ++i) {
+      const bool savedNamed = i < savedCount && !NameView(savedNames[i]).empty();
+      if (!savedNamed && !taken[i] && names[i].empty()) values[i] = old[i];
+    }
   };
   remap(saved.global, current.global, saved.globalNames, kGlobalCount, globals);
   remap(saved.local, current.local, saved.localNames, kLocalCount, locals);

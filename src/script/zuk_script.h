@@ -216,6 +216,7 @@ class ZUKScript {
   ZUKScript& operator=(const ZUKScript&) = delete;
 
   ScriptHost& host() { return host_; }
+  ScriptDataFiles& dataFiles() { return data_; }
   OParams& params() { return params_; }
   ScenarioState& scenario() { return params_.live; }
   ScriptSwitches& switches() { return switches_; }

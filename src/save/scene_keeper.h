@@ -1,0 +1,26 @@
+// What a save and a load need of the parts of the engine that keep scene
+// state outside the interpreter (pictures, sounds, the message window): the
+// main form implements it; without one a load rebuilds only the script.
+#pragma once
+
+#include "script/scenario_state.h"
+
+namespace zuk::save {
+
+class SceneKeeper {
+ public:
+  virtual ~SceneKeeper() = default;
+  // Writes the scene records kept elsewhere into the live state, before a
+  // save copies it.
+  virtual void CaptureScene(ScenarioState& /*live*/) {}
+  // A slot was accepted and its script reloaded: clears the message window
+  // and the layout objects before the scene is rebuilt.
+  virtual void PrepareLoad() {}
+  // Replays the loaded state's scene: 0, -2 a sound failed, -3 a picture
+  // failed, -1 another record was broken.
+  virtual int RestoreScene(const ScenarioState& /*state*/) { return 0; }
+  // After the restore: the backlog starts again.
+  virtual void FinishLoad() {}
+};
+
+}  // namespace zuk::save
