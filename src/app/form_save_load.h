@@ -1,20 +1,33 @@
-// The main form's side of saving and loading a game: a load clears the
-// message window and plays the saved sound channels again.
+// The main form's side of saving and loading a game: the picture layers'
+// scene records go into the saved state and come back from it, and a load
+// clears the message window, plays the saved sound channels again and
+// rebuilds the picture layers.
 #pragma once
 
+#include "commands/picture_commands.h"
 #include "save/scene_keeper.h"
 
 namespace zuk {
 
 class TEngineMainForm;
 
+// The picture records in the saved state: the background and the two
+// character layers (file, position, tint, filter, mosaic block, the base
+// fill), and the cell strips of the two character layers. A name longer
+// than its 31-byte field is not kept (the layer comes back empty).
+void StorePictureScene(const PictureSceneRecords& records, ScenarioState& state);
+PictureSceneRecords LoadPictureScene(const ScenarioState& state);
+
 class FormSceneKeeper final : public save::SceneKeeper {
  public:
   explicit FormSceneKeeper(TEngineMainForm& form) : form_(form) {}
+  void CaptureScene(ScenarioState& live) override;
   void PrepareLoad() override;
   int RestoreScene(const ScenarioState& state) override;
 
  private:
+  int RestoreSounds();
+  int RestorePictures(const PictureSceneRecords& saved);
   TEngineMainForm& form_;
 };
 

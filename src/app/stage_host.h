@@ -150,6 +150,7 @@ class FormStage {
             ZUKFile& files, MaterialReport& report, const SystemConfig& config);
   Stage& stage() { return *stage_; }
   PictureCommands& commands() { return *commands_; }
+  PictureSource& pictures() { return *source_; }
   ImageLoader& loader() { return *loader_; }
   LayoutObjectTables& layout() { return layout_; }
   FormImageTargets& targets() { return *targets_; }
