@@ -9,6 +9,7 @@
 
 #include "base/byte_order.h"
 #include "platform/files.h"
+#include "save/save_conversion.h"
 #include "save/save_messages.h"
 
 namespace zuk::save {
@@ -119,17 +120,35 @@ int32_t SaveData::OpenSaveData() {
     ShowMessage(1, kMsgSaveNoFolder);
     return -1;
   }
-  const auto bytes = files::ReadWholeFile(path);
+  auto bytes = files::ReadWholeFile(path);
   if (!bytes) {
     ShowMessage(1, kMsgSaveBroken);
     return -1;
   }
+  // Files of earlier versions are rewritten into the current layout; the
+  // old file stays as it was until the new one has replaced it.
   switch (ClassifySaveFile(*bytes)) {
     case SaveFileKind::Current: break;
     case SaveFileKind::Short: ShowMessage(1, kMsgSaveBroken); return -1;
-    // Older layouts are not converted; the file stays as it is.
-    case SaveFileKind::OtherLayout: ShowMessage(1, kMsgSaveRelayoutFailed); return -1;
-    case SaveFileKind::Old: ShowMessage(1, kMsgSaveConvertFailed); return -1;
+    case SaveFileKind::OtherLayout: {
+      auto relaid = RelayoutSaveFile(*bytes, config_.saveSlotCount);
+      if (!relaid || !write_(path, *relaid) || ClassifySaveFile(*relaid) != SaveFileKind::Current) {
+        ShowMessage(1, kMsgSaveRelayoutFailed);
+        return -1;
+      }
+      bytes = std::move(relaid);
+      break;
+    }
+    case SaveFileKind::Old: {
+      const auto names = script_.WriteVariableNameTable(false);
+      auto converted = ConvertOldSaveFile(*bytes, config_.gameId, config_.saveSlotCount, names);
+      if (!converted || !write_(path, *converted)) {
+        ShowMessage(1, kMsgSaveConvertFailed);
+        return -1;
+      }
+      bytes = std::move(converted);
+      break;
+    }
     case SaveFileKind::Unknown: ShowMessage(1, kMsgSaveUnknownLayout); return -1;
   }
   const auto header = ParseSaveFileHeader(*bytes);

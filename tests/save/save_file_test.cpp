@@ -176,8 +176,10 @@ TEST_F(SaveTest, DamagedFilesGiveTheirMessageAndStayUntouched) {
       {"header cut short", with([](auto& b) { b.resize(300); }), kMsgSaveBroken},
       {"cut inside the slots", with([](auto& b) { b.resize(SlotOffset(2) + 100); }), kMsgSaveBroken},
       {"unknown magic", with([](auto& b) { b[3] = 'x'; }), kMsgSaveUnknownLayout},
-      {"older magic", with([](auto& b) { b[3] = 'd'; }), kMsgSaveConvertFailed},
-      {"other block sizes", with([](auto& b) { StoreLE16(&b[274], 3000); }), kMsgSaveRelayoutFailed},
+      // An older file whose slots run past its end, and block sizes larger
+      // than the current ones: neither can be converted.
+      {"older magic", with([](auto& b) { b[3] = 'd', b[272] = 200, b.resize(1000); }), kMsgSaveConvertFailed},
+      {"other block sizes", with([](auto& b) { StoreLE16(&b[274], 4000); }), kMsgSaveRelayoutFailed},
   };
   for (const Case& c : cases) {
     Write(datPath(), c.bytes);
