@@ -77,5 +77,60 @@ TEST(EngineSaveLoad, ALoadPutsThePicturesBack) {
   EXPECT_FALSE(form.closed());
 }
 
+// 0.1 s of 16-bit mono at 22.05 kHz.
+std::vector<uint8_t> ShortWav() {
+  const uint32_t data = 2205 * 2;
+  std::vector<uint8_t> v;
+  auto text = [&v](const char* t) {
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(t[i]));
+  };
+  auto le = [&v](uint32_t x, int n) {
+    for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+  };
+  text("RIFF");
+  le(36 + data, 4);
+  text("WAVE");
+  text("fmt ");
+  for (const auto& [x, n] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {22050u, 4}, {44100u, 4}, {2u, 2}, {16u, 2}})
+    le(x, n);
+  text("data");
+  le(data, 4);
+  v.resize(v.size() + data, 0x20);
+  return v;
+}
+
+TEST(EngineSaveLoad, ALoadPlaysTheLoopingSoundsAgainButNotTheOneShots) {
+  files::PrivateTempFolder dir("zuksaveload");
+  const std::string root = dir.path() + "/game";
+  const std::string documents = dir.path() + "/Documents";
+  const std::vector<uint8_t> wav = ShortWav();
+  tools::SampleGameOptions options;
+  options.sound = &wav;
+  std::string error;
+  ASSERT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
+  platform::FakePlatform fake({640, 480});
+  fake.platform().instanceLockFolder = dir.path();
+  EngineProcessState process;
+  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
+  form.FormShow();
+  fake.loop.RunUntil(fake.clock.Now() + 2000);
+  ASSERT_FALSE(form.closed());
+  SoundChannels& sound = form.sound();
+  ASSERT_EQ(sound.IsSoundChannelPlaying(3), 1);
+  ASSERT_NE(sound.Record(3).name[0], 0);
+
+  // Saved once as the one-shot it is and once as a looping sound.
+  for (const uint8_t loop : {1, 0}) {
+    SCOPED_TRACE(loop);
+    sound.RecordLoop(3) = loop;
+    ASSERT_TRUE(form.saveData()->SaveSlot(loop, false));
+    sound.StopSoundChannel(3, 0, false);
+    ASSERT_EQ(sound.IsSoundChannelPlaying(3), 0);
+    form.saveData()->LoadSlot(loop, PackFileRef::OfKind(kKindScript), std::nullopt);
+    EXPECT_TRUE(fake.dialogs.shown().empty());
+    EXPECT_EQ(sound.IsSoundChannelPlaying(3), loop == 1 ? 0 : 1);
+  }
+}
+
 }  // namespace
 }  // namespace zuk
