@@ -111,7 +111,15 @@ void FormSceneKeeper::CaptureScene(ScenarioState& live) {
   if (FormStage* stage = form_.stage()) StorePictureScene(stage->commands().records(), live);
 }
 
-void FormSceneKeeper::PrepareLoad() { form_.ClearMessageWindow(); }
+// Nothing of the running scene outlives a load: the message window and its
+// icons, the layout objects and the part animations go before the saved
+// scene is rebuilt.
+void FormSceneKeeper::PrepareLoad() {
+  form_.ClearMessageWindow();
+  form_.HideMessageIcons();
+  if (FormStage* stage = form_.stage()) stage->layout().DeleteLayoutObjects(kLayoutAll, 0, false);
+  if (FormPartAnime* anime = form_.partAnime()) anime->commands().UnloadAllPartAnimes();
+}
 
 int FormSceneKeeper::RestoreScene(const ScenarioState& state) {
   const int sounds = RestoreSounds();

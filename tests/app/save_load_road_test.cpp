@@ -67,8 +67,13 @@ TEST(EngineSaveLoad, ALoadPutsThePicturesBack) {
   pictures.ClearPictureLayers(0);
   ASSERT_NE(pictures.records(), shown);
 
+  // A caption made after the save does not outlive the load.
+  ASSERT_NE(form.stage()->layout().CreateCaption(7), nullptr);
+  ASSERT_GE(form.stage()->layout().FindCaption(7), 0);
+
   form.saveData()->LoadSlot(1, PackFileRef::OfKind(kKindScript), std::nullopt);
   EXPECT_TRUE(fake.dialogs.shown().empty());
+  EXPECT_LT(form.stage()->layout().FindCaption(7), 0);
   EXPECT_EQ(script.globals()[100], 1234);
   EXPECT_EQ(pictures.records(), shown);
   EXPECT_EQ(bg.Width(), width);
