@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp932.h"
+#include "script/command_layout.h"
 #include "commands/layout_tables.h"
 #include "script/script_fixture.h"
 
@@ -136,6 +137,15 @@ TEST_F(TypingCommandsTest, QuestionsInlineAndFromStringBuffers) {
   QuestionFromString(e, 3);
   EXPECT_EQ(Run(e), kScriptError);
   EXPECT_EQ(host.boxes.back(), kMsgBadQuestionBuffer);
+}
+
+TEST(TypingCommandLayout, InlineQuestionTextsAreSteppedOver) {
+  // Whoever walks the code without running the command must skip the same
+  // inline bytes that the command reads.
+  const uint8_t inlineForm[12] = {12, 80, 0, 0, 0, 0, 5, 3, 0, 0, 0, 0};
+  const uint8_t bufferForm[12] = {12, 80, 0, 0, 0, 0, 0, 0, 1, 0, 0, 3};
+  EXPECT_EQ(InlineDataLength(inlineForm), 8);
+  EXPECT_EQ(InlineDataLength(bufferForm), 0);
 }
 
 TEST_F(TypingCommandsTest, MultiLineQuestions) {
