@@ -171,6 +171,7 @@ void TEngineMainForm::InitSecondStage() {
   screen_ = std::make_unique<FormScreen>(*this, *script_);
   choiceWindow_ = std::make_unique<FormChoiceWindow>(*this, *stage_, *messageWindow_, *script_, surfaces_.choiceText);
   messageWindow_->window().choiceWindow = &choiceWindow_->window();
+  typing_ = std::make_unique<FormTyping>(*this, *stage_, *sound_, *script_, *scriptData_);
   FormMessageWindow* mw = messageWindow_.get();
   FormChoiceWindow* cw = choiceWindow_.get();
   stage_->objectLayer().drawWindows = [mw, cw](TBitmap& t, const TRect& r, const TRect* r2) {
