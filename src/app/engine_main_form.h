@@ -338,6 +338,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The hosts of the handlers' calls into later subsystems (null: the
   // form's own, which presents through the stage).
   void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
+  InputHost& inputHost() { return *inputHost_; }
 
   KeyHook keyHook;
   ChoiceState choice;

@@ -66,6 +66,17 @@ TRect FormTyping::TypingLineRect(int line) {
   return box;
 }
 
+void FormTyping::LogTypingAnswer(int32_t kind, const TypingLine& line) {
+  // Kind 1 logs both answer texts joined by a blank, 2 the reading, 3 the
+  // display text.
+  std::string text;
+  if (kind == 1) text = line.reading + " " + line.display;
+  else if (kind == 2) text = line.reading;
+  else if (kind == 3) text = line.display;
+  else return;
+  form_.inputHost().LogSelection(text, kind);
+}
+
 LayoutObjectTables* FormTyping::TypingLayout() { return &stage_.layout(); }
 
 int32_t FormTyping::LoadTypingSoundBuffer(int buffer, PackFileRef ref, std::string_view name, bool* loaded) {

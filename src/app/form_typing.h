@@ -43,6 +43,7 @@ class FormTyping final : public TypingHost, public TypingCommandHost {
   void PresentTypingStage() override;
   void PresentTypingRect(const TRect& rect) override;
   TRect TypingLineRect(int line) override;
+  void LogTypingAnswer(int32_t kind, const TypingLine& line) override;
 
   // --- TypingCommandHost ---
   LayoutObjectTables* TypingLayout() override;

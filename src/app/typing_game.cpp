@@ -280,6 +280,36 @@ uint8_t TypingGame::KanaKey(uint8_t ch) {
   return result;
 }
 
+std::string TypingGame::TypingCaptionText(uint8_t binding) const {
+  const int role = (binding & 15) - 1, line = binding >> 4;
+  if (role < 0 || role > 4 || line >= kTypingLines) return {};
+  const TypingLine& l = lines[static_cast<size_t>(line)];
+  switch (role) {
+    case 0: return l.display;
+    case 1: return l.romaji;
+    case 2: return typedRomaji;
+    case 3: return candidate[static_cast<size_t>(line)] ? typedKana + pendingRomaji : std::string();
+    default: return l.reading;
+  }
+}
+
+void TypingGame::SetTypingCaptionText(uint8_t binding, std::string_view text) {
+  const int role = (binding & 15) - 1, line = binding >> 4;
+  if (role < 0 || role > 4 || line >= kTypingLines) return;
+  TypingLine& l = lines[static_cast<size_t>(line)];
+  const std::string_view kept = text.substr(0, kTypingTextCapacity);
+  switch (role) {
+    case 0: l.display = kept; break;
+    case 1: l.romaji = kept; break;
+    case 2: typedRomaji.clear(); break;
+    case 3:
+      typedKana.clear();
+      pendingRomaji.clear();
+      break;
+    default: l.reading = kept; break;
+  }
+}
+
 bool TypingGame::ReadVariable(uint16_t code, int32_t* value) {
   switch (code) {
     case 0xC013: *value = matchedLength; return true;

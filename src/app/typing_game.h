@@ -66,6 +66,14 @@ class TypingGame {
   void SetTypingLine(int index, const std::string* reading, const std::string* display);
   // The system variables of the game: true when `code` is one of them.
   bool ReadVariable(uint16_t code, int32_t* value);
+  // The text a caption bound with `binding` ((line << 4) | (role + 1))
+  // shows: role 0 the display text, 1 the romaji guide, 2 the typed romaji,
+  // 3 the typed kana and the pending letters while the line is a candidate,
+  // 4 the reading.
+  std::string TypingCaptionText(uint8_t binding) const;
+  // A script setting such a caption's text: the line's text of that role;
+  // for the typed texts (roles 2 and 3) they are emptied.
+  void SetTypingCaptionText(uint8_t binding, std::string_view text);
 
   // State (the form's typing fields).
   bool active = false;

@@ -197,5 +197,24 @@ TEST_F(TypingFixture, KanaComparisonPassesOtherKeysOn) {
   EXPECT_EQ(game.keystrokes, 0);
 }
 
+TEST_F(TypingFixture, BoundCaptionsShowTheTypingTexts) {
+  Start({"カキ", "クケ"}, true);
+  Type("kak");
+  struct Case {
+    uint8_t binding;
+    std::string text;
+  } cases[] = {
+      {0x01, "d0"}, {0x12, "kuke"}, {0x03, ""}, {0x04, Sjis("カ") + "k"},
+      {0x14, ""},  // line 1 is no candidate any more
+      {0x15, Sjis("クケ")}, {0x00, ""}, {0x06, ""}, {0x41, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(game.TypingCaptionText(c.binding), c.text) << int(c.binding);
+  game.SetTypingCaptionText(0x11, "new");
+  EXPECT_EQ(game.lines[1].display, "new");
+  game.SetTypingCaptionText(0x04, "ignored");
+  EXPECT_TRUE(game.typedKana.empty());
+  EXPECT_TRUE(game.pendingRomaji.empty());
+}
+
 }  // namespace
 }  // namespace zuk
