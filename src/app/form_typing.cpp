@@ -18,7 +18,7 @@ int32_t FormTyping::Run(ZUKScript&, const uint8_t* cmd, void* self) {
 
 FormTyping::FormTyping(TEngineMainForm& form, FormStage& stage, SoundChannels& sound, ZUKScript& script,
                        ScriptDataFiles& data)
-    : form_(form), stage_(stage), sound_(sound), script_(script) {
+    : form_(form), stage_(stage), sound_(sound), script_(script), game_(*this, kana_, form.romajiPreferences) {
   commands_ = std::make_unique<TypingCommands>(script, data, game_, *this);
   // Every typing command may start or end typing entry.
   script.SetCommandHandler(79, &Run<&TypingCommands::MultiLineCommand>, this);
@@ -31,7 +31,7 @@ FormTyping::FormTyping(TEngineMainForm& form, FormStage& stage, SoundChannels& s
   script.SetCommandHandler(94, &Run<&TypingCommands::RightClickCommand>, this);
   // The chunk separator from the start on.
   if (script.switches().typingCharacter == 0) script.switches().typingCharacter = '@';
-  kana_.LoadKanaSpellings(preferences_);
+  kana_.LoadKanaSpellings(form.romajiPreferences);
 }
 
 uint8_t FormTyping::ProcessKey(uint8_t ch) {

@@ -26,7 +26,6 @@ class FormTyping final : public TypingHost, public TypingCommandHost {
   TypingGame& game() { return game_; }
   TypingCommands& commands() { return *commands_; }
   OKana& kana() { return kana_; }
-  RomajiPreferences& preferences() { return preferences_; }
 
   // A typed character (Backspace as 8); what comes back goes on to the
   // other key handlers.
@@ -60,8 +59,7 @@ class FormTyping final : public TypingHost, public TypingCommandHost {
   SoundChannels& sound_;
   ZUKScript& script_;
   OKana kana_;
-  RomajiPreferences preferences_;
-  TypingGame game_{*this, kana_, preferences_};
+  TypingGame game_;
   std::unique_ptr<TypingCommands> commands_;
 };
 

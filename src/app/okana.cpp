@@ -1,6 +1,7 @@
 #include "app/okana.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -130,10 +131,6 @@ const Tables& T() {
 
 }  // namespace
 
-RomajiPreferences::RomajiPreferences() {
-  for (int i = 0; i < kSpellingSlots; ++i) slots[static_cast<size_t>(i)] = kSlots[i].spelling;
-}
-
 std::string_view SpellingSlotKana(int slot) { return T().slotKana[static_cast<size_t>(slot)]; }
 std::string_view SpellingSlotKey(int slot) { return kSlots[slot].key; }
 std::string_view SpellingSlotDefault(int slot) { return kSlots[slot].spelling; }
@@ -160,9 +157,13 @@ void OKana::AcceptAllSpellings() {
 }
 
 void OKana::LoadKanaSpellings(const RomajiPreferences& prefs) {
-  for (int i = 0; i < kSpellingSlots; ++i) SetKanaSpelling(prefs.slots[static_cast<size_t>(i)], T().slotKana[static_cast<size_t>(i)]);
-  tt = prefs.tt;
-  nn = prefs.nn;
+  static_assert(std::tuple_size_v<decltype(prefs.spellings)> == kSpellingSlots);
+  for (int i = 0; i < kSpellingSlots; ++i) {
+    const std::string_view spelling = prefs.spelling(static_cast<size_t>(i));
+    SetKanaSpelling(spelling.empty() ? std::string_view(kSlots[i].spelling) : spelling, T().slotKana[static_cast<size_t>(i)]);
+  }
+  tt = prefs.doubledConsonant != 0;
+  nn = prefs.singleN != 0;
 }
 
 int OKana::FindRomajiGroup(char letter) {

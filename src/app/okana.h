@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/romaji_preferences.h"
+
 namespace zuk {
 
 inline constexpr int kKanaTableRows = 215;
@@ -18,15 +20,6 @@ inline constexpr int kSpellingSlots = 29;
 struct KanaTableRow {
   std::string romaji;  // 1 to 4 lower-case ASCII characters
   std::string kana;    // Shift-JIS, one or two characters
-};
-
-// The player's spelling choices: one romaji per slot (at most 7 letters) and
-// the doubled-consonant (tt) and single-n (nn) options.
-struct RomajiPreferences {
-  std::array<std::string, kSpellingSlots> slots;
-  bool tt = true;
-  bool nn = true;
-  RomajiPreferences();
 };
 
 // The kana of a spelling slot and its settings key ("ktbl_si", ...).
@@ -45,6 +38,8 @@ class OKana {
   // `romaji`. Clears the all-accepted flag.
   void SetKanaSpelling(std::string_view romaji, std::string_view kana);
   void AcceptAllSpellings();
+  // The player's spellings (an empty slot keeps the slot's default) and the
+  // two options.
   void LoadKanaSpellings(const RomajiPreferences& prefs);
   bool allAccepted() const { return allAccepted_; }
   bool accepted(int row) const { return accepted_[static_cast<size_t>(row)]; }

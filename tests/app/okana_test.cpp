@@ -11,11 +11,17 @@ namespace {
 
 std::string Sjis(const char* utf8) { return cp932::FromUtf8(utf8).value(); }
 
+void SetSpelling(RomajiPreferences& prefs, int slot, std::string_view romaji) {
+  auto& field = prefs.spellings[static_cast<size_t>(slot)];
+  field.fill(0);
+  std::copy(romaji.begin(), romaji.end(), field.begin());
+}
+
 OKana DefaultSpellings(bool tt = true, bool nn = true) {
   OKana kana;
   RomajiPreferences prefs;
-  prefs.tt = tt;
-  prefs.nn = nn;
+  prefs.doubledConsonant = tt;
+  prefs.singleN = nn;
   kana.LoadKanaSpellings(prefs);
   return kana;
 }
@@ -162,10 +168,10 @@ TEST(OKana, SpellingSlots) {
   EXPECT_EQ(SpellingSlotKey(0), "ktbl_si");
   EXPECT_EQ(SpellingSlotKey(28), "ktbl_twu");
   EXPECT_EQ(SpellingSlotKana(28), Sjis("トゥ"));
-  EXPECT_EQ(prefs.slots[25], "xtu");
+  EXPECT_EQ(SpellingSlotDefault(25), "xtu");
 
   OKana kana;
-  prefs.slots[0] = "shi";
+  SetSpelling(prefs, 0, "shi");
   kana.LoadKanaSpellings(prefs);
   EXPECT_FALSE(kana.allAccepted());
   EXPECT_EQ(kana.KanaToRomaji(Sjis("シ")), "shi");
@@ -174,7 +180,7 @@ TEST(OKana, SpellingSlots) {
   EXPECT_EQ(out, "si");
 
   // A slot spelling that no row of its kana has leaves the kana unreachable.
-  prefs.slots[0] = "sho";
+  SetSpelling(prefs, 0, "sho");
   kana.LoadKanaSpellings(prefs);
   EXPECT_EQ(kana.KanaToRomaji(Sjis("シ")), Sjis("シ"));
   pending = "shi";
