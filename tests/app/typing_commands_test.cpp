@@ -311,6 +311,20 @@ TEST_F(TypingCommandsTest, QuestionEntriesPointingOutsideTheFileAreRefused) {
   file[20 + 12] = 0x7F;  // offset far past the texts
   EXPECT_EQ(ReadQuestion(file, table, 0, &r, &d), QuestionFileStatus::kBrokenEntry);
   EXPECT_TRUE(r.empty());
+  // Every cut of a good file is either refused or still reads what it holds.
+  const auto good = QuestionFile({{Sjis("カ"), "Ka"}, {Sjis("キ"), ""}}, 2);
+  for (size_t n = 0; n < good.size(); ++n) {
+    const std::span<const uint8_t> cut(good.data(), n);
+    QuestionTable t;
+    if (ReadQuestionTable(cut, &t) != QuestionFileStatus::kOk) continue;
+    for (int i = 0; i < t.count; ++i) {
+      const QuestionFileStatus st = ReadQuestion(cut, t, i, &r, &d);
+      EXPECT_TRUE(st == QuestionFileStatus::kOk || st == QuestionFileStatus::kBrokenEntry) << n;
+      if (st == QuestionFileStatus::kOk) {
+        EXPECT_FALSE(r.empty());
+      }
+    }
+  }
 }
 
 TEST_F(TypingCommandsTest, ResultAndRightClickButton) {
