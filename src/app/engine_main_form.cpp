@@ -179,6 +179,7 @@ void TEngineMainForm::InitSecondStage() {
     cw->DrawWindows(t, r, r2);
   };
   layout_ = std::make_unique<FormLayout>(*this, platform_, *stage_, *messageWindow_, *script_, materialReport_, stage);
+  layout_->drawing().typingText = [this](int kind, int line) { return layout_->TypingText(kind, line); };
   FormLayout* fl = layout_.get();
   stage_->objectLayer().drawObjectLayer = [fl](TBitmap& t, const TRect& r) { fl->DrawObjectLayer(t, r); };
   stage_->targets().menuChip = [cw](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {

@@ -76,7 +76,7 @@ int32_t TypingCommands::StartMultiLineTyping(int32_t count, bool makeRomaji) {
 
 int32_t TypingCommands::BindTypingCaption(uint8_t roleAndLine, int32_t captionId) {
   LayoutObjectTables* layout = host_.TypingLayout();
-  if (!layout || layout->FindCaption(captionId) < 0) return Fail(kMsgCaptionMissing);
+  if (!layout || layout->FindCaption(captionId) < 0) return Fail(kMsgTypingCaptionMissing);
   const int role = roleAndLine & 15, line = roleAndLine >> 4;
   // The table has four lines; a higher line number binds nothing.
   if (role <= 4 && line < kTypingLines) {

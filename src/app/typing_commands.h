@@ -22,7 +22,7 @@ namespace zuk {
 class LayoutObjectTables;
 
 // "指定されたキャプションが存在しません"
-inline constexpr char kMsgCaptionMissing[] =
+inline constexpr char kMsgTypingCaptionMissing[] =
     "\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xBD\x83\x4C\x83\x83\x83\x76\x83\x56\x83\x87\x83\x93\x82\xAA\x91\xB6\x8D\xDD\x82\xB5\x82\xDC\x82\xB9\x82\xF1";
 
 // "指定された文字列バッファーは、タイピングの問題としては不正なフォーマットの内容です"

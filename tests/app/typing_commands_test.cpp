@@ -201,7 +201,7 @@ TEST_F(TypingCommandsTest, CaptionBindingsSwitchKanaComparison) {
   ScriptAssembler d;
   d.Begin(82, 8).u8(6, 0).u8(7, 99);
   EXPECT_EQ(Run(d), kScriptError);
-  EXPECT_EQ(host.boxes.back(), kMsgCaptionMissing);
+  EXPECT_EQ(host.boxes.back(), kMsgTypingCaptionMissing);
 }
 
 TEST_F(TypingCommandsTest, TypingSoundsAndEndOfTypingMode) {

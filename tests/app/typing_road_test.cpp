@@ -45,6 +45,11 @@ TEST_F(TypingRoad, KeysReachTheGameWhileAQuestionIsTyped) {
   typing.SyncEntry();
   EXPECT_TRUE(form_->typingEntry);
   EXPECT_TRUE(form_->TypingEntryActive());
+  // Bound captions show the game's texts (kind 1 the display text, 2 the guide).
+  ASSERT_NE(form_->layout(), nullptr);
+  EXPECT_EQ(form_->layout()->TypingText(1, 0), "kaki");
+  EXPECT_EQ(form_->layout()->TypingText(2, 0), "kaki");
+  EXPECT_EQ(form_->layout()->TypingText(5, 0), reading);
   Press('k');
   Press('o');  // コ: a miss
   EXPECT_EQ(form_->script().GetSystemVariable(0xC015), 1);
