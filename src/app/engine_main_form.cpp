@@ -171,6 +171,7 @@ void TEngineMainForm::InitSecondStage() {
   screen_ = std::make_unique<FormScreen>(*this, *script_);
   choiceWindow_ = std::make_unique<FormChoiceWindow>(*this, *stage_, *messageWindow_, *script_, surfaces_.choiceText);
   messageWindow_->window().choiceWindow = &choiceWindow_->window();
+  typing_ = std::make_unique<FormTyping>(*this, *stage_, *sound_, *script_, *scriptData_);
   FormMessageWindow* mw = messageWindow_.get();
   FormChoiceWindow* cw = choiceWindow_.get();
   stage_->objectLayer().drawWindows = [mw, cw](TBitmap& t, const TRect& r, const TRect* r2) {
@@ -178,6 +179,7 @@ void TEngineMainForm::InitSecondStage() {
     cw->DrawWindows(t, r, r2);
   };
   layout_ = std::make_unique<FormLayout>(*this, platform_, *stage_, *messageWindow_, *script_, materialReport_, stage);
+  layout_->drawing().typingText = [this](int kind, int line) { return layout_->TypingText(kind, line); };
   FormLayout* fl = layout_.get();
   stage_->objectLayer().drawObjectLayer = [fl](TBitmap& t, const TRect& r) { fl->DrawObjectLayer(t, r); };
   stage_->targets().menuChip = [cw](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {

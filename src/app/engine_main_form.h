@@ -22,6 +22,7 @@
 #include "app/display_switch.h"
 #include "app/form_choice_window.h"
 #include "app/form_layout.h"
+#include "app/form_typing.h"
 #include "app/form_message_window.h"
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
@@ -69,6 +70,7 @@ class FormInputHost final : public InputHost {
   bool EverythingOrMusicMuted() override;
   bool SystemSoundMuted() override;
   void PlayClickSound(int buffer) override;
+  uint8_t ProcessTypingKey(uint8_t ch) override;
 
  private:
   TEngineMainForm& form_;
@@ -227,6 +229,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The typing game and its commands; null until the second stage.
+  FormTyping* typing() { return typing_.get(); }
   // Closes the choice window (a pick, a scenario loaded over it).
   void CloseChoiceWindow() override;
   // Picture-chip choices can be switched on: the chip layout is valid.
@@ -334,6 +338,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The hosts of the handlers' calls into later subsystems (null: the
   // form's own, which presents through the stage).
   void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
+  InputHost& inputHost() { return *inputHost_; }
 
   KeyHook keyHook;
   ChoiceState choice;
@@ -480,6 +485,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::unique_ptr<FormNamePlate> namePlate_;  // after the window: it goes first
   std::unique_ptr<FormScreen> screen_;
   std::unique_ptr<FormChoiceWindow> choiceWindow_;
+  std::unique_ptr<FormTyping> typing_;
   // --- The part animations (drawn by the stage, so ended before it) ---
   std::unique_ptr<FormPartAnime> partAnime_;
   std::unique_ptr<FormLayout> layout_;  // the object layer and its commands

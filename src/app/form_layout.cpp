@@ -123,4 +123,15 @@ void FormLayout::StartButtonWait(uint16_t variable) {
   form_.pressedLayoutButton = -1;
 }
 
+// The typing game's texts of a bound caption (kind = role + 1).
+std::string FormLayout::TypingText(int kind, int line) {
+  FormTyping* typing = form_.typing();
+  return typing ? typing->game().TypingCaptionText(static_cast<uint8_t>((line << 4) | (kind & 15))) : std::string();
+}
+
+void FormLayout::SetTypingText(int kind, int line, std::string_view text) {
+  if (FormTyping* typing = form_.typing())
+    typing->game().SetTypingCaptionText(static_cast<uint8_t>((line << 4) | (kind & 15)), text);
+}
+
 }  // namespace zuk

@@ -43,6 +43,8 @@ class FormLayout final : public LayoutCommandHost {
   std::optional<std::string> FindFontFace(std::string_view name) override;
   void SetCaptionFace(int index, const std::string& face) override;
   int CaptionTextWidth(const LayoutCaption& caption, std::string_view line) override;
+  std::string TypingText(int kind, int line) override;
+  void SetTypingText(int kind, int line, std::string_view text) override;
   void CursorPosition(int& x, int& y) override;
   void MoveCursor(int x, int y) override;
   bool MouseButtonDown() override;

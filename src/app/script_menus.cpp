@@ -190,7 +190,11 @@ int32_t TEngineMainForm::ReadHostVariable(uint16_t code) {
     case 0xC007: return config_.stageWidth;
     case 0xC008: return config_.stageHeight;
     case 0xC009: return sound_ && sound_->device().device() ? 1 : 0;
-    default: return -1;
+    default: {
+      int32_t v = -1;
+      if (typing_ && typing_->game().ReadVariable(code, &v)) return v;
+      return -1;
+    }
   }
 }
 

@@ -398,6 +398,32 @@ int32_t SoundChannels::LoadButtonSound(int slot, PackFileRef ref, std::string_vi
   return kScriptGoOn;
 }
 
+int32_t SoundChannels::LoadTypingSound(int buffer, PackFileRef ref, std::string_view nameIn, bool* loaded) {
+  *loaded = false;
+  if (buffer < 0 || buffer > 3) return kScriptGoOn;
+  const std::string_view name = Cut(nameIn);
+  const std::string file = std::string(name) + ".wav";
+  PackFileRef found = ref;
+  if (!files_.DataFileExists(ref.kind(), &ref, nullptr, &found, file)) return MissingSound(name, file);
+  auto source = SoundSource::OpenDataFile(files_, found.kind(), &found, file);
+  if (!source) return MissingSound(name, file);
+  *loaded = effect(buffer).LoadStaticSound(device_, false, std::move(source));
+  return kScriptGoOn;
+}
+
+void SoundChannels::PlayTypingSound(int buffer) {
+  if (buffer < 0 || buffer > 3 || settings_.systemMute) return;
+  CDSoundBuffer& b = effect(buffer);
+  if (!b.HasBuffer()) return;
+  b.Stop();
+  b.mixer()->SetPosition(b.id(), 0);
+  b.PlaySoundBuffer(false);
+}
+
+void SoundChannels::ReleaseTypingSound(int buffer) {
+  if (buffer >= 0 && buffer <= 3) effect(buffer).ReleaseSoundBuffer();
+}
+
 void SoundChannels::PlayButtonSound(int sound) {
   if (sound < 1 || sound > 7 || settings_.systemMute) return;
   CDSoundBuffer& b = effect(sound + 3);

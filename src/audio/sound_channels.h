@@ -126,6 +126,13 @@ class SoundChannels {
   std::pair<int32_t, int32_t> GetSoundChannelFade(int channel);
   void SetSoundFadeTime(int slot, int32_t milliseconds);
   int32_t LoadButtonSound(int slot, PackFileRef ref, std::string_view name);
+  // The typing game's sounds in effect buffers 0-3: "<name>.wav" loaded
+  // (the command's result; a missing file is reported as for the channels;
+  // *loaded when the buffer now holds it), played from the start unless the
+  // system sounds are muted, and released.
+  int32_t LoadTypingSound(int buffer, PackFileRef ref, std::string_view name, bool* loaded);
+  void PlayTypingSound(int buffer);
+  void ReleaseTypingSound(int buffer);
   // Button sound 1-7 from its start, once, unless system sounds are muted.
   void PlayButtonSound(int sound);
   // The milliseconds of a fade code.

@@ -88,7 +88,9 @@ int64_t Compute(CommandBytes& c) {
       return sum;
     }
     case 80:
-      return c.b(8) != 0 ? c.b(6) + c.b(7) : 0;
+      // Byte 8 not 0 takes the question from a string buffer; otherwise its
+      // two texts follow inline.
+      return c.b(8) == 0 ? c.b(6) + c.b(7) : 0;
     case 84:
       return c.be32(8);
     case 88:
