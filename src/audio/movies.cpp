@@ -170,8 +170,8 @@ int32_t Movies::OpenMovie(const uint8_t* cmd) {
 
   if (IsEmptyRect(movieRect_)) movieRect_ = WholeStage();
   displayRect_ = movieRect_;
-  if (IsMovieOpen()) {
-    if (cp932::EqualsIgnoreCase(movieName_, name)) {
+  if (open_) {
+    if (IsMovieOpen() && cp932::EqualsIgnoreCase(movieName_, name)) {
       repeatCount_ = repeat;
       return RewindMovie();
     }
@@ -292,11 +292,10 @@ int32_t Movies::RewindMovie() {
 }
 
 int32_t Movies::CloseMovie() {
-  if (!IsMovieOpen()) {
-    open_ = false;
-    return kScriptEndPass;
-  }
-  player_->Close();
+  if (!open_) return kScriptEndPass;
+  // Also when the player lost the movie by itself (a rewind that failed):
+  // the panel still has to go.
+  if (player_) player_->Close();
   open_ = false;
   const bool wasShown = panelVisible_;
   panelVisible_ = false;
@@ -330,6 +329,7 @@ void Movies::MediaPlayer1Notify() {
 }
 
 bool Movies::ServiceMovie() {
+  if (open_ && !IsMovieOpen()) CloseMovie();
   if (!IsMovieOpen()) return false;
   if (player_->TakeFrame(frame_)) {
     haveFrame_ = true;
