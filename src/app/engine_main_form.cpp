@@ -83,6 +83,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   }
   platform::SetCurrentFolder(gameFolder_);
   topFolder_ = gameFolder_ + "/Top/";
+  movie_ = std::make_unique<FormMovie>(*this, platform_, *script_, *fileEng_, gameFolder_);
   materialReport_ = MaterialReport(gameFolder_);
   materialReport_.SetHost(this);
 
@@ -346,6 +347,9 @@ void TEngineMainForm::EngineIdle(bool& done) {
   script_->RunScript();
   if (closed_) return;
   done = !TypingEntryActive();
+  // The movie's picture that is due, and its end (the next repeat or the
+  // close), before the movie wait looks.
+  if (movie_) movie_->movies().ServiceMovie();
   const ScriptSwitches& sw = script_->switches();
   const bool autoStopsWhileHidden = (sw.hiddenBits & 1) != 0;
   const bool serviceWhileHidden = !hiddenByPlayer || sw.inputWhileHidden;
@@ -476,6 +480,7 @@ void TEngineMainForm::EndPlay() {
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
   if (stage_) stage_->layout().DeleteLayoutObjects(kLayoutAll, 0, false);
   if (sound_) sound_->StopSoundChannel(0, 0, true);
+  if (movie_) movie_->movies().CloseMovie();
   QuitEngine();
 }
 
@@ -508,6 +513,7 @@ TEngineMainForm::~TEngineMainForm() {
       if (t) platform_.loop->DestroyTimer(t);
     platform_.loop->SetIdleHandler({});
   }
+  movie_.reset();
   soundCommands_.reset();
   sound_.reset();
   // The user-data stores are written when the data-file engine ends; their

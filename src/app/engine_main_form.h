@@ -24,6 +24,7 @@
 #include "app/form_layout.h"
 #include "app/form_typing.h"
 #include "app/form_message_window.h"
+#include "app/form_movie.h"
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
 #include "app/form_screen.h"
@@ -415,6 +416,10 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ServiceSoundFades() override;
   int32_t WaitSoundEnd(uint16_t channel) override;
   int8_t SoundChannelQuery(int8_t channel, int query) override;
+  // Movies: the panel over the stage, opcodes 55 and 72 (null before the
+  // data folder is known).
+  FormMovie* movie() { return movie_.get(); }
+  bool IsMovieOpen() override { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
   void ShowMaterialError(std::string_view cp932Name) override;
@@ -465,6 +470,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   FormSoundHost soundHost_{*this};
   std::unique_ptr<SoundChannels> sound_;
   std::unique_ptr<SoundCommands> soundCommands_;
+  std::unique_ptr<FormMovie> movie_;
   MaterialReport materialReport_;
   platform::InstanceLock instanceLock_;
   SystemConfig config_{};

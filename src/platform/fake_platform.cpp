@@ -12,6 +12,7 @@ FakePlatform::FakePlatform(Size client, Tick start)
   platform_.fonts = &fonts;
   platform_.menuBar = &menuBar;
   platform_.mixer = &mixer;
+  platform_.movies = &movies;
   platform_.cpu = CpuFeatures{true, true, true};
 }
 

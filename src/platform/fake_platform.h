@@ -6,6 +6,7 @@
 #include "platform/fake_input.h"
 #include "platform/fake_window.h"
 #include "platform/mixer.h"
+#include "platform/movie_player.h"
 #include "platform/platform.h"
 
 namespace zuk::platform {
@@ -29,6 +30,7 @@ class FakePlatform {
   MenuBar menuBar;  // the model alone; a test clicks by pushing MenuCommand events
   EventLoop loop;
   FakeMixer mixer;
+  FakeMoviePlayer movies;
 
  private:
   Platform platform_;

@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/menu_bar.h"
 #include "platform/mixer.h"
+#include "platform/movie_player.h"
 #include "platform/window.h"
 
 namespace zuk::platform {
@@ -31,6 +32,8 @@ struct Platform {
   Fonts* textFonts = nullptr;
   // The sound mixer, opened by the main form; may be absent (silence).
   Mixer* mixer = nullptr;
+  // The movie player; may be absent (movies then fail to open).
+  MoviePlayer* movies = nullptr;
   CpuFeatures cpu;
   // Where instance locks live; empty means InstanceLock::DefaultFolder.
   std::string instanceLockFolder;

@@ -86,6 +86,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
       {"save_slots", "10"}, {"folder3", "sound"},
   };
   for (auto [name, value] : fields) SetConfigField(tree.config, name, value, &error);
+  if (o.movie) SetConfigField(tree.config, "folder6", "movie", &error);
   for (int i = 0; i < o.fontCount; ++i) SetConfigField(tree.config, "font" + std::to_string(i), "missing.ttf", &error);
   tree.config.ignoreFontFailure = o.ignoreFontFailure;
   tree.startupText = "Sample";
@@ -123,6 +124,17 @@ GameTree SampleGame(const SampleGameOptions& o) {
       init.Begin(51, 8, 3);
       init.Wait(4, 3);
       init.Bind(silent);
+    }
+    if (o.movie) {
+      tree.files.push_back({6, "clip.avi", *o.movie, EntryStorage::kPlain});
+      init.OpenMovie("clip", 6, Imm(1));
+      init.MovieOpenQuery(Global(3));
+      const int closed = init.NewLabel();
+      init.CompareJump(kOpJumpNe, Var(Global(3)), Imm(1), closed);
+      init.Begin(51, 8, 3);
+      init.MovieOperation(1);
+      init.Wait(6);
+      init.Bind(closed);
     }
     if (o.pictureScene) {
       AddPictureScene(tree, init);

@@ -42,6 +42,10 @@ struct SampleGameOptions {
   // The file's bytes (not owned; null: no sound).
   const std::vector<uint8_t>* sound = nullptr;
   bool soundIsOgg = false;
+  // A movie of the game ("clip.avi" in the folder "movie"): after the sound
+  // the scenario opens it to play once and, when it is open, runs the same
+  // marker command, plays it and waits for its end. Not owned; null: none.
+  const std::vector<uint8_t>* movie = nullptr;
 };
 
 GameTree SampleGame(const SampleGameOptions& options = {});

@@ -1,9 +1,10 @@
-// zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE]: writes the sample game (ROOT/Top or
+// zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE] [--movie FILE]: writes the sample game (ROOT/Top or
 // ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`. With --wait the
 // game waits for the window to be closed instead of ending by itself; with
 // --pictures it shows a crossfaded picture scene and waits; with --messages
 // it types two messages, each waiting for a click, and then waits; with
-// --sound FILE the scenario first plays that .wav or .ogg file once.
+// --sound FILE the scenario first plays that .wav or .ogg file once; with
+// --movie FILE it then plays that .avi file once and waits for its end.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -16,7 +17,7 @@
 int main(int argc, char** argv) {
   bool packed = false;
   zuk::tools::SampleGameOptions options;
-  std::vector<uint8_t> sound;
+  std::vector<uint8_t> sound, movie;
   for (int i = 2; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--packed") packed = true;
@@ -34,10 +35,20 @@ int main(int argc, char** argv) {
       options.sound = &sound;
       options.soundIsOgg = path.size() > 4 && path.compare(path.size() - 4, 4, ".ogg") == 0;
     }
+    else if (flag == "--movie" && i + 1 < argc) {
+      const std::string path = argv[++i];
+      auto bytes = zuk::files::ReadWholeFile(path);
+      if (!bytes) {
+        std::fprintf(stderr, "zuksample: cannot read %s\n", path.c_str());
+        return 1;
+      }
+      movie = std::move(*bytes);
+      options.movie = &movie;
+    }
     else argc = 0;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE]\n");
+    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE] [--movie FILE]\n");
     return 2;
   }
   std::string error;

@@ -294,6 +294,20 @@ void ScriptAssembler::PlaySound(uint8_t channel, std::string_view name, uint8_t 
   // as the stop form.
   c.u8(7, static_cast<uint8_t>(InlineText(name)));
 }
+void ScriptAssembler::OpenMovie(std::string_view name, uint8_t kind, Val repeat) {
+  auto c = Begin(55, 16, 0);
+  c.value16(10, repeat, 6, 0).u8(15, kind);
+  c.u8(7, static_cast<uint8_t>(InlineText(name)));
+}
+void ScriptAssembler::MovieOperation(uint8_t sub) { Begin(55, 8, sub); }
+void ScriptAssembler::MovieRect(Val left, Val top, Val right, Val bottom) {
+  Begin(55, 16, 4).value16(8, left, 6, 0).value16(10, top, 6, 1).value16(12, right, 6, 2).value16(14, bottom, 6, 3);
+}
+void ScriptAssembler::MovieOpenQuery(uint16_t dest) { Begin(58, 8, 0).be16(6, dest); }
+void ScriptAssembler::CdFolder(uint8_t sub, std::string_view text) {
+  auto c = Begin(72, 8, sub);
+  c.u8(7, text.empty() ? 0 : static_cast<uint8_t>(InlineText(text)));
+}
 void ScriptAssembler::StopSound(uint8_t channel, uint8_t fadeCode) {
   Begin(53, 16, 0).u8(6, channel & 0x3F).u8(9, fadeCode);
 }

@@ -159,6 +159,15 @@ class ScriptAssembler {
   // fade-in; `noLoad` plays what the channel holds, `noPlay` only loads.
   void PlaySound(uint8_t channel, std::string_view name, uint8_t kind, Val loop, uint8_t fadeCode = 0,
                  bool noLoad = false, bool noPlay = false);
+  // Opcode 55: open a movie (name inline, repeat count, file kind), the
+  // plain operations (1 play, 2 close, 3 rewind, 5 pause) and the display
+  // rectangle; opcode 58: whether a movie is open into `dest`; opcode 72:
+  // the game-CD path (sub 0) or the movie folder (sub 1).
+  void OpenMovie(std::string_view name, uint8_t kind, Val repeat);
+  void MovieOperation(uint8_t sub);
+  void MovieRect(Val left, Val top, Val right, Val bottom);
+  void MovieOpenQuery(uint16_t dest);
+  void CdFolder(uint8_t sub, std::string_view text);
   // Opcode 53, stop form (fade code 0 at once), and push (4) or pop (5).
   void StopSound(uint8_t channel, uint8_t fadeCode = 0);
   void PushPopSound(uint8_t sub, int8_t channel);

@@ -13,6 +13,7 @@
 #include "app/format_keys_setting.h"
 #include "app/game_settings.h"
 #include "app/splash.h"
+#include "platform/ffmpeg/ffmpeg_movie_player.h"
 #include "platform/fonts/system_fonts.h"
 #include "platform/process.h"
 #include "platform/sdl/sdl_platform.h"
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
   zuk::platform::Platform& platform = sdl->platform();
   zuk::platform::SystemFonts textFonts;
   platform.textFonts = &textFonts;
+  // Movies play their sound through the platform's mixer; the player ends
+  // before the platform does.
+  zuk::platform::FfmpegMoviePlayer movies(platform.mixer);
+  platform.movies = &movies;
   {
     zuk::TSplash splash(*platform.window, &textFonts);
     splash.Show(start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder);
