@@ -1,22 +1,10 @@
 #include "app/form_name_plate.h"
 
+#include "app/caption_fonts.h"
 #include "app/engine_main_form.h"
 #include "app/form_message_window.h"
 
 namespace zuk {
-namespace {
-
-// The hidden caption labels' fonts: Gothic, Mincho and their proportional
-// faces, 16 pixels (12 points).
-constexpr const char* kCaptionFaces[4] = {
-    "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E",          // ＭＳ ゴシック
-    "\x82\x6C\x82\x72 \x96\xBE\x92\xA9",                          // ＭＳ 明朝
-    "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E",  // ＭＳ Ｐゴシック
-    "\x82\x6C\x82\x72 \x82\x6F\x96\xBE\x92\xA9",                  // ＭＳ Ｐ明朝
-};
-constexpr int kCaptionPoints = 12;
-
-}  // namespace
 
 FormNamePlate::FormNamePlate(TEngineMainForm& form, FormMessageWindow& window, ZUKScript& script,
                              platform::Fonts& fonts)

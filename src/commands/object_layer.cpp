@@ -11,19 +11,6 @@
 namespace zuk {
 namespace {
 
-// Sets the area (0, 0, w, h) of a 1-bit bitmap to paper (bit 1), within
-// the bitmap.
-void Whiten(TBitmap& scratch, int w, int h) {
-  w = std::min(w, scratch.Width());
-  h = std::min(h, scratch.Height());
-  if (w <= 0 || h <= 0) return;
-  const int whole = w / 8, rest = w % 8;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = scratch.ScanLine(y);
-    std::memset(row, 0xFF, static_cast<size_t>(whole));
-    if (rest != 0) row[whole] |= static_cast<uint8_t>(0xFF00 >> rest);
-  }
-}
 
 platform::MonoBitmapView ViewOf(TBitmap& bitmap) {
   return platform::MonoBitmapView{bitmap.ScanLine(0), bitmap.Stride(), bitmap.Width(), bitmap.Height()};
@@ -148,7 +135,7 @@ int DrawCaptions(TBitmap& target, const LayoutCaption& caption, const TRect& cli
   if (bits.PixelFormat() != TPixelFormat::pf1bit || bits.Empty()) return 1;
   const int boxWidth = scale * caption.width, boxHeight = scale * caption.height;
   const TRect scaled{scale * local.Left, scale * local.Top, scale * local.Right, scale * local.Bottom};
-  Whiten(bits, boxWidth, boxHeight);
+  text::WhitenMonoArea(bits, boxWidth, boxHeight);
   const platform::Rect within{0, 0, std::min(boxWidth, bits.Width()), std::min(boxHeight, bits.Height())};
   std::string line;
   size_t pos = 0;

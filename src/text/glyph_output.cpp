@@ -40,18 +40,6 @@ platform::MonoBitmapView ViewOf(TBitmap& bitmap) {
   return platform::MonoBitmapView{bitmap.ScanLine(0), bitmap.Stride(), bitmap.Width(), bitmap.Height()};
 }
 
-// Sets the area (0, 0, w, h) of the scratch to paper (bit 1).
-void Whiten(TBitmap& scratch, int w, int h) {
-  w = std::min(w, scratch.Width());
-  h = std::min(h, scratch.Height());
-  if (w <= 0 || h <= 0) return;
-  const int whole = w / 8, rest = w % 8;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = scratch.ScanLine(y);
-    std::memset(row, 0xFF, static_cast<size_t>(whole));
-    if (rest != 0) row[whole] |= static_cast<uint8_t>(0xFF00 >> rest);
-  }
-}
 
 // Writes the line into the scratch's corner for a clip of w x h scratch
 // pixels, the text's top-left at (x, y) scratch pixels. False when nothing
@@ -62,7 +50,7 @@ bool WriteScratch(GlyphScratch& scratch, int w, int h, int x, int y, std::string
   w = std::min(w, bitmap.Width());
   h = std::min(h, bitmap.Height());
   if (w <= 0 || h <= 0) return false;
-  Whiten(bitmap, w, h);
+  WhitenMonoArea(bitmap, w, h);
   scratch.font().DrawText(ViewOf(bitmap), platform::Rect{0, 0, w, h}, x, y, text);
   return true;
 }
@@ -229,6 +217,18 @@ std::optional<size_t> NextTextLine(std::string_view text, std::string& line, siz
   }
   line.assign(text.substr(pos, lf - pos));
   return lf + 1;
+}
+
+void WhitenMonoArea(TBitmap& scratch, int w, int h) {
+  w = std::min(w, scratch.Width());
+  h = std::min(h, scratch.Height());
+  if (w <= 0 || h <= 0) return;
+  const int whole = w / 8, rest = w % 8;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = scratch.ScanLine(y);
+    std::memset(row, 0xFF, static_cast<size_t>(whole));
+    if (rest != 0) row[whole] |= static_cast<uint8_t>(0xFF00 >> rest);
+  }
 }
 
 }  // namespace zuk::text

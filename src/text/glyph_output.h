@@ -64,6 +64,10 @@ class GlyphScratch {
 
 // The scratch takes the font's name, style and size (PrepareGlyphFont) or
 // twice its size (PrepareGlyphFontDouble, for anti-aliased lines).
+// Sets the area (0, 0, w, h) of a 1-bit bitmap, within the bitmap, to
+// paper (bit 1).
+void WhitenMonoArea(TBitmap& bitmap, int w, int h);
+
 void PrepareGlyphFont(GlyphScratch& scratch, const CanvasFont& font);
 void PrepareGlyphFontDouble(GlyphScratch& scratch, const CanvasFont& font);
 
