@@ -316,13 +316,15 @@ std::optional<BacklogView::Press> BacklogView::MouseDown(int hit) {
 
 LogAction BacklogView::MouseUp(bool right, int x, int y, bool ignoreMasks, std::optional<TRect>& repaint) {
   LogViewState& s = state_;
-  if (right) return LogAction::Close;
-  if (s.logPressedButton < 0) return LogAction::None;
+  if (s.logPressedButton < 0) return right ? LogAction::Close : LogAction::None;
   ImageButton& b = s.logButtons[s.logPressedButton];
   s.logPressedButton = -1;
+  // A button pressed with the right button goes back too before the view
+  // closes, so it does not stay moved for the next opening.
   const TRect before = b.dest;
   b.dest = Offset(b.dest, -b.pressDx, -b.pressDy);
   repaint = Union(before, b.dest);
+  if (right) return LogAction::Close;
   const TRect& d = b.dest;
   bool hit = x >= d.Left && x < d.Right && y >= d.Top && y < d.Bottom;
   if (hit && !ignoreMasks && b.mask) hit = MaskHit(*b.mask, b.source.Left + x - d.Left, b.source.Top + y - d.Top);

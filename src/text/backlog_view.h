@@ -163,10 +163,10 @@ class BacklogView {
     TRect repaint{};
   };
   std::optional<Press> MouseDown(int hit);
-  // A release. `right`: the right button (closes). Otherwise the pressed
-  // button goes back (`repaint` receives its rectangle) and acts when the
-  // point (x, y) is over it and over a black pixel of its mask unless
-  // `ignoreMasks`.
+  // A release: the pressed button goes back (`repaint` receives its
+  // rectangle). `right`: the right button closes. Otherwise the pressed
+  // button acts when the point (x, y) is over it and over a black pixel of
+  // its mask unless `ignoreMasks`.
   LogAction MouseUp(bool right, int x, int y, bool ignoreMasks, std::optional<TRect>& repaint);
 
   // The entries' texts as the page was built, and each entry's first line

@@ -287,6 +287,11 @@ TEST_F(BacklogViewTest, HoverPressAndReleaseOfAButton) {
   view.MouseDown(0);
   EXPECT_EQ(view.MouseUp(false, 100, 0, false, repaint), LogAction::Close);
   EXPECT_EQ(view.MouseUp(true, 0, 0, false, repaint), LogAction::Close);
+  // A button pressed with the right button is back in place when it closes.
+  view.MouseDown(1);
+  EXPECT_EQ(view.MouseUp(true, 105, 25, false, repaint), LogAction::Close);
+  EXPECT_EQ(st().logButtons[1].dest, Bounds(100, 20, 30, 20));
+  EXPECT_EQ(st().logScrollPos, 376);
   // No button under a press: nothing.
   EXPECT_FALSE(view.MouseDown(-1).has_value());
   EXPECT_EQ(view.MouseUp(false, 105, 25, false, repaint), LogAction::None);
