@@ -127,5 +127,29 @@ TEST_F(BacklogRoad, APickedChoiceGoesIntoTheLogWhenAsked) {
   EXPECT_EQ(form_->userData()->log().GetLogEntryText(0), "go left");
 }
 
+TEST(BacklogLoad, ALoadedGameStartsWithAnEmptyLogThatStillRecords) {
+  files::PrivateTempFolder dir("zukbackloglo");
+  const std::string root = dir.path() + "/game";
+  std::string error;
+  ASSERT_TRUE(tools::WriteSampleGame(root, false, {.waitForClose = true, .messageLogSize = 8192}, &error)) << error;
+  platform::FakePlatform fake({640, 480});
+  fake.platform().instanceLockFolder = dir.path();
+  EngineProcessState process;
+  TEngineMainForm form(fake.platform(), process,
+                       EngineStart{ParseCommandLine({"/d", root}), root, dir.path() + "/Documents"});
+  form.FormShow();
+  fake.loop.RunUntil(fake.clock.Now() + 100);
+  ASSERT_FALSE(form.closed());
+  MessageLogCommands& c = form.backlog()->commands();
+  c.StartMessageLog();
+  form.AddLogEntry("before the save");
+  ASSERT_TRUE(form.saveData()->SaveSlot(1, false));
+  form.AddLogEntry("after the save");
+  form.saveData()->LoadSlot(1, PackFileRef::OfKind(kKindScript), std::nullopt);
+  EXPECT_EQ(form.userData()->log().count(), 0u);
+  EXPECT_TRUE(c.logEnabled());
+  EXPECT_TRUE(form.script().logEnabled());
+}
+
 }  // namespace
 }  // namespace zuk
