@@ -835,7 +835,7 @@ void FormInputHost::PlayClickSound(int buffer) { form_.sound().PlayButtonSound(b
 
 void FormInputHost::LogSelection(std::string_view text, int kind) {
   if (FormBacklog* b = form_.backlog())
-    b->commands().LogSelection(kind, kind == 0 ? std::optional<std::string_view>(text) : std::nullopt);
+    b->commands().LogSelection(kind, text);
 }
 
 void FormInputHost::AdvanceMessage() {

@@ -88,11 +88,15 @@ void MessageLogCommands::ResetMessageLog() {
   script_.ClearLogPending();
 }
 
-void MessageLogCommands::LogSelection(int kind, std::optional<std::string_view> choiceText) {
-  if (!logEnabled_) return;
+void MessageLogCommands::LogSelection(int kind, std::optional<std::string_view> givenText) {
+  if (!logEnabled_ || kind < 0 || kind > 3) return;
+  if (givenText) {
+    AddEntry(*givenText);
+    return;
+  }
   auto typing = [this](int which) { return host_.TypingString(which).value_or(std::string()); };
   switch (kind) {
-    case 0: AddEntry(choiceText ? std::string(*choiceText) : host_.LastChoiceText()); break;
+    case 0: AddEntry(host_.LastChoiceText()); break;
     case 1: AddEntry(typing(0) + " " + typing(1)); break;
     case 2: AddEntry(typing(0)); break;
     case 3: AddEntry(typing(1)); break;

@@ -75,9 +75,10 @@ class MessageLogCommands {
   // Empties the log keeping its enabled state (also after a game is
   // loaded).
   void ResetMessageLog();
-  // Adds a picked choice (kind 0, `choiceText`) or typing strings (kinds 1
-  // to 3) while the log is enabled.
-  void LogSelection(int kind, std::optional<std::string_view> choiceText = std::nullopt);
+  // Adds a picked choice (kind 0) or typing strings (kinds 1 to 3) while
+  // the log is enabled: `givenText` when the caller has it ready, else the
+  // host's last choice or typing strings. Other kinds add nothing.
+  void LogSelection(int kind, std::optional<std::string_view> givenText = std::nullopt);
 
  private:
   int32_t Value(const uint8_t* cmd, int offset, bool immediate);

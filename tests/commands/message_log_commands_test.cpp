@@ -231,7 +231,10 @@ TEST_F(MessageLogCommandsTest, TextsChoicesAndTypingStringsAreAdded) {
   EXPECT_EQ(global(1), 7);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"added", "picked", "kana ", "kana", ""}));
   commands->LogSelection(0, "clicked");
-  EXPECT_EQ(Entries().back(), "clicked");
+  commands->LogSelection(1, "yomi kaki");
+  commands->LogSelection(7, "never");
+  EXPECT_EQ(Entries().back(), "yomi kaki");
+  EXPECT_EQ(Entries()[Entries().size() - 2], "clicked");
 }
 
 TEST_F(MessageLogCommandsTest, QueriesReadEntriesAndSizes) {
