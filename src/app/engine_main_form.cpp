@@ -193,6 +193,12 @@ void TEngineMainForm::InitSecondStage() {
     anime->DrawLayer(t, r, depth, tick);
   };
   stage_->objectLayer().holdPartAnimes = [anime](bool hold) { anime->HoldPartAnimes(hold); };
+  backlog_ = std::make_unique<FormBacklog>(*this, platform_, *stage_, surfaces_, *script_, messageWindow_->fonts(),
+                                           messageWindow_->window().messageFont, config_.messageLogSize, stage);
+  FormBacklog* bl = backlog_.get();
+  stage_->targets().backlog = [bl](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
+    return bl->AcceptBasePicture(std::move(p), std::move(m));
+  };
   stage_->targets().framePart = [mw](bool front) { return mw->FramePart(front); };
   stage_->targets().messagePart = [mw](int32_t target, std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
     return mw->AcceptPartPicture(target, std::move(p), std::move(m));
@@ -201,7 +207,10 @@ void TEngineMainForm::InitSecondStage() {
   engineRunning_ = false;
   // The form's timers, all disabled until their owners start them.
   platform::EventLoop& loop = *platform_.loop;
-  animTimer_ = loop.CreateTimer([this] { script_->host().TickFrameAnimation(); });
+  animTimer_ = loop.CreateTimer([this] {
+    // The part animations stand still while the backlog is open.
+    if (!BacklogOpen()) script_->host().TickFrameAnimation();
+  });
   loop.SetTimerInterval(animTimer_, kAnimTimerMs);
   waitTimer_ = loop.CreateTimer([this] {
     platform_.loop->SetTimerEnabled(waitTimer_, false);
@@ -343,6 +352,11 @@ void TEngineMainForm::FirstIdle(bool& done) {
 
 void TEngineMainForm::EngineIdle(bool& done) {
   if (!engineRunning_ || closed_) return;
+  // The open backlog holds the script: nothing runs until it closes.
+  if (BacklogOpen()) {
+    done = true;
+    return;
+  }
   script_->host().TickFrameAnimation();
   script_->RunScript();
   if (closed_) return;
@@ -818,6 +832,11 @@ bool FormInputHost::EverythingOrMusicMuted() {
 bool FormInputHost::SystemSoundMuted() { return form_.sound().settings().systemMute != 0; }
 
 void FormInputHost::PlayClickSound(int buffer) { form_.sound().PlayButtonSound(buffer); }
+
+void FormInputHost::LogSelection(std::string_view text, int kind) {
+  if (FormBacklog* b = form_.backlog())
+    b->commands().LogSelection(kind, text);
+}
 
 void FormInputHost::AdvanceMessage() {
   if (form_.messageWindow()) form_.messageWindow()->typewriter().AdvanceMessage(false);

@@ -20,6 +20,7 @@
 
 #include "app/command_line.h"
 #include "app/display_switch.h"
+#include "app/form_backlog.h"
 #include "app/form_choice_window.h"
 #include "app/form_layout.h"
 #include "app/form_typing.h"
@@ -72,6 +73,7 @@ class FormInputHost final : public InputHost {
   bool SystemSoundMuted() override;
   void PlayClickSound(int buffer) override;
   uint8_t ProcessTypingKey(uint8_t ch) override;
+  void LogSelection(std::string_view text, int kind) override;
 
  private:
   TEngineMainForm& form_;
@@ -232,6 +234,9 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   FormLayout* layout() { return layout_.get(); }
   // The typing game and its commands; null until the second stage.
   FormTyping* typing() { return typing_.get(); }
+  // The backlog and the message-log commands; null until the second stage.
+  FormBacklog* backlog() { return backlog_.get(); }
+  bool BacklogOpen() const { return backlog_ && backlog_->open(); }
   // Closes the choice window (a pick, a scenario loaded over it).
   void CloseChoiceWindow() override;
   // Picture-chip choices can be switched on: the chip layout is valid.
@@ -495,6 +500,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // --- The part animations (drawn by the stage, so ended before it) ---
   std::unique_ptr<FormPartAnime> partAnime_;
   std::unique_ptr<FormLayout> layout_;  // the object layer and its commands
+  std::unique_ptr<FormBacklog> backlog_;
 
   std::string gameFolder_;
   std::string topFolder_;

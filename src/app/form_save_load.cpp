@@ -121,6 +121,10 @@ void FormSceneKeeper::PrepareLoad() {
   if (FormPartAnime* anime = form_.partAnime()) anime->commands().UnloadAllPartAnimes();
 }
 
+void FormSceneKeeper::FinishLoad() {
+  if (FormBacklog* backlog = form_.backlog()) backlog->commands().ResetMessageLog();
+}
+
 int FormSceneKeeper::RestoreScene(const ScenarioState& state) {
   const int sounds = RestoreSounds();
   if (sounds != 0) return sounds;

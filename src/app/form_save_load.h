@@ -24,6 +24,8 @@ class FormSceneKeeper final : public save::SceneKeeper {
   void CaptureScene(ScenarioState& live) override;
   void PrepareLoad() override;
   int RestoreScene(const ScenarioState& state) override;
+  // The loaded game's backlog starts empty, recording as before.
+  void FinishLoad() override;
 
  private:
   int RestoreSounds();

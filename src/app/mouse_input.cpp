@@ -428,6 +428,9 @@ bool TEngineMainForm::OnBackdrop(int x, int y) const {
 
 bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
   if (closed_) return false;
+  // The open backlog takes the keys, the mouse and the wheel.
+  if (backlog_)
+    if (const std::optional<bool> consumed = backlog_->HandleInputEvent(e)) return *consumed;
   switch (e.kind) {
     case EventKind::KeyDown: {
       uint16_t key = e.key;

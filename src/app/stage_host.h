@@ -70,6 +70,7 @@ class FormImageTargets final : public ImageTargetHost {
   bool AcceptObjectPicture(int32_t target, std::unique_ptr<TBitmap> picture, std::unique_ptr<TBitmap> mask) override {
     if (menuChip && target >= kTargetMenuChip && target < kTargetFaceplate)
       return menuChip(std::move(picture), std::move(mask));
+    if (backlog && target >= kTargetBacklog) return backlog(std::move(picture), std::move(mask));
     if (messagePart && (target < kTargetLayoutBackground || target >= kTargetMessagePart) &&
         target < kTargetBacklog && !(target >= kTargetMenuChip && target < kTargetFaceplate))
       return messagePart(target, std::move(picture), std::move(mask));
@@ -82,6 +83,8 @@ class FormImageTargets final : public ImageTargetHost {
   std::function<bool(int32_t, std::unique_ptr<TBitmap>, std::unique_ptr<TBitmap>)> messagePart;
   // The choice window's chip picture (13500 to 14999).
   std::function<bool(std::unique_ptr<TBitmap>, std::unique_ptr<TBitmap>)> menuChip;
+  // The backlog parts' base picture (16000 and above).
+  std::function<bool(std::unique_ptr<TBitmap>, std::unique_ptr<TBitmap>)> backlog;
 
  private:
   WorkSurfaces& s_;

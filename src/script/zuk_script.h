@@ -362,6 +362,7 @@ class ZUKScript {
     logPending_ = true;
     logPendingValue_ = on;
   }
+  void ClearLogPending() { logPending_ = false; }
   // The running scenario's number in the read-flag store (-1 none) and the
   // offset of its first numbered message (-1 none).
   int32_t readFlagScriptIndex() const { return readFlagScriptIndex_; }

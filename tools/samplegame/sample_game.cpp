@@ -89,6 +89,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
   if (o.movie) SetConfigField(tree.config, "folder6", "movie", &error);
   for (int i = 0; i < o.fontCount; ++i) SetConfigField(tree.config, "font" + std::to_string(i), "missing.ttf", &error);
   tree.config.ignoreFontFailure = o.ignoreFontFailure;
+  tree.config.messageLogSize = o.messageLogSize;
   tree.startupText = "Sample";
   auto add = [&](const char* name, ScriptAssembler& a) { tree.files.push_back({1, name, a.Finish()}); };
   if (o.gameMenu) {

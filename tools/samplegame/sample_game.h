@@ -46,6 +46,8 @@ struct SampleGameOptions {
   // the scenario opens it to play once and, when it is open, runs the same
   // marker command, plays it and waits for its end. Not owned; null: none.
   const std::vector<uint8_t>* movie = nullptr;
+  // The configured message log size (0: the game keeps no log).
+  uint32_t messageLogSize = 0;
 };
 
 GameTree SampleGame(const SampleGameOptions& options = {});
