@@ -349,7 +349,7 @@ int32_t ZUKScript::ExecuteInline(uint8_t* cmd, uint8_t op) {
       const int32_t depth = *returnDepth_;
       if (depth < 0 || depth > kReturnStackSize) return Fault(kErrStackBroken);
       if (depth >= kReturnStackSize) {
-        ShowScriptError("サブルーチンコールのネストが深すぎる");
+        ShowScriptError("\x83\x54\x83\x75\x83\x8B\x81\x5B\x83\x60\x83\x93\x83\x52\x81\x5B\x83\x8B\x82\xCC\x83\x6C\x83\x58\x83\x67\x82\xAA\x90\x5B\x82\xB7\x82\xAC\x82\xE9");  // サブルーチンコールのネストが深すぎる
         return kScriptError;
       }
       const uint32_t target = LoadBE32(cmd + 8);
@@ -362,7 +362,7 @@ int32_t ZUKScript::ExecuteInline(uint8_t* cmd, uint8_t op) {
       const int32_t depth = *returnDepth_;
       if (depth < 0 || depth > kReturnStackSize) return Fault(kErrStackBroken);
       if (depth == 0) {
-        ShowScriptError("不正なReturnコマンド");
+        ShowScriptError("\x95\x73\x90\xB3\x82\xC8Return\x83\x52\x83\x7D\x83\x93\x83\x68");  // 不正なReturnコマンド
         return kScriptError;
       }
       *returnDepth_ = depth - 1;
@@ -405,7 +405,7 @@ int32_t ZUKScript::ExecuteInline(uint8_t* cmd, uint8_t op) {
       return kScriptEndPlay;
     case 156: return kScriptEndPlay;
     case 181:
-      ShowScriptError("現モードで許可されていないコマンドが呼び出されました");
+      ShowScriptError("\x8C\xBB\x83\x82\x81\x5B\x83\x68\x82\xC5\x8B\x96\x89\xC2\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x83\x52\x83\x7D\x83\x93\x83\x68\x82\xAA\x8C\xC4\x82\xD1\x8F\x6F\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD");  // 現モードで許可されていないコマンドが呼び出されました
       return kScriptError;
 
     // Waits and small commands.
