@@ -42,7 +42,7 @@ struct PanSpec {
 // written with their rows cut or filled with transparent pixels.
 std::vector<uint8_t> WritePan(const PanSpec& spec);
 
-// A one-colour image of the spec's size (alpha as given).
+// A one-colour image of the given size (alpha as given).
 PanImageSpec SolidImage(uint16_t width, uint16_t height, uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha);
 
 }  // namespace zuk::pantool
