@@ -134,6 +134,9 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     };
     EXPECT_EQ(count("{$0A:"), 4u);
     EXPECT_EQ(count("{$0B:"), 1u);
+    // The chime after the title: one sound command, played without an error
+    // (a failed load would have stopped play before the end).
+    EXPECT_EQ(count("{$35:"), 1u);
   }
   // The two forms of the same game look the same at every rest.
   ASSERT_EQ(packed.rests.size(), loose.rests.size());

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 #include "archive/format_keys.h"
 #include "archive/zuk_file.h"
 #include "base/cp932.h"
@@ -102,6 +104,37 @@ std::vector<uint8_t> Lag(const Picture& p) {
   return *lagtool::WriteLag(p, o);
 }
 
+// A short chime: 0.4 s of a decaying 880 Hz tone, 16-bit mono at 22050 Hz.
+std::vector<uint8_t> ChimeWav() {
+  constexpr uint32_t kRate = 22050, kFrames = kRate * 2 / 5;
+  std::vector<uint8_t> v;
+  auto text = [&v](const char* t) {
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(t[i]));
+  };
+  auto le = [&v](uint32_t x, int n) {
+    for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+  };
+  text("RIFF");
+  le(36 + kFrames * 2, 4);
+  text("WAVE");
+  text("fmt ");
+  le(16, 4);
+  le(1, 2);  // PCM
+  le(1, 2);  // mono
+  le(kRate, 4);
+  le(kRate * 2, 4);
+  le(2, 2);
+  le(16, 2);
+  text("data");
+  le(kFrames * 2, 4);
+  for (uint32_t i = 0; i < kFrames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double s = std::sin(2 * 3.14159265358979 * 880 * t) * std::exp(-6 * t) * 9000;
+    le(static_cast<uint32_t>(static_cast<int32_t>(s)) & 0xFFFF, 2);
+  }
+  return v;
+}
+
 void AddPictures(GameTree& tree) {
   const auto add = [&](const char* name, const Picture& p) { tree.files.push_back({kKindImage, name, Lag(p)}); };
   add("title.lag", demo::TitlePicture());
@@ -134,10 +167,11 @@ std::vector<uint8_t> Scenario() {
   a.Set(0xE03D, L::kChoiceLeft - L::kAreaLeft - 16);
   a.Set(0xE03E, L::kAreaTop - 8 - 2 * 30 - L::kChoiceTop);
 
-  // The title: shown at once, waits for a click.
+  // The title: shown at once, waits for a click, which rings a chime.
   LoadPicture(a, 1, "title");
   UpdateScreen(a, 0, 0);
   a.Wait(3);
+  a.PlaySound(3, "chime", kKindFolder3, Imm(1));
 
   // A room, then the character crossfades in.
   LoadPicture(a, 1, "room");
@@ -195,6 +229,7 @@ GameTree DemoGame() {
       {"folder1", "script"},
       {"folder2", "graph"},
       {"save_slots", "10"},
+      {"folder3", "sound"},
   };
   for (const auto& [name, value] : fields) SetConfigField(tree.config, name, value, &error);
   tree.startupText = Sjis("デモを準備しています…");  // at most 31 bytes
@@ -221,6 +256,7 @@ GameTree DemoGame() {
 
   tree.files.push_back({kKindScript, "GameInit.bsd", Scenario()});
   AddPictures(tree);
+  tree.files.push_back({kKindFolder3, "chime.wav", ChimeWav()});
   return tree;
 }
 
