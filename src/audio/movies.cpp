@@ -103,9 +103,7 @@ void Movies::Install() {
 }
 
 std::string Movies::InlineText(const uint8_t* cmd) {
-  const int64_t n = InlineDataLength(cmd);
-  if (n <= 0) return {};
-  std::string s = script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true);
+  std::string s = script_.ReadInlineText(cmd);
   return s.substr(0, s.find('\0'));
 }
 

@@ -74,7 +74,7 @@ int32_t ChoiceCommands::AddChoiceCommand(const uint8_t* cmd) {
     text = script_.stringVariable(n).view();
   } else {
     // The inline text is read whether or not the entry is kept.
-    text = script_.GetStringOperand(0, true, static_cast<uint32_t>(std::max<int64_t>(0, InlineDataLength(cmd))), true);
+    text = script_.ReadInlineText(cmd);
   }
   AddChoice(b6 & 0x7F, text);
   return kGoOn;

@@ -113,8 +113,7 @@ int32_t LayoutCommands::DeleteObjectsCommand(const uint8_t* cmd) {
 }
 
 int32_t LayoutCommands::SetLayoutBackgroundCommand(const uint8_t* cmd) {
-  const int64_t n = InlineDataLength(cmd);
-  const std::string name = n > 0 ? script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true) : std::string();
+  const std::string name = script_.ReadInlineText(cmd);
   PackFileRef ref = RefAt(cmd, 8);
   int w = 0, h = 0;
   if (!host_.LoadObjectPicture(ref, name, std::nullopt, kTargetLayoutBackground, w, h))
@@ -126,8 +125,7 @@ int32_t LayoutCommands::CreateLayoutPartCommand(const uint8_t* cmd) {
   const uint8_t f = At(cmd, 14);
   const int32_t id = Value(cmd, 6, f & 1), x = Value(cmd, 8, f & 2), y = Value(cmd, 10, f & 4);
   const bool snapshot = (f & 0x40) != 0;
-  const int64_t n = InlineDataLength(cmd);
-  const std::string name = n > 0 ? script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true) : std::string();
+  const std::string name = script_.ReadInlineText(cmd);
   PackFileRef ref = RefAt(cmd, 16);
   LayoutPart* p = tables_.CreatePart(id);
   if (!p) {
@@ -159,8 +157,7 @@ int32_t LayoutCommands::CreateLayoutButtonCommand(const uint8_t* cmd) {
   const uint8_t f = At(cmd, 6);
   const int32_t id = Value(cmd, 12, f & 1), x = Value(cmd, 14, f & 2), y = Value(cmd, 16, f & 4);
   const bool snapshot = (f & 0x40) != 0;
-  const int64_t n = InlineDataLength(cmd);
-  const std::string name = n > 0 ? script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true) : std::string();
+  const std::string name = script_.ReadInlineText(cmd);
   PackFileRef ref = RefAt(cmd, 20);
   LayoutButton* b = tables_.CreateButton(id);
   if (!b) {
@@ -255,8 +252,7 @@ int32_t LayoutCommands::LayerCommand(const uint8_t* cmd) {
 // --- Captions ---------------------------------------------------------------
 
 int32_t LayoutCommands::SetCaptionFontCommand(const uint8_t* cmd) {
-  const int64_t n = InlineDataLength(cmd);
-  const std::string name = n > 0 ? script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true) : std::string();
+  const std::string name = script_.ReadInlineText(cmd);
   const int index = At(cmd, 10);
   if (index >= 4) {
     script_.ShowScriptError(kMsgBadCaptionFont);
@@ -354,8 +350,7 @@ int32_t LayoutCommands::CaptionTextOrColoursCommand(const uint8_t* cmd) {
     c.backColour = RgbAt(cmd, 13);
     return kGoOn;
   }
-  const int64_t n = InlineDataLength(cmd);
-  std::string text = n > 0 ? script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true) : std::string();
+  std::string text = script_.ReadInlineText(cmd);
   return SetCaptionText(id, std::move(text), cmd);
 }
 

@@ -55,9 +55,7 @@ int32_t MessageWindowCommands::Value(const uint8_t* cmd, int offset, bool immedi
 }
 
 std::string MessageWindowCommands::TrailingName(const uint8_t* cmd) {
-  const int64_t n = InlineDataLength(cmd);
-  if (n <= 0) return {};
-  return script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true);
+  return script_.ReadInlineText(cmd);
 }
 
 int32_t MessageWindowCommands::ClearMessageCommand(const uint8_t*) {

@@ -33,9 +33,7 @@ int32_t NamePlateCommands::Operand16(const uint8_t* cmd, int at, bool immediate)
 }
 
 std::string NamePlateCommands::InlineText(const uint8_t* cmd) {
-  const int64_t n = InlineDataLength(cmd);
-  if (n <= 0) return {};
-  return script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true);
+  return script_.ReadInlineText(cmd);
 }
 
 int32_t NamePlateCommands::ClearName(bool redraw) {

@@ -177,9 +177,7 @@ int PartAnimeCommands::LoadPanFile(PackFileRef ref, std::string_view name, bool 
 }
 
 int32_t PartAnimeCommands::Load(const uint8_t* cmd) {
-  const int64_t inlineLength = InlineDataLength(cmd);
-  const std::string name =
-      inlineLength > 0 ? script_.GetStringOperand(0, true, static_cast<uint32_t>(inlineLength), true) : std::string();
+  const std::string name = script_.ReadInlineText(cmd);
   const int32_t number = Operand(cmd, 8, 0);
   int32_t x = Operand(cmd, 10, 1);
   int32_t y = Operand(cmd, 12, 2);

@@ -60,9 +60,7 @@ int32_t PictureCommands::Operand16(const uint8_t* cmd, int offset, bool immediat
 }
 
 std::string PictureCommands::InlineName(const uint8_t* cmd) {
-  const int64_t n = InlineDataLength(cmd);
-  if (n <= 0) return {};
-  return script_.GetStringOperand(0, true, static_cast<uint32_t>(n), true);
+  return script_.ReadInlineText(cmd);
 }
 
 int32_t PictureCommands::LoadFailure(std::string_view name, const char* message) {

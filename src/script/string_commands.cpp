@@ -62,6 +62,12 @@ std::string ZUKScript::GetStringOperand(uint16_t operand, bool form, uint32_t le
   return std::string(strings_[n]->view());
 }
 
+std::string ZUKScript::ReadInlineText(const uint8_t* cmd) {
+  const int64_t n = InlineDataLength(cmd);
+  if (n <= 0) return {};
+  return GetStringOperand(0, true, static_cast<uint32_t>(n), true);
+}
+
 int32_t ZUKScript::SetStringVariable(int number, std::string_view text) {
   if (number < 0 || number >= kStringVariableCount) return kScriptError;
   strings_[number]->Set(text);

@@ -332,6 +332,9 @@ class ZUKScript {
   int SelectStringVariable(uint16_t operand, bool direct, bool immediate);
   // See the string commands: inline text, or a string variable.
   std::string GetStringOperand(uint16_t operand, bool form, uint32_t length, bool immediate);
+  // The text that follows the command `cmd` (its length as the command's
+  // layout gives it), read past; "" when the command carries none.
+  std::string ReadInlineText(const uint8_t* cmd);
   int32_t SetStringVariable(int number, std::string_view text);
 
   // --- Services -----------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "packtool/game_tree.h"
 #include "platform/files.h"
 #include "scriptasm/script_assembler.h"
+#include "support/run_script.h"
 
 namespace zuk::testing {
 namespace {
@@ -157,20 +158,11 @@ class MovieCommandsTest : public ::testing::TestWithParam<bool> {
   // Runs the script to its end; 3 after an error, 1 when a command ended a
   // pass, else 0.
   int32_t Run(ScriptAssembler& a) {
-    a.EndPlay();
-    data_.Put(kKindScript, "Main.bsd", a.Finish());
-    EXPECT_TRUE(a.ok());
-    script_.setWaitState(0);
-    host_.ended = false;
-    EXPECT_TRUE(script_.LoadScript(PackFileRef::OfKind(kKindScript), "Main", {}, false));
-    int passes = 0;
-    while (passes < 50 && !host_.ended && script_.waitState() == 0) {
-      script_.RunScript(10000);
-      ++passes;
-    }
-    if (script_.waitState() == kScriptError) return kScriptError;
+    const int passes = testing_support::RunScriptToEnd(script_, data_, host_.ended, a);
+    if (passes < 0) return kScriptError;
     return passes > 1 ? kScriptEndPass : kScriptGoOn;
   }
+
   // Plays the fake movie forward, one idle pass per frame time.
   void Pass(int64_t ms) {
     player_.Advance(ms);

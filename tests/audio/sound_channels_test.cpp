@@ -24,6 +24,7 @@
 #include "platform/mixer.h"
 #include "scriptasm/script_assembler.h"
 #include "sound_fixtures.h"
+#include "support/run_script.h"
 
 namespace zuk::testing {
 namespace {
@@ -103,20 +104,11 @@ class SoundChannelsTest : public ::testing::Test {
   // Runs the script to its end; the result of its last pass: 1 when a
   // command ended a pass, 3 after an error, else 0.
   int32_t Run(ScriptAssembler& a) {
-    a.EndPlay();
-    data_.Put(kKindScript, "Main.bsd", a.Finish());
-    EXPECT_TRUE(a.ok());
-    script_.setWaitState(0);
-    host_.ended = false;
-    EXPECT_TRUE(script_.LoadScript(PackFileRef::OfKind(kKindScript), "Main", {}, false));
-    int passes = 0;
-    while (passes < 50 && !host_.ended && script_.waitState() == 0) {
-      script_.RunScript(10000);
-      ++passes;
-    }
-    if (script_.waitState() == kScriptError) return kScriptError;
+    const int passes = testing_support::RunScriptToEnd(script_, data_, host_.ended, a);
+    if (passes < 0) return kScriptError;
     return passes > 1 ? kScriptEndPass : kScriptGoOn;
   }
+
   int32_t Volume(int c) {
     int32_t v = 1;
     CDSoundBuffer& b = sound_->channel(c);

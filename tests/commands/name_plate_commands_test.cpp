@@ -14,6 +14,7 @@
 
 #include "scriptasm/script_assembler.h"
 #include "text/name_plate_fixture.h"
+#include "support/run_script.h"
 
 namespace zuk::testing {
 namespace {
@@ -101,20 +102,11 @@ class NamePlateCommandsTest : public ::testing::Test {
   // Runs the commands; the result of a script whose last command is the one
   // under test: 1 when it ended the run pass, 3 after an error, else 0.
   int32_t Run(ScriptAssembler& a) {
-    a.EndPlay();
-    host->data.Put(kKindScript, "Main.bsd", a.Finish());
-    EXPECT_TRUE(a.ok());
-    script().setWaitState(0);
-    host->scriptHost.ended = false;
-    EXPECT_TRUE(script().LoadScript(PackFileRef::OfKind(kKindScript), "Main", {}, false));
-    int passes = 0;
-    while (passes < 50 && !host->scriptHost.ended && script().waitState() == 0) {
-      script().RunScript(10000);
-      ++passes;
-    }
-    if (script().waitState() == kScriptError) return kScriptError;
+    const int passes = testing_support::RunScriptToEnd(script(), host->data, host->scriptHost.ended, a);
+    if (passes < 0) return kScriptError;
     return passes - 1;
   }
+
   // Sets the plate up in a script of its own, so that later scripts test
   // one command each.
   void ReadyPlate() {

@@ -10,6 +10,7 @@
 
 #include "script/script_data.h"
 #include "scriptasm/script_assembler.h"
+#include "support/run_script.h"
 
 namespace zuk {
 namespace {
@@ -59,20 +60,11 @@ class ScreenCommandsTest : public ::testing::Test {
   ScreenCommandsTest() { commands_.Install(); }
   // Runs the script to its end; the results of the passes it took.
   int32_t Run(ScriptAssembler& a) {
-    a.EndPlay();
-    data_.Put(kKindScript, "Main.bsd", a.Finish());
-    EXPECT_TRUE(a.ok());
-    script_.setWaitState(0);
-    scriptHost_.ended = false;
-    EXPECT_TRUE(script_.LoadScript(PackFileRef::OfKind(kKindScript), "Main", {}, false));
-    int passes = 0;
-    while (passes < 50 && !scriptHost_.ended && script_.waitState() == 0) {
-      script_.RunScript(10000);
-      ++passes;
-    }
-    if (script_.waitState() == kScriptError) return kScriptError;
+    const int passes = testing_support::RunScriptToEnd(script_, data_, scriptHost_.ended, a);
+    if (passes < 0) return kScriptError;
     return passes - 1;  // passes ended early by a result of 1
   }
+
   static void Simple(ScriptAssembler& a, uint8_t opcode, uint8_t b6, uint8_t b7 = 0) {
     a.Begin(opcode, 8).u8(6, b6).u8(7, b7);
   }
