@@ -16,6 +16,16 @@ namespace zuk::save {
 
 namespace {
 
+// The date and time a saved state carries.
+void StampSaveTime(ScenarioState& state, const LocalDateTime& t) {
+  state.saveYear = static_cast<uint16_t>(t.year);
+  state.saveMonth = static_cast<uint8_t>(t.month);
+  state.saveDay = static_cast<uint8_t>(t.day);
+  state.saveHour = static_cast<uint8_t>(t.hour);
+  state.saveMinute = static_cast<uint8_t>(t.minute);
+  state.saveSecond = static_cast<uint8_t>(t.second);
+}
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -234,12 +244,7 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
     WriteEmergencyDump(std::nullopt, state);
   } else if (header->HasCurrentMagic() && header->gameId == config_.gameId) {
     const LocalDateTime t = host.LocalTime();
-    state.saveYear = static_cast<uint16_t>(t.year);
-    state.saveMonth = static_cast<uint8_t>(t.month);
-    state.saveDay = static_cast<uint8_t>(t.day);
-    state.saveHour = static_cast<uint8_t>(t.hour);
-    state.saveMinute = static_cast<uint8_t>(t.minute);
-    state.saveSecond = static_cast<uint8_t>(t.second);
+    StampSaveTime(state, t);
     state.slotKey = script_.RandomRange(-40000, 2147483647);
     const auto stateBytes = StoreScenarioState(state);
     const auto names = script_.WriteVariableNameTable(true);
@@ -281,12 +286,7 @@ void SaveData::WriteEmergencyDump(std::optional<std::span<const uint8_t, kSaveHe
 
   ScenarioState state = source;
   const LocalDateTime t = script_.host().LocalTime();
-  state.saveYear = static_cast<uint16_t>(t.year);
-  state.saveMonth = static_cast<uint8_t>(t.month);
-  state.saveDay = static_cast<uint8_t>(t.day);
-  state.saveHour = static_cast<uint8_t>(t.hour);
-  state.saveMinute = static_cast<uint8_t>(t.minute);
-  state.saveSecond = static_cast<uint8_t>(t.second);
+  StampSaveTime(state, t);
   state.slotKey = script_.RandomRange(-40000, 2147483647);
   const auto stateBytes = StoreScenarioState(state);
   const auto names = script_.WriteVariableNameTable(true);
