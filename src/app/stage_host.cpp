@@ -78,6 +78,9 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
                                                 s.stripBMask);
   commands_->SetEffects(&objectLayer_);
   commands_->Install();
+  stage_->SetComposePicture(&opeGraph_, &commands_->composePictureLoaded);
+  morph_ = std::make_unique<MorphCommands>(script, *stage_);
+  morph_->Install();
   // Steps are timed by the engine, not by the display's refresh.
   if (platform.window) platform.window->SetVsync(false);
 }

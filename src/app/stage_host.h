@@ -12,6 +12,7 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "commands/layout_tables.h"
+#include "commands/morph_commands.h"
 #include "commands/picture_commands.h"
 #include "platform/platform.h"
 #include "stage/stage.h"
@@ -169,6 +170,7 @@ class FormStage {
   std::unique_ptr<ImageLoader> loader_;
   std::unique_ptr<FormPictureSource> source_;
   std::unique_ptr<PictureCommands> commands_;
+  std::unique_ptr<MorphCommands> morph_;
 };
 
 }  // namespace zuk

@@ -319,6 +319,14 @@ class ZUKScript {
     const uint16_t v = static_cast<uint16_t>((p[0] << 8) | p[1]);
     return immediate ? v : GetVariable(v);
   }
+  // The 16-bit operand at `offset` of the command `cmd`: the value itself,
+  // sign-extended, when `immediate`, else the variable's; 0 when it lies past
+  // the command's length (never the next command's bytes).
+  int32_t CommandOperand16(const uint8_t* cmd, int offset, bool immediate) {
+    if (offset < 0 || offset + 2 > cmd[0]) return 0;
+    const int32_t v = Value16(cmd + offset, immediate);
+    return immediate ? static_cast<int16_t>(v) : v;
+  }
   int32_t Value32(const uint8_t* p, bool immediate) {
     if (immediate)
       return static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);

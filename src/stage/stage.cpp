@@ -40,7 +40,7 @@ class Stage::OwnRoutines final : public TransitionRoutines {
   bool Mosaic(const TransitionCall& c, bool, int) override { return s_.CrossfadeTransition(c); }
   bool RippleWave(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
   bool RippleDissolve(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
-  bool Morph(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
+  bool Morph(const TransitionCall& c, bool layersOnly) override { return s_.MorphTransition(c, layersOnly); }
   bool TiledPattern(const TransitionCall& c, uint32_t pattern) override { return s_.TiledPatternSequence(c, pattern); }
   bool ShapeWipe(const TransitionCall& c, uint32_t shape, int bit) override {
     return s_.ShapeWipeTransition(c, 2 * shape + static_cast<uint32_t>(bit & 1));

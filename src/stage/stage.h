@@ -21,6 +21,7 @@
 #include "raster/bitmap.h"
 #include "raster/types.h"
 #include "script/zuk_script.h"
+#include "stage/morph.h"
 #include "stage/transition_timing.h"
 
 namespace zuk {
@@ -100,8 +101,8 @@ struct TransitionCall {
 // The routines that the screen update selects; false reports a failed
 // precondition. The stage's own implementation runs the crossfade, the
 // tiled pattern sequence, the random blocks, the shape wipe, the wipes, the
-// pattern dissolve, the slides and the tile scatter, and hands every
-// routine not built yet (alpha-fade patterns, mosaic, ripples, morph, the
+// pattern dissolve, the slides, the tile scatter and the morph, and hands every
+// routine not built yet (alpha-fade patterns, mosaic, ripples, the
 // glow and wave-light bands, tint) to the crossfade, so a script still sees
 // a transition.
 class TransitionRoutines {
@@ -302,6 +303,32 @@ class Stage {
   // 0 .. count - 1 in a random cyclic order (no entry stays in place).
   void ShuffleIndices(std::span<uint32_t> entries);
 
+  // The morph of effects 15 and 16: the old picture bent along the script's
+  // control points into the new geometry while the new one is bent out of
+  // the old, cross-faded along the easing curve over steps x 1000 ms; with
+  // `layersOnly` (or a loaded compose picture) only the masked area morphs
+  // over the still background. A grid of 0 columns or rows (or one too
+  // large) runs the crossfade instead. Always true.
+  bool MorphTransition(const TransitionCall& c, bool layersOnly);
+  // The script's morph points and settings (opcode 65), kept for the run.
+  MorphPointList& morphPoints() { return morphPoints_; }
+  MorphSettings& morphSettings() { return morphSettings_; }
+
+  // The compose picture of the picture commands and its loaded flag, read
+  // by the transitions that limit themselves to its area.
+  void SetComposePicture(const TBitmap* picture, const bool* loaded) {
+    composePicture_ = picture;
+    composePictureLoaded_ = loaded;
+  }
+  // The compose picture when one is loaded, else null.
+  const TBitmap* ComposePicture() const {
+    return composePicture_ && composePictureLoaded_ && *composePictureLoaded_ ? composePicture_ : nullptr;
+  }
+  // `mask` (8-bit) := black over the display with the compose picture's
+  // blue bytes as grey, centred on the display. False without a compose
+  // picture.
+  bool BuildComposeMask(TBitmap& mask);
+
   // The skip and the final present of a routine: `new` onto BaseStage, shown
   // clean without a deadline.
   void PresentFinal(const TransitionCall& c);
@@ -344,6 +371,10 @@ class Stage {
   TBitmap* frameWorkMask_ = nullptr;
   EffectCellTable effectCells_;
   const WipeFigures* figures_ = nullptr;
+  MorphPointList morphPoints_{};
+  MorphSettings morphSettings_{};
+  const TBitmap* composePicture_ = nullptr;
+  const bool* composePictureLoaded_ = nullptr;
   uint32_t randState_ = 1;
   std::array<uint8_t, 1024> effectRandom_{};
   uint32_t effectRandomIndex_ = 0;

@@ -4,32 +4,11 @@
 #include <cstring>
 
 #include "platform/font_sizes.h"
+#include "raster/bitmap_surface.h"
 #include "raster/cpu.h"
 
 namespace zuk::text {
 namespace {
-
-// A surface laid over rows first..last - 1 of a bitmap for one call.
-class RowsSurface {
- public:
-  RowsSurface(TBitmap& bitmap, int first, int last) {
-    surface_.gdiHandle = nullptr;
-    SurfaceInit(surface_);
-    ok_ = SurfaceAttachBitmap(surface_, bitmap, std::max(first, 0), std::min(last, bitmap.Height()) - 1);
-  }
-  ~RowsSurface() {
-    SurfaceDeleteHandle(surface_);
-    SurfaceRelease(surface_);
-  }
-  RowsSurface(const RowsSurface&) = delete;
-  RowsSurface& operator=(const RowsSurface&) = delete;
-  bool ok() const { return ok_; }
-  DirectBmpControl& get() { return surface_; }
-
- private:
-  DirectBmpControl surface_{};
-  bool ok_ = false;
-};
 
 TRect Intersect(const TRect& a, const TRect& b) {
   return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
@@ -132,8 +111,8 @@ void DrawTextAntiAliased(GlyphScratch& scratch, TBitmap& target, const TRect& cl
 bool BlendText(TBitmap& target, const TBitmap& text, TColor colour, const TRect& source, const TRect& dest) {
   // The painter only reads the text image.
   TBitmap& mask = const_cast<TBitmap&>(text);
-  RowsSurface d(target, dest.Top, dest.Bottom);
-  RowsSurface m(mask, source.Top, source.Bottom);
+  BitmapSurface d(target, dest.Top, dest.Bottom);
+  BitmapSurface m(mask, source.Top, source.Bottom);
   if (!d.ok() || !m.ok()) return false;
   return PaintGlyphMask(d.get(), m.get(), colour, dest, source);
 }
@@ -142,8 +121,8 @@ bool BlendAntiAliasedText(TBitmap& target, const TRect& dest, TColor colour, con
                           const TBitmap& text) {
   const TRect half{source.Left >> 1, source.Top >> 1, source.Right >> 1, source.Bottom >> 1};
   TBitmap& mask = const_cast<TBitmap&>(text);
-  RowsSurface d(target, dest.Top, dest.Bottom);
-  RowsSurface m(mask, 2 * half.Top, 2 * half.Bottom);
+  BitmapSurface d(target, dest.Top, dest.Bottom);
+  BitmapSurface m(mask, 2 * half.Top, 2 * half.Bottom);
   if (!d.ok() || !m.ok()) return false;
   if (MmxAvailable()) return BlendAntiAliasedTextMmx(d.get(), dest, m.get(), half, colour, AntiAliasWeightTable);
   return DownsampleBlendText(d.get(), dest, m.get(), half, colour, AntiAliasWeightTable);

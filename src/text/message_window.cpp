@@ -7,6 +7,7 @@
 #include "platform/font_sizes.h"
 #include "raster/composite.h"
 #include "raster/mask_copy.h"
+#include "raster/bitmap_surface.h"
 #include "raster/surface.h"
 #include "raster/surface_ops.h"
 #include "text/choice_window.h"
@@ -38,21 +39,6 @@ struct ClipSet {
         rects[count++] = *clip2;
       }
     }
-  }
-};
-
-// A surface over all rows of a bitmap for one call.
-struct WholeSurface {
-  DirectBmpControl s{};
-  bool ok = false;
-  explicit WholeSurface(TBitmap& b) {
-    s.gdiHandle = nullptr;
-    SurfaceInit(s);
-    ok = !b.Empty() && SurfaceAttachBitmap(s, b, 0, b.Height() - 1);
-  }
-  ~WholeSurface() {
-    SurfaceDeleteHandle(s);
-    SurfaceRelease(s);
   }
 };
 
@@ -237,13 +223,13 @@ int32_t MessageWindow::RebuildMessageWindowImage(bool refresh) {
   if (!layer || !alphaMask) return 1;
   DrawMessageWindow(*layer, windowRect, nullptr, true, true);
   {
-    WholeSurface dest(*alphaMask);
+    BitmapSurface dest(*alphaMask);
     for (FramePart* p : {&backPart, &frontPart}) {
       if (!p->loaded) continue;
       if (p->alpha) {
-        WholeSurface src(p->image);
-        if (dest.ok && src.ok)
-          SurfaceThresholdAlpha(dest.s, Bounds(p->x, p->y, alphaMask->Width(), alphaMask->Height()), src.s,
+        BitmapSurface src(p->image);
+        if (dest.ok() && src.ok())
+          SurfaceThresholdAlpha(dest.get(), Bounds(p->x, p->y, alphaMask->Width(), alphaMask->Height()), src.get(),
                                 p->source, Threshold(1), 255);
       } else {
         // NOT source OR destination: the part's opaque (black) pixels
@@ -261,7 +247,7 @@ int32_t MessageWindow::RebuildMessageWindowImage(bool refresh) {
         }
       }
     }
-    if (dest.ok) SurfaceRemapAlpha(dest.s, backgroundRect, static_cast<uint8_t>(windowColour >> 24));
+    if (dest.ok()) SurfaceRemapAlpha(dest.get(), backgroundRect, static_cast<uint8_t>(windowColour >> 24));
   }
   auto mergeMask = [&](const ImageButton& b) {
     const TRect d = Bounds(b.dest.Left, b.dest.Top, b.source.Width(), b.source.Height());

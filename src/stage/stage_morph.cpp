@@ -1,0 +1,120 @@
+// The morph transition over the stage's pictures.
+#include <algorithm>
+#include <memory>
+
+#include "raster/bitmap_surface.h"
+#include "raster/composite.h"
+#include "stage/stage.h"
+
+namespace zuk {
+namespace {
+
+bool Is32BitDib(const TBitmap& b) {
+  return b.PixelFormat() == TPixelFormat::pf32bit && b.HandleType() == TBitmapHandleType::bmDIB && !b.Empty();
+}
+
+}  // namespace
+
+bool Stage::BuildComposeMask(TBitmap& mask) {
+  const TBitmap* compose = ComposePicture();
+  if (!compose || mask.PixelFormat() != TPixelFormat::pf8bit) return false;
+  const TRect display = displayRect();
+  mask.FillRect(display, RGBColor(0, 0, 0));
+  if (compose->PixelFormat() != TPixelFormat::pf32bit) return true;
+  const int left = (display_.Width - compose->Width()) / 2, top = (display_.Height - compose->Height()) / 2;
+  const int x0 = std::max(0, -left), x1 = std::min(compose->Width(), std::min(mask.Width(), display_.Width) - left);
+  const int y0 = std::max(0, -top), y1 = std::min(compose->Height(), std::min(mask.Height(), display_.Height) - top);
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* in = compose->ScanLine(y);
+    uint8_t* out = mask.ScanLine(y + top);
+    // The compose picture is grey: its blue byte is the weight.
+    for (int x = x0; x < x1; ++x) out[x + left] = in[4 * x];
+  }
+  return true;
+}
+
+bool Stage::MorphTransition(const TransitionCall& c, bool layersOnly) {
+  const int32_t w = display_.Width, h = display_.Height;
+  const int32_t columns = switches_.morphColumns, rows = switches_.morphRows;
+  // Both grids are made before anything else changes: a grid of no columns
+  // or rows, or one that cannot be held, leaves the crossfade to run.
+  auto draw = std::make_unique<CDrawMorph>();
+  if (!draw->SetupMorphGrids(w, h, columns, rows) || !Is32BitDib(c.oldPicture) || !Is32BitDib(c.newPicture) ||
+      !Is32BitDib(bm_.work) || !Is32BitDib(c.stage)) {
+    return CrossfadeTransition(c);
+  }
+
+  // A script that set no points gets a sideways pull of the left quarter
+  // point to the right quarter, cleared again at the end.
+  const bool defaults = morphPoints_.count == 0;
+  if (defaults) {
+    const std::array<MorphPoint, 4> corners{MorphPoint{0, 0}, MorphPoint{w, 0}, MorphPoint{0, h}, MorphPoint{w, h}};
+    SetMorphCorners(morphPoints_, 0, corners);
+    SetMorphCorners(morphPoints_, 1, corners);
+    AddMorphPoint(morphPoints_, display_, w / 4, h / 2, 3 * (w / 4), h / 2);
+  }
+  draw->ClearCalcs();
+  if (!c.dest.IsEmpty()) draw->SetClip(c.dest);
+  const int count = std::clamp(morphPoints_.count, 0, kMorphPairLimit);
+  for (int i = 0; i < count; ++i) {
+    const MorphPointList::Pair& p = morphPoints_.pairs[static_cast<size_t>(i)];
+    draw->AddMorphPair(p.sx, p.sy, p.dx, p.dy);
+  }
+  draw->SetStaggered(morphSettings_.staggered != 0);
+  draw->SetMorphParameters(morphSettings_.radiusLimit != 0, morphSettings_.falloff != 0, morphSettings_.radius);
+
+  // With a mask in force both pictures carry it in their alpha bytes (the
+  // composed stage's own alpha means nothing), and the frames draw them over
+  // the still background.
+  bool masked = false;
+  if (frameWorkMask_ && frameWorkMask_->PixelFormat() == TPixelFormat::pf8bit) {
+    if (BuildComposeMask(*frameWorkMask_)) {
+      masked = true;
+    } else if (layersOnly) {
+      BuildOverlayMask(*frameWorkMask_);
+      masked = true;
+    }
+  }
+  TBitmap oldMasked, newMasked;
+  const TBitmap* oldPic = &c.oldPicture;
+  const TBitmap* newPic = &c.newPicture;
+  if (masked) {
+    const TRect all = displayRect();
+    oldMasked = c.oldPicture;
+    newMasked = c.newPicture;
+    CopyGreyToAlpha(oldMasked, all, *frameWorkMask_, all);
+    CopyGreyToAlpha(newMasked, all, *frameWorkMask_, all);
+    oldPic = &oldMasked;
+    newPic = &newMasked;
+  }
+  // The surfaces over the pictures are only read.
+  BitmapSurface oldSurface(const_cast<TBitmap&>(*oldPic));
+  BitmapSurface newSurface(const_cast<TBitmap&>(*newPic));
+  BitmapSurface workSurface(bm_.work);
+  BitmapSurface stageSurface(c.stage);
+  BitmapSurface backgroundSurface(bm_.background);
+  if (masked) draw->SetBackground(&backgroundSurface.get(), rects_.backgroundDest, rects_.backgroundSource, draw->clip());
+
+  const int64_t duration = int64_t{std::max(c.timing.stepValue, 1)} * 1000;
+  const uint32_t start = services_.Now();
+  uint32_t deadline = start;
+  bool last = false;
+  while (!last && int64_t{services_.Now() - start} < duration) {
+    deadline = StepDeadline(c);
+    int64_t t = int64_t{deadline - start};
+    if (t >= duration) {
+      t = duration;
+      last = true;
+    }
+    const int p = static_cast<int>(std::min<int64_t>(t * 300 / duration, 256));
+    if (masked) draw->DrawMorphFrameOverBackground(stageSurface.get(), oldSurface.get(), newSurface.get(), workSurface.get(), p);
+    else draw->DrawMorphFrame(stageSurface.get(), oldSurface.get(), newSurface.get(), workSurface.get(), p);
+    if (PresentStageWait(false, c.dest, deadline)) break;
+  }
+  c.stage.CopyRect(c.dest, c.newPicture, c.dest);
+  PresentStageWait(true, c.dest, StepDeadline(c));
+  if (defaults) ClearMorphPoints(morphPoints_);
+  return true;
+}
+
+}  // namespace zuk
