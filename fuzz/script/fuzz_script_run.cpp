@@ -7,11 +7,43 @@
 #include <span>
 #include <vector>
 
+#include "commands/morph_commands.h"
 #include "script/zuk_script.h"
+#include "stage/stage.h"
 
 namespace {
 
 class QuietHost : public zuk::ScriptHost {};
+
+// A stage that never waits: its clock moves one millisecond a turn.
+class QuietStageServices : public zuk::StageServices {
+ public:
+  uint32_t now = 0;
+  uint32_t Now() override { return now; }
+  void SpinPause() override { ++now; }
+  void Sleep(uint32_t ms) override { now += ms; }
+  void Pump() override {}
+  void ProcessMessages() override {}
+  void Present(const zuk::TBitmap&, const zuk::TRect&) override {}
+  bool IsKeyDown(uint16_t) override { return false; }
+};
+
+// The stage's pictures and the command groups whose handlers the run
+// reaches, on a small stage.
+struct CommandGroups {
+  zuk::TBitmap background, layerA, layerAMask{0, 0, zuk::TPixelFormat::pf8bit}, layerB,
+      layerBMask{0, 0, zuk::TPixelFormat::pf8bit}, baseStage, stageBitmap, oldScreen, work;
+  QuietStageServices services;
+  zuk::Stage stage;
+  zuk::MorphCommands morph;
+  explicit CommandGroups(zuk::ZUKScript& script)
+      : stage(zuk::StageBitmaps{background, layerA, layerAMask, layerB, layerBMask, baseStage, stageBitmap, oldScreen,
+                                work},
+              zuk::Extent{64, 48}, services, script.switches(), script.params()),
+        morph(script, stage) {
+    morph.Install();
+  }
+};
 
 }  // namespace
 
@@ -22,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
   zuk::ZUKScript script(host, files);
+  CommandGroups groups(script);
   script.random().Seed(1);
   script.LoadMenuScript(0);
   script.LoadBodyScript();

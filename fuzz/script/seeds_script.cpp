@@ -49,6 +49,20 @@ const bool registered = zuk::fuzz::RegisterSeeds("fuzz_script_run", [] {
     a.Jump(loop);
     seeds.push_back(a.Finish());
   }
+  {
+    // The morph's commands: corners, points and settings.
+    ScriptAssembler a;
+    auto corners = a.Begin(65, 28, 0);
+    corners.u8(8, 3).u8(9, 100);
+    for (int k = 0; k < 8; ++k) corners.value16(12 + 2 * static_cast<size_t>(k), Imm(4 * k), 11, k);
+    auto points = a.Begin(65, 8 + 4 + 8, 2);
+    points.u8(7, 1).u8(8, 0x0F);
+    for (int k = 0; k < 4; ++k) points.value16(12 + 2 * static_cast<size_t>(k), Imm(10 + k), 8, k);
+    a.Begin(65, 12, 3).u8(7, 0x03).be16(8, 300).be16(10, 0x7000);
+    a.Begin(65, 8, 1);
+    a.EndPlay();
+    seeds.push_back(a.Finish());
+  }
   return seeds;
 });
 

@@ -116,6 +116,20 @@ bool SurfaceBlend(DirectBmpControl& dest, const TRect& destRect, const DirectBmp
   if (db != 24 && db != 32) return false;
   if (sb != 8 && sb != 24 && sb != 32) return false;
   const int dbpp = dest.bytesPerPixel, sbpp = source.bytesPerPixel;
+  if (db == 32 && sb == 32 && &dest != &source) {
+    // The common case in a loop the compiler vectorises: the same bytes.
+    ForRows(dest, source, r, [&](int j) {
+      uint8_t* d = dest.rows[r.y[1] + j] + r.x[1] * 4;
+      const uint8_t* s = source.rows[r.y[0] + j] + r.x[0] * 4;
+      for (int64_t i = 0; i < 4 * r.w; i += 4) {
+        d[i] = BlendByte(s[i], d[i], w);
+        d[i + 1] = BlendByte(s[i + 1], d[i + 1], w);
+        d[i + 2] = BlendByte(s[i + 2], d[i + 2], w);
+        d[i + 3] = 255;
+      }
+    });
+    return true;
+  }
   ForRows(dest, source, r, [&](int j) {
     uint8_t* d = dest.rows[r.y[1] + j] + r.x[1] * dbpp;
     const uint8_t* s = source.rows[r.y[0] + j] + r.x[0] * sbpp;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "raster/blend_weights.h"
 #include "raster/surface_ops.h"
 
 namespace zuk {
@@ -50,44 +51,185 @@ int32_t TruncReal(double v) {
 // trunc(base + numerator / det) exactly, as one division.
 int32_t Affine(int64_t base, Wide numerator, Wide det) { return ClampToInt((Wide{base} * det + numerator) / det); }
 
-uint8_t* PixelAt(const DirectBmpControl& s, int x, int y) { return s.rows[y] + static_cast<std::ptrdiff_t>(x) * 4; }
-
 bool Usable32(const DirectBmpControl& s) { return s.bitsPerPixel == 32 && SurfaceUsable(s); }
 
-// One edge of a quad with its source coordinates, valid for rows
-// y0 <= y < y1.
+// One edge of a quad with the coordinates of N source quads, valid for
+// rows y0 <= y < y1; everything in fixed point.
+template <size_t N>
 struct Edge {
   int64_t y0 = 0, y1 = 0;
-  int64_t x0 = 0, x1 = 0, u0 = 0, u1 = 0, v0 = 0, v1 = 0;  // fixed point
+  int64_t x0 = 0, x1 = 0;
+  std::array<int64_t, N> u0{}, u1{}, v0{}, v1{};
   bool Spans(int64_t top, int64_t bottom) const { return y0 <= top && y1 >= bottom && y0 < y1; }
-  // Target x, source x and source y at row y (fixed point).
-  void At(int64_t y, int64_t& x, int64_t& u, int64_t& v) const {
+  // Target x and the source coordinates at row y.
+  void At(int64_t y, int64_t& x, std::array<int64_t, N>& u, std::array<int64_t, N>& v) const {
     const int64_t dy = y1 - y0, k = y - y0;
     x = x0 + static_cast<int64_t>(Wide{x1 - x0} * k / dy);
-    u = u0 + static_cast<int64_t>(Wide{u1 - u0} * k / dy);
-    v = v0 + static_cast<int64_t>(Wide{v1 - v0} * k / dy);
+    for (size_t i = 0; i < N; ++i) {
+      u[i] = u0[i] + static_cast<int64_t>(Wide{u1[i] - u0[i]} * k / dy);
+      v[i] = v0[i] + static_cast<int64_t>(Wide{v1[i] - v0[i]} * k / dy);
+    }
   }
 };
 
-Edge MakeEdge(const MorphPoint& ta, const MorphPoint& sa, const MorphPoint& tb, const MorphPoint& sb) {
-  const bool down = ta.y <= tb.y;
-  const MorphPoint& t0 = down ? ta : tb;
-  const MorphPoint& s0 = down ? sa : sb;
-  const MorphPoint& t1 = down ? tb : ta;
-  const MorphPoint& s1 = down ? sb : sa;
-  Edge e;
-  e.y0 = t0.y;
-  e.y1 = t1.y;
-  e.x0 = int64_t{t0.x} << kFix;
-  e.x1 = int64_t{t1.x} << kFix;
-  e.u0 = int64_t{s0.x} << kFix;
-  e.u1 = int64_t{s1.x} << kFix;
-  e.v0 = int64_t{s0.y} << kFix;
-  e.v1 = int64_t{s1.y} << kFix;
+template <size_t N>
+Edge<N> MakeEdge(const std::array<MorphPoint, 4>& tc, const std::array<std::array<MorphPoint, 4>, N>& sc, size_t a,
+                 size_t b) {
+  if (tc[a].y > tc[b].y) std::swap(a, b);
+  Edge<N> e;
+  e.y0 = tc[a].y;
+  e.y1 = tc[b].y;
+  e.x0 = int64_t{tc[a].x} << kFix;
+  e.x1 = int64_t{tc[b].x} << kFix;
+  for (size_t i = 0; i < N; ++i) {
+    e.u0[i] = int64_t{sc[i][a].x} << kFix;
+    e.u1[i] = int64_t{sc[i][b].x} << kFix;
+    e.v0[i] = int64_t{sc[i][a].y} << kFix;
+    e.v1[i] = int64_t{sc[i][b].y} << kFix;
+  }
   return e;
 }
 
 bool Neighbours(int a, int b) { return a != b && a + b != 3; }
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The run of i in [0, n) for which lo <= start + step * i < hi.
+struct IndexRun {
+  int64_t first = 0, end = 0;
+};
+IndexRun LinearRun(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t n) {
+  if (step == 0) return start >= lo && start < hi ? IndexRun{0, n} : IndexRun{};
+  int64_t first, end;
+  if (step > 0) {
+    first = -FloorDiv(start - lo, step);         // ceil((lo - start) / step)
+    end = -FloorDiv(start - hi, step);           // ceil((hi - start) / step)
+  } else {
+    first = FloorDiv(start - hi, -step) + 1;
+    end = FloorDiv(start - lo, -step) + 1;
+  }
+  return IndexRun{std::clamp<int64_t>(first, 0, n), std::clamp<int64_t>(end, 0, n)};
+}
+
+// A source picture seen by the quad scanner: the run of a span's pixels whose
+// source coordinates lie inside it, and those pixels.
+struct SourceView {
+  const DirectBmpControl* s;
+  int64_t width, top, bottom;
+  explicit SourceView(const DirectBmpControl& surface)
+      : s(&surface), width(surface.width), top(surface.firstRow), bottom(surface.lastRow) {}
+  IndexRun Inside(int64_t u, int64_t du, int64_t v, int64_t dv, int64_t n) const {
+    const IndexRun a = LinearRun(u, du, 0, width << kFix, n);
+    const IndexRun b = LinearRun(v, dv, top << kFix, bottom << kFix, n);
+    const IndexRun r{std::max(a.first, b.first), std::min(a.end, b.end)};
+    return r.first < r.end ? r : IndexRun{};
+  }
+  // Pixel i of the span, which Inside() has vouched for.
+  uint32_t At(int64_t u, int64_t du, int64_t v, int64_t dv, int64_t i) const {
+    uint32_t px;
+    std::memcpy(&px, s->rows[(v + dv * i) >> kFix] + ((u + du * i) >> kFix) * 4, 4);
+    return px;
+  }
+};
+
+// Fills out[i] for i in the run with the source pixels the span samples.
+void SampleRun(const SourceView& in, int64_t u, int64_t du, int64_t v, int64_t dv, const IndexRun& run, uint32_t* out) {
+  int64_t uu = u + du * run.first, vv = v + dv * run.first;
+  const DirectBmpControl& s = *in.s;
+  for (int64_t i = run.first; i < run.end; ++i, uu += du, vv += dv)
+    std::memcpy(out + i, s.rows[vv >> kFix] + (uu >> kFix) * 4, 4);
+}
+
+// d := the blend of s over d at the weight w(opacity) for n pixels, the
+// fourth byte 255, as SurfaceBlend does it.
+void BlendRun(uint8_t* __restrict d, const uint8_t* __restrict s, int64_t n, int w) {
+  for (int64_t i = 0; i < 4 * n; i += 4) {
+    d[i] = BlendByte(s[i], d[i], w);
+    d[i + 1] = BlendByte(s[i + 1], d[i + 1], w);
+    d[i + 2] = BlendByte(s[i + 2], d[i + 2], w);
+    d[i + 3] = 255;
+  }
+}
+
+// s laid over d by its own alpha times the weight `opacityWeight` for n
+// pixels, as SurfaceAlphaBlend does it: a pixel whose weight comes to 0 is
+// left alone, a blended one gets the fourth byte 255.
+void OverRun(uint8_t* __restrict d, const uint8_t* __restrict s, int64_t n, int opacityWeight) {
+  for (int64_t i = 0; i < 4 * n; i += 4) {
+    const int a = s[i + 3];
+    const int t = ((a + (a >> 7)) * opacityWeight) >> 8;  // w(alpha) * w(opacity) / 256
+    d[i] = BlendByte(s[i], d[i], t);
+    d[i + 1] = BlendByte(s[i + 1], d[i + 1], t);
+    d[i + 2] = BlendByte(s[i + 2], d[i + 2], t);
+    d[i + 3] = t != 0 ? 255 : d[i + 3];
+  }
+}
+
+// Scans the target quad `tc` (corners 0 top left, 1 top right, 2 bottom
+// left, 3 bottom right of a mesh cell) row by row in up to three bands,
+// split at the second and third corners' rows, and calls
+// span(y, from, n, u, du, v, dv) for each row's run of n target pixels from
+// `from` inside `limits` (the target's usable rows), with the fixed-point
+// coordinates of each of the N source quads at its first pixel and their
+// steps per pixel. A quad folded so that its second-highest corner is not an
+// edge neighbour of the highest is left out.
+template <size_t N, typename Span>
+void ScanQuad(const std::array<MorphPoint, 4>& tc, const std::array<std::array<MorphPoint, 4>, N>& sc,
+              const TRect& limits, Span&& span) {
+  std::array<int, 4> order{0, 1, 2, 3};
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const MorphPoint& pa = tc[static_cast<size_t>(a)];
+    const MorphPoint& pb = tc[static_cast<size_t>(b)];
+    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+  });
+  if (!Neighbours(order[0], order[1])) return;
+  // The outline 0-1-3-2.
+  const std::array<Edge<N>, 4> edges{MakeEdge<N>(tc, sc, 0, 1), MakeEdge<N>(tc, sc, 1, 3), MakeEdge<N>(tc, sc, 3, 2),
+                                     MakeEdge<N>(tc, sc, 2, 0)};
+  for (size_t band = 0; band < 3; ++band) {
+    const int64_t top = tc[static_cast<size_t>(order[band])].y;
+    const int64_t bottom = tc[static_cast<size_t>(order[band + 1])].y;
+    if (top >= bottom) continue;
+    const Edge<N>* pair[2] = {nullptr, nullptr};
+    int found = 0;
+    for (const Edge<N>& e : edges)
+      if (e.Spans(top, bottom) && found < 2) pair[found++] = &e;
+    if (found != 2) continue;
+    const int64_t y0 = std::max<int64_t>(top, limits.Top), y1 = std::min<int64_t>(bottom, limits.Bottom);
+    for (int64_t y = y0; y < y1; ++y) {
+      int64_t xa, xb;
+      std::array<int64_t, N> ua, va, ub, vb;
+      pair[0]->At(y, xa, ua, va);
+      pair[1]->At(y, xb, ub, vb);
+      if (xb < xa) {
+        std::swap(xa, xb);
+        std::swap(ua, ub);
+        std::swap(va, vb);
+      }
+      const int64_t left = xa >> kFix, width = (xb >> kFix) - left;
+      if (width <= 0) continue;
+      const int64_t from = std::max<int64_t>(left, limits.Left), to = std::min<int64_t>(left + width, limits.Right);
+      if (from >= to) continue;
+      std::array<int64_t, N> du, dv, u, v;
+      for (size_t i = 0; i < N; ++i) {
+        du[i] = (ub[i] - ua[i]) / width;
+        dv[i] = (vb[i] - va[i]) / width;
+        u[i] = ua[i] + du[i] * (from - left);
+        v[i] = va[i] + dv[i] * (from - left);
+      }
+      span(y, from, to - from, u, du, v, dv);
+    }
+  }
+}
+
+// The target pixels a quad may write: inside the clip and the target.
+TRect TargetLimits(const DirectBmpControl& target, const TRect& clip) {
+  return TRect{std::max(clip.Left, 0), std::max(clip.Top, target.firstRow), std::min(clip.Right, target.width),
+               std::min(clip.Bottom, target.lastRow)};
+}
 
 }  // namespace
 
@@ -249,64 +391,26 @@ void CMorpher::BuildWarpedGrid(bool staggered, bool radiusLimit, bool falloff) {
 void MapTexturedQuad(DirectBmpControl& target, const DirectBmpControl& source, const std::array<MorphPoint, 4>& sc,
                      const TRect& clip, const std::array<MorphPoint, 4>& tc) {
   if (!Usable32(target) || !Usable32(source)) return;
-  std::array<int, 4> order{0, 1, 2, 3};
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    const MorphPoint& pa = tc[static_cast<size_t>(a)];
-    const MorphPoint& pb = tc[static_cast<size_t>(b)];
-    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
-  });
-  // A quad folded over itself is left out.
-  if (!Neighbours(order[0], order[1])) return;
-
-  // Target pixels that may be written.
-  const int64_t cl = std::max(clip.Left, 0), cr = std::min(clip.Right, target.width);
-  const int64_t ct = std::max(clip.Top, target.firstRow), cb = std::min(clip.Bottom, target.lastRow);
-  if (cl >= cr || ct >= cb) return;
-  const int64_t sw = source.width, sTop = source.firstRow, sBottom = source.lastRow;
-
-  // The quad's outline 0-1-3-2.
-  static constexpr int kEdges[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
-  std::array<Edge, 4> edges;
-  for (size_t i = 0; i < 4; ++i) {
-    const auto a = static_cast<size_t>(kEdges[i][0]), b = static_cast<size_t>(kEdges[i][1]);
-    edges[i] = MakeEdge(tc[a], sc[a], tc[b], sc[b]);
-  }
-  for (int band = 0; band < 3; ++band) {
-    const int64_t top = tc[static_cast<size_t>(order[static_cast<size_t>(band)])].y;
-    const int64_t bottom = tc[static_cast<size_t>(order[static_cast<size_t>(band + 1)])].y;
-    if (top >= bottom) continue;
-    const Edge* pair[2] = {nullptr, nullptr};
-    int found = 0;
-    for (const Edge& e : edges)
-      if (e.Spans(top, bottom) && found < 2) pair[found++] = &e;
-    if (found != 2) continue;
-    const int64_t y0 = std::max(top, ct), y1 = std::min(bottom, cb);
-    for (int64_t y = y0; y < y1; ++y) {
-      int64_t xa, ua, va, xb, ub, vb;
-      pair[0]->At(y, xa, ua, va);
-      pair[1]->At(y, xb, ub, vb);
-      if (xb < xa) {
-        std::swap(xa, xb);
-        std::swap(ua, ub);
-        std::swap(va, vb);
-      }
-      const int64_t left = xa >> kFix, width = (xb >> kFix) - left;
-      if (width <= 0) continue;
-      const int64_t du = (ub - ua) / width, dv = (vb - va) / width;
-      int64_t from = std::max(left, cl);
-      const int64_t to = std::min(left + width, cr);
-      int64_t u = ua + du * (from - left), v = va + dv * (from - left);
-      uint8_t* out = target.rows[y];
-      for (int64_t x = from; x < to; ++x, u += du, v += dv) {
-        const int64_t su = u >> kFix, sv = v >> kFix;
-        if (su < 0 || su >= sw || sv < sTop || sv >= sBottom) continue;
-        std::memcpy(out + x * 4, PixelAt(source, static_cast<int>(su), static_cast<int>(sv)), 4);
-      }
-    }
-  }
+  const TRect limits = TargetLimits(target, clip);
+  if (limits.IsEmpty()) return;
+  const SourceView in(source);
+  using Lanes = std::array<int64_t, 1>;
+  ScanQuad<1>(tc, {sc}, limits,
+              [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v, const Lanes& dv) {
+                const IndexRun run = in.Inside(u[0], du[0], v[0], dv[0], n);
+                SampleRun(in, u[0], du[0], v[0], dv[0], run, reinterpret_cast<uint32_t*>(target.rows[y]) + from);
+              });
 }
 
 // --- CDrawMorph -------------------------------------------------------------------
+
+MorphPoint CDrawMorph::MeshCorner(const CMorpher& m, size_t i, int a) {
+  const int64_t wa = 256 - a;
+  const MorphPoint& w = m.warped()[i];
+  const MorphPoint& g = m.grid()[i];
+  return MorphPoint{static_cast<int32_t>((wa * w.x + int64_t{a} * g.x) >> 8),
+                    static_cast<int32_t>((wa * w.y + int64_t{a} * g.y) >> 8)};
+}
 
 void CDrawMorph::AddMorphPair(int32_t sx, int32_t sy, int32_t dx, int32_t dy) {
   forward_.AddPairForward(sx, sy, dx, dy);
@@ -347,14 +451,9 @@ void CDrawMorph::DrawWarpedMesh(DirectBmpControl& target, const DirectBmpControl
   if (!m.HasGrid()) return;
   a = std::clamp(a, 0, 256);
   const auto& grid = m.grid();
-  const auto& warped = m.warped();
   const size_t stride = static_cast<size_t>(m.rowStride());
   const size_t quads = stride - 1;
-  auto corner = [&](size_t i) {
-    const int64_t wa = 256 - a;
-    return MorphPoint{static_cast<int32_t>((wa * warped[i].x + int64_t{a} * grid[i].x) >> 8),
-                      static_cast<int32_t>((wa * warped[i].y + int64_t{a} * grid[i].y) >> 8)};
-  };
+  auto corner = [&](size_t i) { return MeshCorner(m, i, a); };
   for (size_t r = 0; r < static_cast<size_t>(m.rows()); ++r) {
     for (size_t c = 0; c < quads; ++c) {
       const size_t i0 = r * stride + c, i1 = i0 + 1, i2 = i0 + stride, i3 = i2 + 1;
@@ -362,6 +461,30 @@ void CDrawMorph::DrawWarpedMesh(DirectBmpControl& target, const DirectBmpControl
                       {grid[i0], grid[i1], grid[i2], grid[i3]});
     }
   }
+}
+
+template <typename Span>
+void CDrawMorph::ScanBothMeshes(const DirectBmpControl& target, int p, Span&& span) {
+  const TRect limits = TargetLimits(target, clip_);
+  if (limits.IsEmpty()) return;
+  const auto& grid = forward_.grid();
+  const size_t stride = static_cast<size_t>(forward_.rowStride());
+  for (size_t r = 0; r < static_cast<size_t>(forward_.rows()); ++r) {
+    for (size_t c = 0; c + 1 < stride; ++c) {
+      const size_t i0 = r * stride + c, i1 = i0 + 1, i2 = i0 + stride, i3 = i2 + 1;
+      const std::array<std::array<MorphPoint, 4>, 2> sources{
+          std::array<MorphPoint, 4>{MeshCorner(forward_, i0, 256 - p), MeshCorner(forward_, i1, 256 - p),
+                                    MeshCorner(forward_, i2, 256 - p), MeshCorner(forward_, i3, 256 - p)},
+          std::array<MorphPoint, 4>{MeshCorner(backward_, i0, p), MeshCorner(backward_, i1, p),
+                                    MeshCorner(backward_, i2, p), MeshCorner(backward_, i3, p)}};
+      ScanQuad<2>({grid[i0], grid[i1], grid[i2], grid[i3]}, sources, limits, span);
+    }
+  }
+}
+
+bool CDrawMorph::MeshesShareTheirGrid() const {
+  return forward_.HasGrid() && backward_.HasGrid() && forward_.rows() == backward_.rows() &&
+         forward_.rowStride() == backward_.rowStride() && forward_.grid() == backward_.grid();
 }
 
 void CDrawMorph::DrawMorphFrame(DirectBmpControl& stage, const DirectBmpControl& oldPicture,
@@ -374,9 +497,40 @@ void CDrawMorph::DrawMorphFrame(DirectBmpControl& stage, const DirectBmpControl&
     SurfaceCopy(stage, clip_, newPicture, clip_);
     return;
   }
-  DrawWarpedMesh(work, oldPicture, forward_, 256 - p);
-  DrawWarpedMesh(stage, newPicture, backward_, p);
-  SurfaceBlend(stage, clip_, work, Opacity(MorphEasingCurve()[static_cast<size_t>(p)]), clip_);
+  const uint8_t weight = MorphEasingCurve()[static_cast<size_t>(p)];
+  if (!MeshesShareTheirGrid() || !Usable32(stage) || !Usable32(oldPicture) || !Usable32(newPicture) ||
+      !Usable32(work) || work.width < stage.width || work.firstRow > stage.firstRow || work.lastRow < stage.lastRow) {
+    DrawWarpedMesh(work, oldPicture, forward_, 256 - p);
+    DrawWarpedMesh(stage, newPicture, backward_, p);
+    SurfaceBlend(stage, clip_, work, Opacity(weight), clip_);
+    return;
+  }
+  // Both meshes draw onto the same grid, which tiles the stage: one scan
+  // warps both pictures and blends them, pixel for pixel as the old picture's
+  // mesh into the work picture, the new one's onto the stage and the blend of
+  // the two would. A sample outside its picture keeps what the work picture
+  // (the old side) or the stage (the new side) held.
+  const SourceView oldIn(oldPicture), newIn(newPicture);
+  const int w = BlendWeight(weight);
+  using Lanes = std::array<int64_t, 2>;
+  ScanBothMeshes(stage, p, [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v,
+                               const Lanes& dv) {
+    uint32_t* o = reinterpret_cast<uint32_t*>(work.rows[y]) + from;
+    uint32_t* d = reinterpret_cast<uint32_t*>(stage.rows[y]) + from;
+    SampleRun(oldIn, u[0], du[0], v[0], dv[0], oldIn.Inside(u[0], du[0], v[0], dv[0], n), o);
+    SampleRun(newIn, u[1], du[1], v[1], dv[1], newIn.Inside(u[1], du[1], v[1], dv[1], n), d);
+    if (w == 0) return;  // the blend leaves the new picture as it is
+    BlendRun(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(o), n, w);
+  });
+  // What no quad covers (the last column and row of the mesh) is blended as
+  // the whole clip would be.
+  const size_t stride = static_cast<size_t>(forward_.rowStride());
+  const MorphPoint& last = forward_.grid()[static_cast<size_t>(forward_.rows()) * stride + stride - 1];
+  const TRect covered{0, 0, last.x, last.y};
+  for (const TRect& rest : {TRect{covered.Right, clip_.Top, clip_.Right, clip_.Bottom},
+                            TRect{clip_.Left, covered.Bottom, covered.Right, clip_.Bottom}}) {
+    if (!rest.IsEmpty()) SurfaceBlend(stage, rest, work, Opacity(weight), rest);
+  }
 }
 
 void CDrawMorph::DrawMorphFrameOverBackground(DirectBmpControl& stage, const DirectBmpControl& oldPicture,
@@ -398,12 +552,33 @@ void CDrawMorph::DrawMorphFrameOverBackground(DirectBmpControl& stage, const Dir
     return;
   }
   const uint8_t weight = MorphEasingCurve()[static_cast<size_t>(p)];
-  SurfaceFillBytes(work, 0, clip_);
-  DrawWarpedMesh(work, oldPicture, forward_, 256 - p);
-  SurfaceAlphaBlend(stage, blend, work, blend, AlphaWeights::Normal, Opacity(weight));
-  SurfaceFillBytes(work, 0, clip_);
-  DrawWarpedMesh(work, newPicture, backward_, p);
-  SurfaceAlphaBlend(stage, blend, work, blend, AlphaWeights::Normal, Opacity(static_cast<uint8_t>(255 - weight)));
+  if (!MeshesShareTheirGrid() || !Usable32(stage) || !Usable32(oldPicture) || !Usable32(newPicture) || blend != clip_) {
+    SurfaceFillBytes(work, 0, clip_);
+    DrawWarpedMesh(work, oldPicture, forward_, 256 - p);
+    SurfaceAlphaBlend(stage, blend, work, blend, AlphaWeights::Normal, Opacity(weight));
+    SurfaceFillBytes(work, 0, clip_);
+    DrawWarpedMesh(work, newPicture, backward_, p);
+    SurfaceAlphaBlend(stage, blend, work, blend, AlphaWeights::Normal, Opacity(static_cast<uint8_t>(255 - weight)));
+    return;
+  }
+  // One scan for both pictures, each laid over the stage by its own alpha
+  // at its curve weight, as the two passes through a cleared work picture
+  // would (a sample outside its picture is a transparent pixel).
+  const SourceView oldIn(oldPicture), newIn(newPicture);
+  const int oldWeight = BlendWeight(weight), newWeight = BlendWeight(static_cast<uint8_t>(255 - weight));
+  using Lanes = std::array<int64_t, 2>;
+  ScanBothMeshes(stage, p, [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v,
+                               const Lanes& dv) {
+    uint8_t* d = stage.rows[y] + from * 4;
+    if (static_cast<size_t>(n) > scratch_.size()) scratch_.resize(static_cast<size_t>(n));
+    for (size_t k = 0; k < 2; ++k) {
+      const SourceView& in = k == 0 ? oldIn : newIn;
+      const IndexRun run = in.Inside(u[k], du[k], v[k], dv[k], n);
+      SampleRun(in, u[k], du[k], v[k], dv[k], run, scratch_.data());
+      OverRun(d + 4 * run.first, reinterpret_cast<const uint8_t*>(scratch_.data() + run.first), run.end - run.first,
+              k == 0 ? oldWeight : newWeight);
+    }
+  });
 }
 
 // --- The script's records ------------------------------------------------------------

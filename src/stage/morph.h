@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -123,11 +124,20 @@ class CDrawMorph {
   const TRect& clip() const { return clip_; }
 
  private:
+  // Mesh point i's source corner at a (0 warped .. 256 the grid point).
+  static MorphPoint MeshCorner(const CMorpher& m, size_t i, int a);
+  bool MeshesShareTheirGrid() const;
+  // Every target pixel of the shared grid with its old (forward mesh at
+  // 256 - p) and new (backward mesh at p) source coordinates.
+  template <typename Span>
+  void ScanBothMeshes(const DirectBmpControl& target, int p, Span&& span);
+
   CMorpher forward_, backward_;
   TRect clip_{-1, 0, -2, 0};
   bool clipSet_ = false;
   bool staggered_ = false;
   DirectBmpControl* background_ = nullptr;
+  std::vector<uint32_t> scratch_;  // one span's samples
   TRect backgroundDest_{}, backgroundSource_{}, blendRect_{};
 };
 

@@ -125,18 +125,20 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(play->status, 0);
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
-    // The road: four messages with a name line (the answer to the choice
+    // The road: six messages with a name line (the answer to the choice
     // among them) and one without.
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
-    EXPECT_EQ(count("{$0A:"), 4u);
+    EXPECT_EQ(count("{$0A:"), 6u);
     EXPECT_EQ(count("{$0B:"), 1u);
     // The chime after the title: one sound command, played without an error
     // (a failed load would have stopped play before the end).
     EXPECT_EQ(count("{$35:"), 1u);
+    // Both morphs' points: cleared, the corners, the pairs, twice.
+    EXPECT_EQ(count("{$41:"), 6u);
   }
   // The two forms of the same game look the same at every rest.
   ASSERT_EQ(packed.rests.size(), loose.rests.size());

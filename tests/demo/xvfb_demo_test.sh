@@ -48,10 +48,51 @@ white='(r>0.93&&g>0.93&&b>0.93)?1:0'
 yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # The rests that show a speaker (plate ink), a message (text ink) and how
 # each moves on: a click, or Enter or Space on the keyboard. Rest 6 offers
-# the choice: the click in the middle picks its first item.
-plate_rests=" 2 3 4 5 6 7 "
-text_rests=" 2 3 4 5 6 7 8 "
+# the choice: the click in the middle picks its first item. After rest 8
+# the figure morphs back over the sky for 6 s, which a click ends.
+plate_rests=" 2 3 4 5 6 7 8 9 "
+text_rests=" 2 3 4 5 6 7 8 9 10 "
 declare -A move=([2]=Return [3]=space)
+morph_rest=8
+# Around the figure's head, which the morph moves (stage coordinates).
+head_rect=100x110+360+200
+
+# Pixels of the last stage shot inside a rectangle that differ from the
+# same rectangle of an expected picture.
+differing() {
+  convert "$2" -gravity south -crop "x$stage_rows+0+0" +repage -crop "$1" +repage "$work/want-crop.png"
+  convert "$work/shot.png" -crop "$1" +repage "$work/shot-crop.png"
+  compare -metric AE "$work/shot-crop.png" "$work/want-crop.png" null: 2>&1 || true
+}
+stage_shot() {
+  import -window "$window" "$work/full.png" 2>/dev/null || true
+  convert "$work/full.png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/shot.png"
+}
+
+# The morph after rest 8: midway the head shows neither pose, the window
+# keeps repainting, and a click ends the 6-s morph at once.
+check_morph() {
+  local start=$SECONDS
+  sleep 2.5
+  stage_shot
+  local before after
+  before=$(differing "$head_rect" "$expected/rest$morph_rest.png")
+  after=$(differing "$head_rect" "$expected/rest$((morph_rest + 1)).png")
+  [ "$before" -gt 200 ] && [ "$after" -gt 200 ] ||
+    { echo "$form: midway through the morph the head matches a pose ($before, $after pixels differ)"; exit 1; }
+  cp "$work/shot.png" "$work/mid.png"
+  sleep 0.4
+  stage_shot
+  [ "$(compare -metric AE "$work/shot.png" "$work/mid.png" null: 2>&1 || true)" != 0 ] ||
+    { echo "$form: the window did not repaint during the morph"; exit 1; }
+  # A player's click: the button is held for a moment, so the step that
+  # looks at the buttons sees it down.
+  xdotool mousemove --window "$window" 400 300 mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  reach "$expected/rest$((morph_rest + 1)).png"
+  [ $((SECONDS - start)) -lt 6 ] || { echo "$form: the click did not end the morph"; exit 1; }
+}
 
 for form in packed loose; do
   game="$work/$form"
@@ -79,6 +120,7 @@ for form in packed loose; do
       else
         xdotool mousemove --window "$window" 400 300 click 1
       fi
+      [ "$n" != "$morph_rest" ] || check_morph
     fi
   done
   # The window manager's close: the request the close button sends.
@@ -92,9 +134,9 @@ for form in packed loose; do
   [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
   journal=$(cat "$game"/DebugJournal*_0000000.txt)
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: four messages with a name line, one without, then the end.
+  # The road: six messages with a name line, one without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 4 ] && [ "$plain" = 1 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  [ "$named" = 6 ] && [ "$plain" = 1 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 echo "demo game under Xvfb and openbox: all checks passed"

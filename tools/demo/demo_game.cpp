@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "archive/format_keys.h"
 #include "archive/zuk_file.h"
@@ -31,9 +34,31 @@ void LoadPicture(ScriptAssembler& a, uint8_t kind, const std::string& name) {
   c.u8(6, kind).be32(8, kKindImage);
   c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
 }
-// kind 0: at once; 8: crossfade; 12: crossfade through white (colour 1).
-void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white = false) {
-  a.Begin(49, 12).u8(6, kind).u8(7, speed).be16(8, 0).u8(10, white ? 1 : 0);
+// kind 0: at once; 8: crossfade (effect 0) or the family-8 effect; 12:
+// crossfade through white (colour 1).
+void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white = false, uint16_t effect = 0) {
+  a.Begin(49, 12).u8(6, kind).u8(7, speed).be16(8, effect).u8(10, white ? 1 : 0);
+}
+
+// The morph's points (opcode 65): cleared, the display's corners on both
+// sides, then pairs of (source x, y, destination x, y).
+void MorphPoints(ScriptAssembler& a, std::initializer_list<std::array<int, 4>> pairs) {
+  a.Begin(65, 8, 1);
+  auto corners = a.Begin(65, 28, 0);
+  const int rect[4] = {0, 0, L::kStageWidth, L::kStageHeight};
+  for (int k = 0; k < 4; ++k) {
+    corners.value16(12 + 2 * static_cast<size_t>(k), Imm(rect[k]), 11, k);
+    corners.value16(20 + 2 * static_cast<size_t>(k), Imm(rect[k]), 11, 4 + k);
+  }
+  const size_t n = pairs.size(), nibbles = std::max<size_t>(4, (n + 1) / 2);
+  auto c = a.Begin(65, static_cast<uint8_t>(8 + nibbles + 8 * n), 2);
+  c.u8(7, static_cast<uint8_t>(n));
+  size_t i = 0;
+  for (const auto& pair : pairs) {
+    for (size_t k = 0; k < 4; ++k)
+      c.value16(8 + nibbles + 8 * i + 2 * k, Imm(pair[k]), 8 + i / 2, static_cast<int>((i % 2) * 4 + k));
+    ++i;
+  }
 }
 
 // Message-window set-up.
@@ -141,6 +166,7 @@ void AddPictures(GameTree& tree) {
   add("room.lag", demo::RoomPicture());
   add("sky.lag", demo::SkyPicture());
   add("akari.lag", demo::CharacterPicture(L::kCharacterWidth, L::kCharacterHeight));
+  add("akari2.lag", demo::CharacterPosePicture(L::kCharacterWidth, L::kCharacterHeight));
   add("msgframe.lag", demo::FramePicture(L::kAreaRight - L::kAreaLeft, L::kAreaBottom - L::kAreaTop));
 }
 
@@ -207,6 +233,29 @@ std::vector<uint8_t> Scenario() {
   a.Message(true, Sjis("アカリ\nでは、もう少しだけ休みましょう。"));
   a.Bind(after);
   a.Wait(0);
+
+  // Two morphs of the figure: the whole stage bends into the new pose along
+  // the script's points (2 s), then only the figure bends back over the
+  // still sky (6 s, which a click may cut short).
+  const std::initializer_list<std::array<int, 4>> pose{
+      {L::kHeadX, L::kHeadY, L::kHeadX + 30, L::kHeadY},  // the head moves to one side
+      {470, 330, 490, 250},                                // a hand rises
+      {400, 590, 400, 590}, {300, 590, 300, 590}, {500, 590, 500, 590}};  // the feet stay
+  MorphPoints(a, pose);
+  LoadPicture(a, 2, "akari2");
+  UpdateScreen(a, 8, 4, false, 15);
+  a.Message(true, Sjis("アカリ\nポーズが変わりました。"));
+  a.Wait(0);
+  MorphPoints(a, {{L::kHeadX + 30, L::kHeadY, L::kHeadX, L::kHeadY},
+                  {490, 250, 470, 330},
+                  {400, 590, 400, 590}, {300, 590, 300, 590}, {500, 590, 500, 590}});
+  a.Set(0xE017, 1);  // a click ends a transition
+  LoadPicture(a, 2, "akari");
+  UpdateScreen(a, 8, 0, false, 16);
+  a.Set(0xE017, 0);
+  a.Message(true, Sjis("アカリ\n元のポーズに戻りました。"));
+  a.Wait(0);
+
   NamePlateOff(a);  // narration: no plate
   a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));
   a.Wait(3);

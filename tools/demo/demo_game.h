@@ -28,6 +28,8 @@ struct DemoLayout {
   static constexpr int kChoiceLeft = 300, kChoiceTop = 272;
   // The character figure's size; it stands at the centre of layer A.
   static constexpr int kCharacterWidth = 240, kCharacterHeight = 420;
+  // The figure's head on the stage (layer A stands on the stage's bottom).
+  static constexpr int kHeadX = 400, kHeadY = 258;
 };
 
 GameTree DemoGame();

@@ -105,7 +105,11 @@ Picture SkyPicture() {
   return p;
 }
 
-Picture CharacterPicture(int w, int h) {
+namespace {
+
+// The figure; `lean` moves the head (and the hair) sideways and raises an
+// arm on that side: the second pose of the morph scenes.
+Picture Figure(int w, int h, int lean, Rgb dressTop, Rgb dressBottom) {
   Picture p = Blank(w, h);
   p.mask.assign(static_cast<size_t>(w) * h, 0);
   auto paint = [&](int x, int y, Rgb c) {
@@ -113,7 +117,8 @@ Picture CharacterPicture(int w, int h) {
     Put(p, x, y, c);
     p.mask[static_cast<size_t>(y) * w + x] = 255;
   };
-  const int cx = w / 2;
+  const int cx = w / 2 + lean;
+  const int body = w / 2;
   const int headR = w / 5;
   const int headY = headR + 30;
   for (int y = 0; y < h; ++y)
@@ -122,11 +127,16 @@ Picture CharacterPicture(int w, int h) {
       if (InEllipse(x, y, cx, headY + 10, headR + 14, headR + 24)) paint(x, y, {70, 40, 30});
       if (InEllipse(x, y, cx, headY, headR, headR + 4)) paint(x, y, {250, 220, 196});
       const int neck = headY + headR + 4;
-      if (y >= neck && y < neck + 16 && std::abs(x - cx) < 14) paint(x, y, {250, 220, 196});
+      if (y >= neck && y < neck + 16 && std::abs(x - (cx + body) / 2) < 14) paint(x, y, {250, 220, 196});
+      // A raised arm on the leaning side.
+      if (lean != 0 && y >= headY - 20 && y < neck + 40) {
+        const int armX = body + (lean > 0 ? 1 : -1) * (60 + (neck + 40 - y) / 3);
+        if (std::abs(x - armX) < 9) paint(x, y, {250, 220, 196});
+      }
       const int top = neck + 14;
       if (y >= top) {
         const int half = 40 + (y - top) * (w / 2 - 44) / std::max(h - top, 1);
-        if (std::abs(x - cx) < half) paint(x, y, Mix({220, 70, 110}, {150, 40, 90}, y - top, std::max(h - top, 1)));
+        if (std::abs(x - body) < half) paint(x, y, Mix(dressTop, dressBottom, y - top, std::max(h - top, 1)));
       }
     }
   // Eyes and a mouth.
@@ -136,6 +146,11 @@ Picture CharacterPicture(int w, int h) {
   for (int x = cx - 8; x < cx + 8; ++x) paint(x, headY + 20, {190, 80, 80});
   return p;
 }
+
+}  // namespace
+
+Picture CharacterPicture(int w, int h) { return Figure(w, h, 0, {220, 70, 110}, {150, 40, 90}); }
+Picture CharacterPosePicture(int w, int h) { return Figure(w, h, w / 8, {70, 120, 220}, {40, 70, 150}); }
 
 Picture FramePicture(int w, int h) {
   Picture p = Blank(w, h);

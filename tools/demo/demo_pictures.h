@@ -12,6 +12,9 @@ Picture RoomPicture();    // a warm room: wall, window, floor
 Picture SkyPicture();     // a morning sky over a hill
 // The character figure, with its 8-bit mask plane (opaque inside the figure).
 Picture CharacterPicture(int width, int height);
+// The same figure with its head to one side and a raised arm, in a blue
+// dress: the pose the morph scenes bend it into.
+Picture CharacterPosePicture(int width, int height);
 // The message window's front frame: a light border with rounded corners,
 // transparent inside (mask plane).
 Picture FramePicture(int width, int height);
