@@ -88,7 +88,10 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   materialReport_.SetHost(this);
 
   fileEng_->CreateDataFileSystem(topFolder_);
-  if (!fileEng_->OpenDataFileSystem(gameFolder_, config_, archiveSwitch_ ? 2 : 0, false)) {
+  const bool opened = fileEng_->OpenDataFileSystem(gameFolder_, config_, archiveSwitch_ ? 2 : 0, false);
+  // A stage the work bitmaps cannot hold is a record the engine cannot use.
+  if (opened && !StageFitsWorkSurfaces(config_.stageWidth, config_.stageHeight)) config_ = SystemConfig{};
+  if (!opened || config_.mark != kSystemConfigMark) {
     platform_.dialogs->MessageBeep(platform::BeepKind::Error);
     ErrorDialog(kMsgConfigLoadFailed);
     process_.initFailed = true;

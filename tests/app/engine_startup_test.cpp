@@ -79,7 +79,8 @@ TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
     std::string message;  // empty: none
     const char* journalLine;
     bool secondStage;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"no Config.bin", {.configBin = false}, 24, false, kMsgConfigLoadFailed, "Init Failed!!", true},
       {"font, not ignored", {.fontCount = 1, .ignoreFontFailure = 0}, 24, false, kMsgFontInitFailed, "Init Failed!!", false},
       {"8-bit screen", {}, 8, false, kMsgColourDepth, "Init Failed!!", false},
@@ -87,6 +88,20 @@ TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
        "Init Failed!!", false},
       {"no GameInit", {.gameInit = false}, 24, false, "", "Init. Failed!!", true},
   };
+  // A record whose names would lead out of their folders, or whose stage the
+  // work bitmaps cannot hold, is refused like an unreadable one.
+  const std::pair<const char*, const char*> badFields[] = {
+      {"folder2", ".."},          {"folder2", "..\\..\\x"}, {"folder1", "\\Windows"},
+      {"folder3", "/etc"},        {"folder5", "C:\\x"},      {"folder7", "\x81/.."},
+      {"folder6", "a\\..\\..\\b"}, {"save_subfolder", "..\\Elsewhere"}, {"font0", "..\\f.ttf"},
+      {"short_name", "a/b"},
+  };
+  const std::pair<int, int> badStages[] = {{65535, 65535}, {0, 0}, {0, 480}, {4097, 4097}, {kStageWorkSide + 1, 480}};
+  for (auto [name, value] : badFields)
+    cases.push_back({value, {.configFields = {{name, value}}}, 24, false, kMsgConfigLoadFailed, "Init Failed!!", true});
+  for (auto [w, h] : badStages)
+    cases.push_back({"stage", {.configFields = {{"stage_width", std::to_string(w)}, {"stage_height", std::to_string(h)}}},
+                       24, false, kMsgConfigLoadFailed, "Init Failed!!", true});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const StartResult run = Start(c.options, c.depth, c.holdLock);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packtool/game_tree.h"
@@ -48,6 +49,9 @@ struct SampleGameOptions {
   const std::vector<uint8_t>* movie = nullptr;
   // The configured message log size (0: the game keeps no log).
   uint32_t messageLogSize = 0;
+  // Fields of "Config.bin" set after the sample's own, by the names of
+  // SetConfigField (texts as CP932 bytes).
+  std::vector<std::pair<std::string, std::string>> configFields = {};
 };
 
 GameTree SampleGame(const SampleGameOptions& options = {});
