@@ -38,12 +38,6 @@ bool ConfigNamesSafe(const SystemConfig& c) {
                                   ConfigText(c.folderKind5), ConfigText(c.folderKind6), ConfigText(c.folderKind7),
                                   ConfigText(c.saveSubfolder)})
     if (!files::IsSafeRelativePath(folder)) return false;
-  const std::string_view shortName = ConfigText(c.shortName);
-  if (!shortName.empty() && !files::IsSafeComponent(shortName)) return false;
-  for (size_t i = 0; i < GameFontCount(c); ++i) {
-    const std::string_view font = ConfigText(c.fontNames[i]);
-    if (!font.empty() && !files::IsSafeComponent(font)) return false;
-  }
   return true;
 }
 

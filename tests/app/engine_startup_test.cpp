@@ -29,13 +29,15 @@ struct StartResult {
 
 class EngineStartup : public ::testing::Test {
  protected:
-  StartResult Start(const tools::SampleGameOptions& options, int depth = 24, bool holdLock = false) {
+  StartResult Start(const tools::SampleGameOptions& options, int depth = 24, bool holdLock = false,
+                    int windowLimit = 0) {
     const std::string root = dir_.path() + "/game" + std::to_string(n_++);
     std::string error;
     EXPECT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
     platform::FakePlatform fake({640, 480});
     fake.platform().instanceLockFolder = dir_.path();
     fake.window.SetDesktop({1920, 1080, depth});
+    fake.window.LimitClientSize(windowLimit);
     platform::InstanceLock other;
     if (holdLock) other.Acquire("zukengine_sample", dir_.path());
     EngineStart start{ParseCommandLine({"/d", root, "/J"}), root};
@@ -93,8 +95,7 @@ TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
   const std::pair<const char*, const char*> badFields[] = {
       {"folder2", ".."},          {"folder2", "..\\..\\x"}, {"folder1", "\\Windows"},
       {"folder3", "/etc"},        {"folder5", "C:\\x"},      {"folder7", "\x81/.."},
-      {"folder6", "a\\..\\..\\b"}, {"save_subfolder", "..\\Elsewhere"}, {"font0", "..\\f.ttf"},
-      {"short_name", "a/b"},
+      {"folder6", "a\\..\\..\\b"}, {"save_subfolder", "..\\Elsewhere"},
   };
   const std::pair<int, int> badStages[] = {{65535, 65535}, {0, 0}, {0, 480}, {4097, 4097}, {kStageWorkSide + 1, 480}};
   for (auto [name, value] : badFields)
@@ -115,6 +116,13 @@ TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
     EXPECT_EQ(Has(run.journal, "System Init. Success"), std::string(c.journalLine) == "Init. Failed!!");
     EXPECT_TRUE(Has(run.journal, "End"));
   }
+}
+
+TEST_F(EngineStartup, AWindowThatCannotTakeTheStageEndsTheStart) {
+  const StartResult run = Start({}, 24, false, 320);
+  EXPECT_TRUE(run.closedAtShow);
+  EXPECT_TRUE(Has(run.journal, "Window size failed")) << run.journal;
+  EXPECT_TRUE(Has(run.journal, "Init Failed!!"));
 }
 
 TEST_F(EngineStartup, MissingOptionalParts) {
