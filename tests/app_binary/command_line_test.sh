@@ -18,6 +18,8 @@ head -c 300 /dev/urandom > "$bg"
 printf 'BM garbage' >> "$bg"
 
 failures=0
+# stderr without the leak checker's closing report of a sanitizer build.
+own_lines() { sed '/^-----/,$d' "$work/err" | wc -l; }
 # row NAME EXPECTED_STATUS STDERR_TEXT ENGINE_ARGS...: the text must be on
 # stderr (empty: anything); every row ends within 20 s.
 row() {
@@ -54,7 +56,7 @@ start=$(date +%s%N)
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$engine" /d game > "$work/out" 2> "$work/err" || status=$?
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-lines=$(wc -l < "$work/err")
+lines=$(own_lines)
 if [ "$status" = 1 ] && [ "$lines" = 1 ] && grep -q 'no display' "$work/err" && [ "$elapsed" -lt 2000 ]; then
   echo "ok: no display ($elapsed ms)"
 else
@@ -64,7 +66,7 @@ fi
 status=0
 env -u SDL_AUDIODRIVER AUDIODEV=/nonexistent ALSA_CONFIG_PATH=/nonexistent timeout 20 "$engine" /d game \
   > "$work/out" 2> "$work/err" || status=$?
-if [ "$status" = 0 ] && ! grep -q ALSA "$work/err" && [ "$(wc -l < "$work/err")" -le 1 ]; then
+if [ "$status" = 0 ] && ! grep -q ALSA "$work/err" && [ "$(own_lines)" -le 1 ]; then
   echo "ok: no sound device ($(cat "$work/err"))"
 else
   echo "no sound device: status $status:"; cat "$work/err"; failures=$((failures + 1))
