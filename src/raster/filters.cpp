@@ -184,14 +184,19 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
   if (dest.bitsPerPixel != 32 || source.bitsPerPixel != 32) return false;
   if (!SurfaceUsable(dest) || !SurfaceUsable(source)) return true;
   // The ripple wraps inside the source rectangle as far as both surfaces
-  // hold it, and writes only inside the destination rectangle.
+  // hold it (on every side), and writes only inside the destination
+  // rectangle.
+  const int64_t cutX = std::max<int64_t>({0, -int64_t{sourceRect.Left}, -int64_t{destRect.Left}});
+  const int64_t cutY = std::max<int64_t>({0, -int64_t{sourceRect.Top}, -int64_t{destRect.Top}});
   const int64_t W = std::min<int64_t>({int64_t{sourceRect.Right} - sourceRect.Left,
                                        int64_t{source.width} - sourceRect.Left, int64_t{dest.width} - destRect.Left,
-                                       int64_t{destRect.Right} - destRect.Left});
+                                       int64_t{destRect.Right} - destRect.Left}) - cutX;
   const int64_t H = std::min<int64_t>({int64_t{sourceRect.Bottom} - sourceRect.Top,
                                        int64_t{source.height} - sourceRect.Top, int64_t{dest.height} - destRect.Top,
-                                       int64_t{destRect.Bottom} - destRect.Top});
+                                       int64_t{destRect.Bottom} - destRect.Top}) - cutY;
   if (W <= 0 || H <= 0) return true;
+  const int64_t sl = sourceRect.Left + cutX, st = sourceRect.Top + cutY;
+  const int64_t dl = destRect.Left + cutX, dt = destRect.Top + cutY;
   const int direction = RippleDirection();
   std::vector<int64_t> tables;
   try {
@@ -215,20 +220,17 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
     colX[j] = Fixed16(t.g * std::cos(t.l * (t.m + tc)));
     colY[j] = Fixed16(t.b * std::cos(t.d * (t.e + tc)));
   }
-  // Only the destination pixels that lie on the destination surface.
-  const int64_t i0 = std::max<int64_t>(0, int64_t{dest.firstRow} - destRect.Top);
-  const int64_t i1 = std::min<int64_t>(H, int64_t{dest.lastRow} - destRect.Top);
-  const int64_t j0 = std::max<int64_t>(0, -int64_t{destRect.Left});
-  // The source's rows and columns that hold pixels, in the wrap's terms.
-  const int64_t sx0 = -int64_t{sourceRect.Left}, sx1 = int64_t{source.width} - sourceRect.Left;
-  const int64_t sy0 = int64_t{source.firstRow} - sourceRect.Top, sy1 = int64_t{source.lastRow} - sourceRect.Top;
+  // Only the rows that hold pixels in both surfaces.
+  const int64_t i0 = std::max<int64_t>(0, int64_t{dest.firstRow} - dt);
+  const int64_t i1 = std::min<int64_t>(H, int64_t{dest.lastRow} - dt);
+  const int64_t sy0 = int64_t{source.firstRow} - st, sy1 = int64_t{source.lastRow} - st;
   for (int64_t i = i0; i < i1; ++i) {
-    uint8_t* d = dest.rows[destRect.Top + i];
-    for (int64_t j = j0; j < W; ++j) {
+    uint8_t* d = dest.rows[dt + i] + dl * 4;
+    for (int64_t j = 0; j < W; ++j) {
       const int64_t sx = WrapNear(j + ((rowX[i] + colX[j]) >> 16), W);
       const int64_t sy = WrapNear(i + ((colY[j] + rowY[i]) >> 16), H);
-      if (sx < sx0 || sx >= sx1 || sy < sy0 || sy >= sy1) continue;
-      std::memcpy(d + (destRect.Left + j) * 4, source.rows[sourceRect.Top + sy] + (sourceRect.Left + sx) * 4, 4);
+      if (sy < sy0 || sy >= sy1) continue;
+      std::memcpy(d + j * 4, source.rows[st + sy] + (sl + sx) * 4, 4);
     }
   }
   return true;

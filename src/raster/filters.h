@@ -56,8 +56,9 @@ struct RippleTerms {
 void SetRippleDirection(int bits);
 int RippleDirection();
 
-// W and H are the source rectangle's size, cut where either surface (from
-// the rectangles' top-left corners) or the destination rectangle ends.
+// W and H are the source rectangle's size, cut on every side where either
+// surface or the destination rectangle ends (the cut moves both
+// rectangles' corners alike).
 // Destination pixel (destRect.Left + j, destRect.Top + i) takes the whole
 // source pixel at (sourceRect.Left + sx, sourceRect.Top + sy), where sx and
 // sy are j and i displaced by the 16.16 cosine terms and wrapped into
