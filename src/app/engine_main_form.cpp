@@ -412,6 +412,43 @@ void TEngineMainForm::EngineIdle(bool& done) {
       break;
   }
   sound_->ServiceSoundFades();
+  const LayerMotionPass layers = StepOverlayLayers(done);
+  if (layers.changed) ShowMovedLayers();
+  if (layers.ended) EndLayerMotionWait();
+}
+
+TEngineMainForm::LayerMotionPass TEngineMainForm::StepOverlayLayers(bool& done) {
+  LayerMotionPass pass;
+  if (!stage_ || !script_->layerMotion().run) return pass;
+  pass.ended = stage_->overlayLayers().StepMotion(platform_.clock->Now(), &pass.changed);
+  done = false;
+  return pass;
+}
+
+void TEngineMainForm::ShowMovedLayers() {
+  stage_->objectLayer().ApplyObjectLayerAutoShow();
+  Stage& stage = stage_->stage();
+  stage.UpdateScreen(0, 0, 0, TColor{}, false);
+  stage.PresentStageWait(false, stage.displayRect(), 0);
+}
+
+void TEngineMainForm::EndLayerMotionWait() {
+  if (script_->waitState() == WaitLayerMotion) script_->setWaitState(0);
+  Stage& stage = stage_->stage();
+  stage.UpdateScreen(0, 0, 0, TColor{}, false);
+  stage.PresentStage(false, stage.displayRect());
+}
+
+LayerGeometry TEngineMainForm::OverlayLayer(int layer) {
+  return stage_ ? stage_->overlayLayers().Geometry(layer) : LayerGeometry{};
+}
+
+void TEngineMainForm::MoveOverlayLayer(int layer, int32_t left, int32_t top) {
+  if (stage_) stage_->overlayLayers().Place(layer, left, top);
+}
+
+void TEngineMainForm::FinishLayerMotion() {
+  if (stage_) stage_->overlayLayers().FinishMotion(platform_.clock->Now());
 }
 
 void TEngineMainForm::TickFrameAnimation() {
