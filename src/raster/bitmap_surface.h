@@ -13,6 +13,8 @@ class BitmapSurface {
   BitmapSurface(TBitmap& bitmap, int first, int last);
   // Every row of `bitmap`.
   explicit BitmapSurface(TBitmap& bitmap) : BitmapSurface(bitmap, 0, bitmap.Height()) {}
+  // Every row of a picture the caller only reads through the surface.
+  explicit BitmapSurface(const TBitmap& bitmap) : BitmapSurface(const_cast<TBitmap&>(bitmap)) {}
   ~BitmapSurface();
   BitmapSurface(const BitmapSurface&) = delete;
   BitmapSurface& operator=(const BitmapSurface&) = delete;
@@ -22,6 +24,7 @@ class BitmapSurface {
   // rows (every operation then leaves the surface alone).
   bool ok() const { return ok_; }
   DirectBmpControl& get() { return surface_; }
+  const DirectBmpControl& get() const { return surface_; }
 
  private:
   DirectBmpControl surface_{};

@@ -15,24 +15,6 @@ bool Is32BitDib(const TBitmap& b) {
 
 }  // namespace
 
-bool Stage::BuildComposeMask(TBitmap& mask) {
-  const TBitmap* compose = ComposePicture();
-  if (!compose || mask.PixelFormat() != TPixelFormat::pf8bit) return false;
-  const TRect display = displayRect();
-  mask.FillRect(display, RGBColor(0, 0, 0));
-  if (compose->PixelFormat() != TPixelFormat::pf32bit) return true;
-  const int left = (display_.Width - compose->Width()) / 2, top = (display_.Height - compose->Height()) / 2;
-  const int x0 = std::max(0, -left), x1 = std::min(compose->Width(), std::min(mask.Width(), display_.Width) - left);
-  const int y0 = std::max(0, -top), y1 = std::min(compose->Height(), std::min(mask.Height(), display_.Height) - top);
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* in = compose->ScanLine(y);
-    uint8_t* out = mask.ScanLine(y + top);
-    // The compose picture is grey: its blue byte is the weight.
-    for (int x = x0; x < x1; ++x) out[x + left] = in[4 * x];
-  }
-  return true;
-}
-
 bool Stage::MorphTransition(const TransitionCall& c, bool layersOnly) {
   const int32_t w = display_.Width, h = display_.Height;
   const int32_t columns = switches_.morphColumns, rows = switches_.morphRows;
@@ -67,14 +49,8 @@ bool Stage::MorphTransition(const TransitionCall& c, bool layersOnly) {
   // composed stage's own alpha means nothing), and the frames draw them over
   // the still background.
   bool masked = false;
-  if (frameWorkMask_ && frameWorkMask_->PixelFormat() == TPixelFormat::pf8bit) {
-    if (BuildComposeMask(*frameWorkMask_)) {
-      masked = true;
-    } else if (layersOnly) {
-      BuildOverlayMask(*frameWorkMask_);
-      masked = true;
-    }
-  }
+  // Without a mask plane the whole stage morphs.
+  if (!BuildTransitionMask(layersOnly, &masked)) masked = false;
   TBitmap oldMasked, newMasked;
   const TBitmap* oldPic = &c.oldPicture;
   const TBitmap* newPic = &c.newPicture;
@@ -87,9 +63,7 @@ bool Stage::MorphTransition(const TransitionCall& c, bool layersOnly) {
     oldPic = &oldMasked;
     newPic = &newMasked;
   }
-  // The surfaces over the pictures are only read.
-  BitmapSurface oldSurface(const_cast<TBitmap&>(*oldPic));
-  BitmapSurface newSurface(const_cast<TBitmap&>(*newPic));
+  const BitmapSurface oldSurface(*oldPic), newSurface(*newPic);
   BitmapSurface workSurface(bm_.work);
   BitmapSurface stageSurface(c.stage);
   BitmapSurface backgroundSurface(bm_.background);

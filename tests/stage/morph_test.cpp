@@ -214,16 +214,23 @@ TEST(MorphRecords, PointsAndSettings) {
 
 // --- The transition ---------------------------------------------------------------
 
+// The compose picture as the picture commands hold it.
+class ComposeOverlays : public StageOverlays {
+ public:
+  TBitmap compose;
+  bool loaded = false;
+  const TBitmap* ComposePicture() override { return loaded ? &compose : nullptr; }
+};
+
 class MorphTransitionTest : public TransitionTest {
  protected:
   TBitmap mask{kW, kH, TPixelFormat::pf8bit};
-  TBitmap compose;
-  bool composeLoaded = false;
+  ComposeOverlays overlays;
 
   void SetUp() override {
     TransitionTest::SetUp();
     stage->SetFrameWorkMask(&mask);
-    stage->SetComposePicture(&compose, &composeLoaded);
+    stage->SetOverlays(&overlays);
   }
   void IdentityCorners() {
     const std::array<MorphPoint, 4> c{MorphPoint{0, 0}, MorphPoint{kW, 0}, MorphPoint{0, kH}, MorphPoint{kW, kH}};
@@ -296,8 +303,8 @@ TEST_F(MorphTransitionTest, TheComposePictureLimitsTheMorph) {
   IdentityCorners();
   // A white 16 x 12 compose picture lies centred at (8, 6); the still
   // background is the old picture.
-  compose = Solid(16, 12, 255, 255, 255);
-  composeLoaded = true;
+  overlays.compose = Solid(16, 12, 255, 255, 255);
+  overlays.loaded = true;
   background = oldPic;
   stage->rects().backgroundDest = stage->rects().backgroundSource = stage->displayRect();
   const TRect area = Rect(8, 6, 24, 18);
