@@ -69,29 +69,36 @@ stage_shot() {
   convert "$work/full.png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/shot.png"
 }
 
-# The morph after rest 8: midway the head shows neither pose, the window
-# keeps repainting, and a click ends the 6-s morph at once.
+# The morph after rest 8, which started at $1 (ms since the epoch):
+# midway the head shows neither pose, the window keeps repainting, and a
+# click ends the 6-s morph well before its time. The shots are taken first
+# and compared after the click, so that a busy machine cannot let the morph
+# run out before the click.
+now() { date +%s%3N; }
 check_morph() {
-  local start=$SECONDS
-  sleep 2.5
+  local started=$1
+  sleep 2
   stage_shot
-  local before after
-  before=$(differing "$head_rect" "$expected/rest$morph_rest.png")
-  after=$(differing "$head_rect" "$expected/rest$((morph_rest + 1)).png")
-  [ "$before" -gt 200 ] && [ "$after" -gt 200 ] ||
-    { echo "$form: midway through the morph the head matches a pose ($before, $after pixels differ)"; exit 1; }
   cp "$work/shot.png" "$work/mid.png"
-  sleep 0.4
+  sleep 0.3
   stage_shot
-  [ "$(compare -metric AE "$work/shot.png" "$work/mid.png" null: 2>&1 || true)" != 0 ] ||
-    { echo "$form: the window did not repaint during the morph"; exit 1; }
+  cp "$work/shot.png" "$work/later.png"
   # A player's click: the button is held for a moment, so the step that
   # looks at the buttons sees it down.
   xdotool mousemove --window "$window" 400 300 mousedown 1
   sleep 0.2
   xdotool mouseup 1
   reach "$expected/rest$((morph_rest + 1)).png"
-  [ $((SECONDS - start)) -lt 6 ] || { echo "$form: the click did not end the morph"; exit 1; }
+  local took=$(($(now) - started))
+  [ "$took" -lt 5800 ] || { echo "$form: the click did not end the morph ($took ms)"; exit 1; }
+  cp "$work/mid.png" "$work/shot.png"
+  local before after
+  before=$(differing "$head_rect" "$expected/rest$morph_rest.png")
+  after=$(differing "$head_rect" "$expected/rest$((morph_rest + 1)).png")
+  [ "$before" -gt 200 ] && [ "$after" -gt 200 ] ||
+    { echo "$form: midway through the morph the head matches a pose ($before, $after pixels differ)"; exit 1; }
+  [ "$(compare -metric AE "$work/later.png" "$work/mid.png" null: 2>&1 || true)" != 0 ] ||
+    { echo "$form: the window did not repaint during the morph"; exit 1; }
 }
 
 for form in packed loose; do
@@ -115,12 +122,13 @@ for form in packed loose; do
       [ "$plate" = 0 ] || { echo "$form: rest $n: a name where no plate is ($plate)"; exit 1; }
     fi
     if [ "$n" -lt "$rests" ]; then
+      started=$(now)
       if [ -n "${move[$n]:-}" ]; then
         xdotool key --window "$window" "${move[$n]}"
       else
         xdotool mousemove --window "$window" 400 300 click 1
       fi
-      [ "$n" != "$morph_rest" ] || check_morph
+      [ "$n" != "$morph_rest" ] || check_morph "$started"
     fi
   done
   # The window manager's close: the request the close button sends.
