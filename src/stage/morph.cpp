@@ -310,6 +310,11 @@ MorphPoint WarpPoint(const CMorpherCalc& c, int32_t x, int32_t y) {
 bool CMorpher::SetupGrid(int32_t width, int32_t height, int32_t columns, int32_t rows) {
   FreeGrid();
   if (columns < 1 || rows < 1 || width < 1 || height < 1) return false;
+  // A grid finer than the pixels only repeats points: on the regular mesh
+  // its quads between equal points are empty and the others are those of
+  // the one-pixel grid, so that grid is built instead.
+  columns = std::min(columns, std::max(width - 1, 1));
+  rows = std::min(rows, std::max(height - 1, 1));
   const int64_t points = (int64_t{columns} + 2) * (int64_t{rows} + 1);
   if (points > kGridPointLimit) return false;
   try {

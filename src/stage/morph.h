@@ -52,8 +52,9 @@ MorphPoint WarpPoint(const CMorpherCalc& calc, int32_t x, int32_t y);
 class CMorpher {
  public:
   // Frees the old grid and makes a zeroed one of (columns + 2) x (rows + 1)
-  // points; false (and no grid) for columns or rows below 1, a size below 1
-  // or a grid that cannot be allocated.
+  // points, columns and rows cut to the pixels (width - 1, height - 1); false
+  // (and no grid) for columns or rows below 1, a size below 1 or a grid that
+  // cannot be allocated.
   bool SetupGrid(int32_t width, int32_t height, int32_t columns, int32_t rows);
   void FreeGrid();
   bool HasGrid() const { return !grid_.empty(); }

@@ -172,14 +172,36 @@ TEST(MorphFrames, CornerPairsAloneCrossFadeAlongTheCurve) {
   }
 }
 
-TEST(MorphFrames, RefusedGridsBuildNothing) {
+TEST(MorphFrames, GridSizes) {
   CDrawMorph draw;
   EXPECT_FALSE(draw.SetupMorphGrids(32, 24, 0, 10));
   EXPECT_FALSE(draw.SetupMorphGrids(32, 24, 10, 0));
-  EXPECT_FALSE(draw.SetupMorphGrids(32, 24, 4095, 4095));
   EXPECT_FALSE(draw.forward().HasGrid());
+  // A grid finer than the pixels is the one-pixel grid.
+  EXPECT_TRUE(draw.SetupMorphGrids(32, 24, 4095, 4095));
+  EXPECT_EQ(draw.forward().columns(), 31);
+  EXPECT_EQ(draw.backward().rows(), 23);
   EXPECT_TRUE(draw.SetupMorphGrids(32, 24, 1, 1));
   EXPECT_TRUE(draw.forward().HasGrid() && draw.backward().HasGrid());
+}
+
+TEST(MorphFrames, AGridFinerThanThePixelsDrawsAsTheOnePixelGrid) {
+  constexpr int W = 32, H = 24;
+  TBitmap oldPic = CodedPicture(W, H, 0), newPic = CodedPicture(W, H, 250);
+  auto frame = [&](int32_t columns, int32_t rows) {
+    CDrawMorph draw;
+    for (const MorphPoint& p : {MorphPoint{0, 0}, MorphPoint{W, 0}, MorphPoint{0, H}, MorphPoint{W, H}})
+      draw.AddMorphPair(p.x, p.y, p.x, p.y);
+    draw.AddMorphPair(8, 12, 20, 9);
+    EXPECT_TRUE(draw.SetupMorphGrids(W, H, columns, rows));
+    draw.SetMorphParameters(false, false, 0);
+    TBitmap stage(W, H, TPixelFormat::pf32bit), work(W, H, TPixelFormat::pf32bit);
+    BitmapSurface st(stage), wk(work), o(oldPic), n(newPic);
+    draw.DrawMorphFrame(st.get(), o.get(), n.get(), wk.get(), 90);
+    return stage;
+  };
+  const TBitmap exact = frame(W - 1, H - 1);
+  EXPECT_TRUE(SamePixels(frame(300, 4095), exact, Rect(0, 0, W, H)));
 }
 
 TEST(MorphRecords, PointsAndSettings) {
