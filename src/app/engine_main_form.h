@@ -108,6 +108,10 @@ struct EngineStart {
 // The process-wide start-up state.
 struct EngineProcessState {
   bool initFailed = false;
+  // Play ended through an error (a script fault, a damaged file, a script
+  // the third stage could not load), not through its normal end: the
+  // process ends with a failure status.
+  bool playFailed = false;
   bool instanceLockHeld = false;
   bool thirdStageDone = false;
 };
@@ -428,6 +432,16 @@ class TEngineMainForm : public ScriptSystemHost,
   void ReadPatchFile();
   // The save path (the settings' or the default) and the user-data stores.
   void InitSaveData(const EngineStart& start);
+  // The idle pass's overlay-layer motion: one step while it runs (the pass
+  // then comes straight back), the stage recomposed and shown when a layer
+  // moved, and the motion wait ended with the motion.
+  struct LayerMotionPass {
+    bool changed = false;
+    bool ended = false;
+  };
+  LayerMotionPass StepOverlayLayers(bool& done);
+  void ShowMovedLayers();
+  void EndLayerMotionWait();
   uint64_t ElapsedMsSinceStart();
 
   // Input: the hosts, the menu bar pushed to the platform.

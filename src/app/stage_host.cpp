@@ -1,7 +1,6 @@
 #include "app/stage_host.h"
 
 #include "base/byte_order.h"
-#include "script/journal.h"
 
 namespace zuk {
 namespace {
@@ -69,6 +68,7 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   stage_->ResetWorkBuffers(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   stage_->SetOverlays(&objectLayer_);
   stage_->SetFrameWorkMask(&s.overlayMask);
+  stage_->SetRippleBlendPicture(&s.rippleBlendPicture);
   stage_->SetWipeFigures(&script.wipeFigures());
   stage_->AllocEffectCells(display.Width, display.Height);
   targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_, layout_);
@@ -79,17 +79,19 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
                                                 s.stripBMask);
   commands_->SetEffects(&objectLayer_);
   commands_->Install();
+  objectLayer_.composePicture = [this]() -> const TBitmap* {
+    return commands_->composePictureLoaded ? &opeGraph_ : nullptr;
+  };
+  overlayLayers_ = std::make_unique<OverlayLayers>(script, *stage_, commands_->records());
+  overlayLayers_->Install();
   // Steps are timed by the engine, not by the display's refresh.
   if (platform.window) platform.window->SetVsync(false);
 }
 
-LayerGeometry FormStage::OverlayLayer(int) {
-  ReportNotAvailable("layer motion");
-  return {};
-}
+LayerGeometry FormStage::OverlayLayer(int layer) { return overlayLayers_->Geometry(layer); }
 
-void FormStage::FinishLayerMotion() { ReportNotAvailable("layer motion"); }
+void FormStage::FinishLayerMotion() { overlayLayers_->FinishMotion(services_.Now()); }
 
-void FormStage::MoveOverlayLayer(int, int32_t, int32_t) { ReportNotAvailable("layer motion"); }
+void FormStage::MoveOverlayLayer(int layer, int32_t left, int32_t top) { overlayLayers_->Place(layer, left, top); }
 
 }  // namespace zuk

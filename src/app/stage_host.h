@@ -12,6 +12,7 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "commands/layout_tables.h"
+#include "commands/overlay_layers.h"
 #include "commands/picture_commands.h"
 #include "platform/platform.h"
 #include "script/layer_host.h"
@@ -121,6 +122,9 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
     if (drawObjectLayer) drawObjectLayer(target, rect);
   }
   std::function<void(TBitmap&, const TRect&)> drawObjectLayer;
+  // The loaded compose picture, as the picture commands keep it.
+  const TBitmap* ComposePicture() override { return composePicture ? composePicture() : nullptr; }
+  std::function<const TBitmap*()> composePicture;
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }
@@ -162,9 +166,12 @@ class FormStage final : public ScriptLayerHost {
   LayoutObjectTables& layout() { return layout_; }
   FormImageTargets& targets() { return *targets_; }
   FormObjectLayer& objectLayer() { return objectLayer_; }
+  // The three picture layers' places, motion and ripple animation.
+  OverlayLayers& overlayLayers() { return *overlayLayers_; }
 
-  // --- The interpreter's layer host: layer motion is not built yet; each
-  // call says so in the journal and answers "no layer".
+  // --- The interpreter's layer host: the picture layers as the
+  // layer-motion commands and system variables see them (layer 0 the
+  // background, 1 and 2 the character layers).
   LayerGeometry OverlayLayer(int layer) override;
   void FinishLayerMotion() override;
   void MoveOverlayLayer(int layer, int32_t left, int32_t top) override;
@@ -179,6 +186,7 @@ class FormStage final : public ScriptLayerHost {
   std::unique_ptr<ImageLoader> loader_;
   std::unique_ptr<FormPictureSource> source_;
   std::unique_ptr<PictureCommands> commands_;
+  std::unique_ptr<OverlayLayers> overlayLayers_;
 };
 
 }  // namespace zuk
