@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "commands/morph_commands.h"
+#include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "stage/stage.h"
 
 namespace {
 
-class QuietHost : public zuk::ScriptHost {};
+class QuietHost : public zuk::scripthost::QuietScriptHosts {};
 
 // A stage that never waits: its clock moves one millisecond a turn.
 class QuietStageServices : public zuk::StageServices {
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
-  zuk::ZUKScript script(host, files);
+  zuk::ZUKScript script(host.hosts(), files);
   CommandGroups groups(script);
   script.random().Seed(1);
   script.LoadMenuScript(0);

@@ -7,6 +7,7 @@
 
 #include "commands/morph_commands.h"
 #include "scriptasm/script_assembler.h"
+#include "scripthost/quiet_script_hosts.h"
 #include "stage/stage_fixture.h"
 #include "support/run_script.h"
 
@@ -17,7 +18,7 @@ using scriptasm::Imm;
 using scriptasm::ScriptAssembler;
 using scriptasm::Var;
 
-class EndHost : public ScriptHost {
+class EndHost : public scripthost::QuietScriptHosts {
  public:
   bool ended = false;
   void EndPlay() override { ended = true; }
@@ -34,7 +35,7 @@ class MorphCommandsTest : public StageFixture {
 
   void SetUp() override {
     Make(640, 480);
-    script = std::make_unique<ZUKScript>(host, data);
+    script = std::make_unique<ZUKScript>(host.hosts(), data);
     commands = std::make_unique<MorphCommands>(*script, *stage);
     commands->Install();
   }
