@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/quiet_stderr.h"
+
 namespace zuk::platform::sdl {
 
 namespace {
@@ -67,6 +69,9 @@ bool SdlMixer::Open(uint32_t sampleRate) {
   Close();
   WaitClosed();
   lastError_.clear();
+  // Without a sound card, ALSA writes a page of lines while SDL probes it;
+  // the failure is reported once, by the caller.
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     lastError_ = std::string("SDL audio: ") + SDL_GetError();
     return false;
