@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/overlay_layers.h"
+#include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "stage/stage.h"
 
@@ -41,7 +42,7 @@ struct SmallStage {
   QuietServices services;
 };
 
-class LayerHost : public zuk::ScriptHost {
+class LayerHost : public zuk::scripthost::QuietScriptHosts {
  public:
   zuk::OverlayLayers* layers = nullptr;
   QuietServices* services = nullptr;
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
-  zuk::ZUKScript script(host, files);
+  zuk::ZUKScript script(host.hosts(), files);
   zuk::Stage stage(zuk::StageBitmaps{s.background, s.layerA, s.layerAMask, s.layerB, s.layerBMask, s.baseStage,
                                      s.stageBitmap, s.oldScreen, s.work},
                    zuk::Extent{kStageW, kStageH}, s.services, script.switches(), script.params());
