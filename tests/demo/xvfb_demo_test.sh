@@ -48,12 +48,12 @@ white='(r>0.93&&g>0.93&&b>0.93)?1:0'
 yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # The rests that show a speaker (plate ink), a message (text ink) and how
 # each moves on: a click, or Enter or Space on the keyboard. Rest 6 offers
-# the choice: the click in the middle picks its first item. After rest 8
+# the choice: the click in the middle picks its first item. After rest 12
 # the figure morphs back over the sky for 6 s, which a click ends.
-plate_rests=" 2 3 4 5 6 7 8 9 "
-text_rests=" 2 3 4 5 6 7 8 9 10 "
+plate_rests=" 2 3 4 5 6 7 9 10 12 13 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 "
 declare -A move=([2]=Return [3]=space)
-morph_rest=8
+morph_rest=12
 # Around the figure's head, which the morph moves (stage coordinates).
 head_rect=100x110+360+200
 
@@ -69,7 +69,7 @@ stage_shot() {
   convert "$work/full.png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/shot.png"
 }
 
-# The morph after rest 8, which started at $1 (ms since the epoch):
+# The morph after rest 12, which started at $1 (ms since the epoch):
 # midway the head shows neither pose, the window keeps repainting, and a
 # click ends the 6-s morph well before its time. The shots are taken first
 # and compared after the click, so that a busy machine cannot let the morph
@@ -142,9 +142,9 @@ for form in packed loose; do
   [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
   journal=$(cat "$game"/DebugJournal*_0000000.txt)
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: six messages with a name line, one without, then the end.
+  # The road: eight messages with a name line, three without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 6 ] && [ "$plain" = 1 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  [ "$named" = 8 ] && [ "$plain" = 3 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 echo "demo game under Xvfb and openbox: all checks passed"

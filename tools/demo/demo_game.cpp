@@ -61,6 +61,23 @@ void MorphPoints(ScriptAssembler& a, std::initializer_list<std::array<int, 4>> p
   }
 }
 
+// Layer motion (opcode 69): character layer A slides to a preset place over
+// `tenths` of a second while the script runs on.
+void SlideLayerA(ScriptAssembler& a, uint16_t preset, uint16_t tenths) {
+  a.Begin(69, 16, 0x15).u8(6, 0x80 | 4).be16(8, tenths).u8(10, 2).be16(12, preset);
+}
+// The layers' ripple animation (opcode 66): `byte5` 0x11 sets the start and
+// end values of the selected layers, 0x12 the end values only (phase and
+// four values, which serve both halves); a run over `hundredths`.
+void LayerRipple(ScriptAssembler& a, uint8_t byte5, uint8_t selector, int16_t phase, std::array<int16_t, 4> v) {
+  auto c = a.Begin(66, 20, byte5);
+  c.u8(6, 0x0F).u8(7, 1).u8(9, selector).be16(10, static_cast<uint16_t>(phase));
+  for (size_t i = 0; i < 4; ++i) c.be16(12 + 2 * i, static_cast<uint16_t>(v[i]));
+}
+void RunLayerRipple(ScriptAssembler& a, uint8_t selector, uint16_t hundredths) {
+  a.Begin(66, 12, 0x10).u8(6, 1).u8(7, selector).be16(10, hundredths);
+}
+
 // Message-window set-up.
 void MessageFramePart(ScriptAssembler& a, int x, int y, bool back, const std::string& name) {
   auto c = a.Begin(127, 20, 0);
@@ -234,9 +251,38 @@ std::vector<uint8_t> Scenario() {
   a.Bind(after);
   a.Wait(0);
 
+  NamePlateOff(a);  // narration: no plate
+  a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));
+  a.Wait(3);
+
+  // Moving layers: the character slides in from the left while her line
+  // types, the background ripples, and a ripple dissolve changes the scene.
+  LoadPicture(a, 0, "room");
+  LoadPicture(a, 2, "akari");
+  a.Set(0xE02B, -L::kCharacterWidth);  // layer A's left: off the stage
+  UpdateScreen(a, 0, 0);
+  NamePlateRect(a, L::kPlateLeft, L::kPlateTop, L::kPlateWidth, L::kPlateHeight, 10, 8, 10, 6);  // the plate again
+  SlideLayerA(a, 3, 10);  // to the centre in a second
+  a.Message(true, Sjis("アカリ\nおまけです。横からすべり込んでみました。"));
+  a.Wait(9);  // the script waits for the text again
+  a.Wait(0);
+  LayerRipple(a, 0x11, 0, 0, {0, 0, 0, 0});
+  LayerRipple(a, 0x12, 0, 400, {60, 40, 30, 20});
+  RunLayerRipple(a, 0, 100);
+  a.Message(true, Sjis("アカリ\n背景がゆらゆら揺れています。"));
+  a.Wait(0);
+  LoadPicture(a, 0, "sky");
+  UpdateScreen(a, 8, 4, false, 13);  // the ripple dissolve
+  NamePlateOff(a);
+  a.Message(false, Sjis("波紋の中で景色が変わりました。"));
+  a.Wait(3);
+
   // Two morphs of the figure: the whole stage bends into the new pose along
   // the script's points (2 s), then only the figure bends back over the
   // still sky (6 s, which a click may cut short).
+  LoadPicture(a, 2, "akari");  // standing in her own place again
+  UpdateScreen(a, 0, 0);
+  NamePlateRect(a, L::kPlateLeft, L::kPlateTop, L::kPlateWidth, L::kPlateHeight, 10, 8, 10, 6);
   const std::initializer_list<std::array<int, 4>> pose{
       {L::kHeadX, L::kHeadY, L::kHeadX + 30, L::kHeadY},  // the head moves to one side
       {470, 330, 490, 250},                                // a hand rises
@@ -256,8 +302,8 @@ std::vector<uint8_t> Scenario() {
   a.Message(true, Sjis("アカリ\n元のポーズに戻りました。"));
   a.Wait(0);
 
-  NamePlateOff(a);  // narration: no plate
-  a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));
+  NamePlateOff(a);
+  a.Message(false, Sjis("クリックでデモを終わります。"));
   a.Wait(3);
   a.EndPlay();
   return a.Finish();
