@@ -22,7 +22,10 @@ config_box='初期化データの読み込みに失敗しました。'
 for kind in jump call; do
   game="$work/runaway-$kind"
   "$sample" "$game" --pictures "--$kind-forever"
-  timeout 30 "$engine" /d "$game" > "$work/out" 2> "$work/err" &
+  # The time to the end is the engine's: a sanitizer build's leak scan at
+  # exit is left out here (every other row has it).
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    timeout 30 "$engine" /d "$game" > "$work/out" 2> "$work/err" &
   pid=$!
   # The save file is written once the scenario starts; then let it loop.
   for _ in $(seq 100); do [ -f "$XDG_DOCUMENTS_DIR/sample.dat" ] && break; sleep 0.1; done
