@@ -151,7 +151,15 @@ GameTree SampleGame(const SampleGameOptions& o) {
       loop.CompareJump(kOpJumpNe, Var(Global(4)), Imm(0), again);
     }
     if (!o.missingPicture.empty()) LoadPicture(scene, 1, o.missingPicture.c_str());
-    if (o.pictureScene) {
+    if (o.motionScene) {
+      AddPictureScene(tree, scene);
+      scene.Wait(3);
+      // Layer A 100 pixels to the right in 10 tenths; the script waits.
+      scene.Begin(69, 16, 0x12).u8(6, 7).be16(8, 10).u8(10, 2).be16(12, 100).be16(14, 0);
+      SetUpMessageWindow(scene, 0, 0);
+      scene.Message(false, "Moved.");
+      scene.Wait(0);
+    } else if (o.pictureScene) {
       AddPictureScene(tree, scene);
     } else if (o.messageScene) {
       SetUpMessageWindow(scene, 20, 5);
@@ -173,7 +181,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
       loop.ArithInPlace(Global(4), 0, Imm(1));
       loop.CallScript("Loop");
       add("Loop.bsd", loop);
-    } else if (o.waitForClose || o.pictureScene || o.messageScene) {
+    } else if (o.waitForClose || o.pictureScene || o.messageScene || o.motionScene) {
       const int wait = init.NewLabel();
       init.Bind(wait);
       init.WaitTimed(Global(1), Imm(1));
