@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
     else argc = 0;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever]
-");
+    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever]\n");
     return 2;
   }
   std::string error;
