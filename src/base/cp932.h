@@ -20,6 +20,18 @@ inline size_t CharLength(std::string_view text, size_t i) {
   return (i + 1 < text.size() && IsLeadByte(static_cast<uint8_t>(text[i]))) ? 2 : 1;
 }
 
+// The longest start of `text` of at most `maxBytes` bytes that does not end
+// inside a double-byte character.
+inline std::string_view WholePrefix(std::string_view text, size_t maxBytes) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + CharLength(text, end);
+    if (next > maxBytes) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
 // ASCII upper-casing that never touches the second byte of a double-byte
 // character (which may fall into the ASCII letter range).
 std::string UpperAscii(std::string_view text);
