@@ -358,6 +358,12 @@ void TEngineMainForm::EngineIdle(bool& done) {
     return;
   }
   script_->host().TickFrameAnimation();
+  // A button that came to lie under a still pointer (a window just shown,
+  // a button moved) lights without waiting for the mouse to move.
+  if (messageWindowShown && messageWindowOpen && !hiddenByPlayer && platform_.input) {
+    const platform::Point p = platform_.input->CursorPosition();
+    TrackPartHover(p.x, p.y);
+  }
   script_->RunScript();
   if (closed_) return;
   done = !TypingEntryActive();
@@ -490,12 +496,19 @@ bool TEngineMainForm::FormCloseQuery() {
 }
 
 void TEngineMainForm::EndPlay() {
-  script_->setWaitState(2);
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
+  SetMessageWindowShown(false);
   if (stage_) stage_->layout().DeleteLayoutObjects(kLayoutAll, 0, false);
+  RepaintFrame();
+  script_->setWaitState(2);
   if (sound_) sound_->StopSoundChannel(0, 0, true);
   if (movie_) movie_->movies().CloseMovie();
   QuitEngine();
+}
+
+void TEngineMainForm::RepaintFrame() {
+  if (process_.initFailed || !stage_) return;
+  stage_->stage().DispImagePaint();
 }
 
 void TEngineMainForm::QuitEngine() {

@@ -146,6 +146,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void EndPlay() override;
   // Writes the settings, marks the close as allowed and closes the window.
   void QuitEngine();
+  // Repaints the whole frame as it stands (nothing while start-up failed).
+  void RepaintFrame();
   // True once the window was asked to close (the message loop then ends).
   bool closed() const { return closed_; }
   int tag() const { return tag_; }

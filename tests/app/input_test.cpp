@@ -492,6 +492,31 @@ TEST_F(FormInput, MasksDecideHits) {
   EXPECT_FALSE(form().WaitWithButtonHover(deadline));  // already past
 }
 
+TEST_F(FormInput, ButtonUnderAStillPointerLightsInOnePass) {
+  // The pointer rests where a button appears; no mouse move follows.
+  fake_.input.SetCursor({520, 410});
+  script().switches().mouseOption = 0;
+  PlaceSystemButton(0, Bounds(500, 400, 40, 20));
+  form().messageWindowOpen = false;
+  bool done = true;
+  form().EngineIdle(done);
+  EXPECT_EQ(form().messageParts[3].cell, 0);  // no window open: nothing lights
+  form().messageWindowOpen = true;
+  host_.presents.clear();
+  form().EngineIdle(done);
+  EXPECT_EQ(form().messageParts[3].cell, 1);
+  ASSERT_FALSE(host_.presents.empty());
+  EXPECT_EQ(host_.presents.front(), Bounds(500, 400, 40, 20));
+  // Hidden by the player: the pass leaves the button alone.
+  fake_.input.SetCursor({100, 100});
+  form().hiddenByPlayer = true;
+  form().EngineIdle(done);
+  EXPECT_EQ(form().messageParts[3].cell, 1);
+  form().hiddenByPlayer = false;
+  form().EngineIdle(done);
+  EXPECT_EQ(form().messageParts[3].cell, 0);
+}
+
 TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
   script().setWaitState(0);
   for (int32_t hideOption : {0, 1}) {
