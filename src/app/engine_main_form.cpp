@@ -161,6 +161,7 @@ void TEngineMainForm::InitSecondStage() {
   if (ConfigText(config_.saveSubfolder).empty()) config_.saveInDocuments = 0;
   if (platform_.window && stage.Width > 0 && stage.Height > 0)
     platform_.window->SetClientSize(platform::Size{stage.Width, stage.Height});
+  paintBox_ = TRect{0, 0, stage.Width, stage.Height};
   CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
   // The stage and the picture commands over the new work surfaces.
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
@@ -361,7 +362,7 @@ void TEngineMainForm::EngineIdle(bool& done) {
   // A button that came to lie under a still pointer (a window just shown,
   // a button moved) lights without waiting for the mouse to move.
   if (messageWindowShown && messageWindowOpen && !hiddenByPlayer && platform_.input) {
-    const platform::Point p = platform_.input->CursorPosition();
+    const platform::Point p = CursorOnPaintBox();
     TrackPartHover(p.x, p.y);
   }
   script_->RunScript();
@@ -504,6 +505,22 @@ void TEngineMainForm::EndPlay() {
   if (sound_) sound_->StopSoundChannel(0, 0, true);
   if (movie_) movie_->movies().CloseMovie();
   QuitEngine();
+}
+
+void TEngineMainForm::SetPaintBoxBounds(int left, int top, int width, int height) {
+  paintBox_ = Bounds(left, top, width, height);
+  if (platform_.window)
+    platform_.window->SetStageBounds(platform::Rect{left, top, left + width, top + height}, kFormColour);
+}
+
+platform::Point TEngineMainForm::CursorOnPaintBox() const {
+  if (!platform_.input) return {};
+  const platform::Point p = platform_.input->CursorPosition();
+  return platform::Point{p.x - paintBox_.Left, p.y - paintBox_.Top};
+}
+
+void TEngineMainForm::MoveCursorOnPaintBox(platform::Point p) {
+  if (platform_.input) platform_.input->SetCursorPosition(platform::Point{p.x + paintBox_.Left, p.y + paintBox_.Top});
 }
 
 void TEngineMainForm::RepaintFrame() {

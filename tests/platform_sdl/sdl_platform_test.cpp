@@ -242,6 +242,45 @@ TEST_F(SdlPlatformTest, FullScreenSwitchesAndMapsThePointerThroughTheLetterbox) 
   EXPECT_EQ(w.ClientSize(), (Size{64, 32}));
 }
 
+TEST_F(SdlPlatformTest, StageBoundsPlaceTheStageInTheClientArea) {
+  // A 64 x 32 client area, the stage 40 x 20 at (8, 6), grey around it.
+  Window& w = *p().window;
+  w.SetClientSize({64, 32});
+  w.Show();
+  w.SetStageBounds(Rect{8, 6, 48, 26}, 0x404040);
+  const auto green = Fill(40, 20, 0, 0xFF, 0);
+  for (bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    if (fullScreen && !w.SetFullScreen(true)) return;  // refused: nothing more to see
+    w.Present(PixelView{green.data(), 40, 20, 40 * 4}, Rect{0, 0, 64, 32});  // clipped to the stage
+    std::vector<uint32_t> frame;
+    Size size;
+    ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
+    const Rect vp = fullScreen ? LetterboxViewport({64, 32}, size) : Rect{0, 0, 64, 32};
+    // A client pixel's middle on the output.
+    auto at = [&](int x, int y) {
+      const Point o = StageToOutput({x, y}, {64, 32}, vp), next = StageToOutput({x + 1, y + 1}, {64, 32}, vp);
+      return frame[static_cast<size_t>((o.y + next.y) / 2) * size.width + (o.x + next.x) / 2];
+    };
+    // Scaled, the pixels at the stage's edges are filtered with their
+    // neighbours; one pixel in they are the stage's or the background's.
+    struct Case {
+      int x, y;
+      uint32_t colour;
+      bool edge;
+    } cases[] = {{8, 6, 0x00FF00, true},   {47, 25, 0x00FF00, true}, {7, 6, 0x404040, true},
+                 {8, 5, 0x404040, true},   {48, 25, 0x404040, true}, {47, 26, 0x404040, true},
+                 {9, 7, 0x00FF00, false},  {46, 24, 0x00FF00, false}, {20, 10, 0x00FF00, false},
+                 {6, 7, 0x404040, false},  {49, 24, 0x404040, false}, {20, 4, 0x404040, false},
+                 {20, 27, 0x404040, false}, {0, 0, 0x404040, false},  {63, 31, 0x404040, false}};
+    for (const Case& c : cases) {
+      if (fullScreen && c.edge) continue;
+      EXPECT_EQ(at(c.x, c.y), c.colour) << c.x << "," << c.y;
+    }
+  }
+  EXPECT_TRUE(w.SetFullScreen(false));
+}
+
 TEST_F(SdlPlatformTest, MenuBandLiesAboveTheStage) {
   ASSERT_NE(p().menuBar, nullptr);
   SDL_Window* sw = SDL_GetWindowFromID(sdl_->WindowId());
