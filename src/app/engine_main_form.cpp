@@ -242,8 +242,11 @@ void TEngineMainForm::InitSecondStage() {
   loop.SetIdleHandler([this](bool& done) { FirstIdle(done); });
 
   // Without a sound device the game stays playable, silent.
-  if (!sound_->OpenDevice(platform_.mixer) && Journal().isOpen())
-    Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
+  if (!sound_->OpenDevice(platform_.mixer)) {
+    if (Journal().isOpen()) Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
+    // Said once: the device's own libraries were kept quiet while it was probed.
+    if (platform_.mixer) std::fputs("zukengine: no sound device; the game runs silent\n", stderr);
+  }
   const bool mmx = HasMmx();
   SetMmxAvailable(mmx);
   if ((config_.flags & 4) && !mmx) {
@@ -274,6 +277,7 @@ void TEngineMainForm::FormShow() {
 void TEngineMainForm::InitThirdStage() {
   auto fail = [this](const char* line) {
     if (Journal().isOpen()) Journal().WriteJournalLine(line);
+    process_.playFailed = true;
     tag_ = 1;
     CloseForm();
   };
@@ -497,6 +501,9 @@ bool TEngineMainForm::FormCloseQuery() {
 }
 
 void TEngineMainForm::EndPlay() {
+  // The run loop ends play after an error with the error still the wait
+  // state; the process then reports the failure.
+  if (script_->waitState() == kScriptError) process_.playFailed = true;
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
   SetMessageWindowShown(false);
   if (stage_) stage_->layout().DeleteLayoutObjects(kLayoutAll, 0, false);

@@ -105,6 +105,10 @@ struct EngineStart {
 // The process-wide start-up state.
 struct EngineProcessState {
   bool initFailed = false;
+  // Play ended through an error (a script fault, a damaged file, a script
+  // the third stage could not load), not through its normal end: the
+  // process ends with a failure status.
+  bool playFailed = false;
   bool instanceLockHeld = false;
   bool thirdStageDone = false;
 };
