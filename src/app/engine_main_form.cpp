@@ -97,6 +97,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
     systemMenu_ = (config_.flags & 8) != 0;
 
     gameFonts_ = std::make_unique<GameFonts>(*fileEng_, *platform_.fonts, *platform_.dialogs);
+    gameFonts_->ClearLeftoverTempFolders();
     if (config_.fontCount != 0) {
       fontsInstalled_ = gameFonts_->InstallGameFonts(config_);
       if (!fontsInstalled_ && config_.ignoreFontFailure == 0) {
