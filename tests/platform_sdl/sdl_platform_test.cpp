@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace zuk::platform::sdl {
@@ -336,6 +337,102 @@ TEST_F(SdlPlatformTest, MenuBandLiesAboveTheStage) {
   p().menuBar->SetMenus({});
   SDL_GetWindowSize(sw, &ww, &wh);
   EXPECT_EQ(wh, 48);
+}
+
+// Keys as SDL reports them: "a+", "a-" Alt down and up, "r", "l", "d",
+// "u" the arrows, "n" Enter, "s" Space, "e" Esc (down and up), "x" the X key.
+void PushKeys(uint32_t windowId, std::string_view keys) {
+  auto push = [&](Uint32 type, SDL_Keycode sym, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = windowId;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+  };
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == 'a') {
+      push(keys[i + 1] == '+' ? SDL_KEYDOWN : SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT);
+      ++i;
+      continue;
+    }
+    SDL_Keycode sym = SDLK_x;
+    SDL_Scancode code = SDL_SCANCODE_X;
+    switch (keys[i]) {
+      case 'r': sym = SDLK_RIGHT; code = SDL_SCANCODE_RIGHT; break;
+      case 'l': sym = SDLK_LEFT; code = SDL_SCANCODE_LEFT; break;
+      case 'd': sym = SDLK_DOWN; code = SDL_SCANCODE_DOWN; break;
+      case 'u': sym = SDLK_UP; code = SDL_SCANCODE_UP; break;
+      case 'n': sym = SDLK_RETURN; code = SDL_SCANCODE_RETURN; break;
+      case 's': sym = SDLK_SPACE; code = SDL_SCANCODE_SPACE; break;
+      case 'e': sym = SDLK_ESCAPE; code = SDL_SCANCODE_ESCAPE; break;
+      default: break;
+    }
+    push(SDL_KEYDOWN, sym, code);
+    push(SDL_KEYUP, sym, code);
+  }
+}
+
+TEST_F(SdlPlatformTest, AltGivesTheMenuBarTheKeyboard) {
+  MenuView file, edit, help;
+  file.caption = "File";
+  file.items = {MenuItemView{"Open", true, false, 1}, MenuItemView{"Save", true, false, 2}};
+  edit.caption = "Edit";
+  edit.items = {MenuItemView{"Copy", true, false, 11}, MenuItemView{"-", true, false, 0},
+                MenuItemView{"Paste", true, false, 13}};
+  help.caption = "Help";
+  help.enabled = false;
+  help.items = {MenuItemView{"About", true, false, 21}};
+  p().menuBar->SetMenus({file, edit, help});
+  p().window->Show();
+  std::vector<InputEvent> seen;
+  p().loop->SetEventHandler([&](const InputEvent& e) {
+    seen.push_back(e);
+    return true;
+  });
+  // What the engine is given of a series of keys: the picks, and the keys
+  // other than Alt that reach it.
+  struct Case {
+    const char* keys;
+    std::vector<uint32_t> picks;
+    int gameKeys;
+  } cases[] = {
+      {"a+a-dn", {1}, 0},       // Alt, Down opens File, Enter picks its first item
+      {"a+a-rdn", {11}, 0},     // Right to Edit, Down, Enter
+      {"a+a-rddn", {13}, 0},    // the separator is stepped over
+      {"a+a-rds", {11}, 0},     // Space picks too
+      {"a+a-rrdn", {1}, 0},     // Help is greyed: Right wraps to File (or stays)
+      {"a+a-dee", {}, 0},       // Esc closes the menu, Esc again leaves the bar
+      {"a+a-dee" "n", {}, 1},   // ... after which Enter is the game's
+      {"a+a-a+a-n", {}, 1},     // Alt again leaves the bar
+      {"a+xa-n", {}, 2},        // Alt with another key is no menu key
+      {"n", {}, 1},             // without Alt the keys are the game's
+      {"a+a-dnn", {1}, 1},      // after a pick the keyboard is the game's again
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    PushKeys(sdl_->WindowId(), c.keys);
+    p().loop->ProcessMessages();
+    p().loop->ProcessMessages();
+    std::vector<uint32_t> picks;
+    int gameKeys = 0;
+    for (const InputEvent& e : seen) {
+      if (e.kind == EventKind::MenuCommand) picks.push_back(e.tag);
+      if (e.kind == EventKind::KeyDown && e.key != VK_MENU) ++gameKeys;
+    }
+    if (std::string_view(c.keys) == "a+a-rrdn") {
+      ASSERT_EQ(picks.size(), 1u) << c.keys;  // the greyed menu is never opened
+      EXPECT_NE(picks[0], 21u) << c.keys;
+    } else {
+      EXPECT_EQ(picks, c.picks) << c.keys;
+    }
+    EXPECT_EQ(gameKeys, c.gameKeys) << c.keys;
+    // Whatever happened, the next case starts with the keyboard on the game.
+    PushKeys(sdl_->WindowId(), "ee");
+    p().loop->ProcessMessages();
+  }
+  p().menuBar->SetMenus({});
 }
 
 TEST_F(SdlPlatformTest, KeyStateFollowsTheKeyboard) {

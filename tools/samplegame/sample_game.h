@@ -49,6 +49,10 @@ struct SampleGameOptions {
   // The scenario first calls the scenario script "Missing", which the game
   // does not have: a script error that ends play.
   bool callMissingScript = false;
+  // A second menu "Help" with the item "About", which does nothing.
+  bool helpMenu = false;
+  // GameInit first switches to full screen.
+  bool fullScreen = false;
   // The configured message log size (0: the game keeps no log).
   uint32_t messageLogSize = 0;
 };
