@@ -60,7 +60,7 @@ bool FormPictureSource::ReportMissing(std::string_view name) {
 FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent display, ZUKScript& script,
                      ZUKFile& files, MaterialReport& report, const SystemConfig& config)
     : services_(platform) {
-  services_.host = &script.host();
+  services_.script = &script;
   stage_ = std::make_unique<Stage>(StageBitmaps{s.layer0, s.layer1, s.layer1Alpha, s.layer2, s.layer2Alpha,
                                                 s.baseStage, s.newStage, s.oldScreen, s.stageWork},
                                    display, services_, script.switches(), script.params());
@@ -68,18 +68,30 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   stage_->ResetWorkBuffers(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   stage_->SetOverlays(&objectLayer_);
   stage_->SetFrameWorkMask(&s.overlayMask);
+  stage_->SetRippleBlendPicture(&s.rippleBlendPicture);
   stage_->SetWipeFigures(&script.wipeFigures());
   stage_->AllocEffectCells(display.Width, display.Height);
   targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_, layout_);
   loader_ = std::make_unique<ImageLoader>(files, *targets_);
   loader_->SetKeyText(ConfigKeyText(config));
-  source_ = std::make_unique<FormPictureSource>(*loader_, files, report, script.host());
+  source_ = std::make_unique<FormPictureSource>(*loader_, files, report, script);
   commands_ = std::make_unique<PictureCommands>(script, *stage_, *source_, s.stripA, s.stripAMask, s.stripB,
                                                 s.stripBMask);
   commands_->SetEffects(&objectLayer_);
   commands_->Install();
+  objectLayer_.composePicture = [this]() -> const TBitmap* {
+    return commands_->composePictureLoaded ? &opeGraph_ : nullptr;
+  };
+  overlayLayers_ = std::make_unique<OverlayLayers>(script, *stage_, commands_->records());
+  overlayLayers_->Install();
   // Steps are timed by the engine, not by the display's refresh.
   if (platform.window) platform.window->SetVsync(false);
 }
+
+LayerGeometry FormStage::OverlayLayer(int layer) { return overlayLayers_->Geometry(layer); }
+
+void FormStage::FinishLayerMotion() { overlayLayers_->FinishMotion(services_.Now()); }
+
+void FormStage::MoveOverlayLayer(int layer, int32_t left, int32_t top) { overlayLayers_->Place(layer, left, top); }
 
 }  // namespace zuk

@@ -21,7 +21,7 @@ class RecordingWindow final : public Window {
 
   explicit RecordingWindow(Size client = {640, 480});
 
-  void SetClientSize(Size size) override;
+  bool SetClientSize(Size size) override;
   Size ClientSize() const override { return size_; }
   void Present(const PixelView& stage, const Rect& rect) override;
   void SetStageBounds(const Rect& bounds, uint32_t background) override;
@@ -42,6 +42,8 @@ class RecordingWindow final : public Window {
   // Test controls.
   void SetDesktop(const DisplayInfo& d) { desktop_ = d; }
   void RefuseFullScreen(bool refuse) { refuseFullScreen_ = refuse; }
+  // Client sizes wider or higher than this are refused (0: no limit).
+  void LimitClientSize(int side) { clientLimit_ = side; }
 
   // The stage's place in the client area.
   Rect stageBounds() const { return bounds_ ? *bounds_ : Rect{0, 0, size_.width, size_.height}; }
@@ -65,6 +67,7 @@ class RecordingWindow final : public Window {
   bool bordered_ = true;
   bool fullScreen_ = false;
   bool refuseFullScreen_ = false;
+  int clientLimit_ = 0;
   bool vsync_ = true;
   DisplayInfo desktop_{1920, 1080, 24};
   std::vector<uint32_t> backdrop_;

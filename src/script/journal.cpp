@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "base/cp932.h"
+
 namespace zuk {
 
 DebugJournal::~DebugJournal() {
@@ -25,10 +27,13 @@ void DebugJournal::OpenJournal(const std::string& folder, bool continuation, std
     ++fileNumber_;
   } else {
     fileNumber_ = 0;
+    notAvailable_.clear();
     folder_ = folder;
     baseName_ = folder + "/DebugJournal" + std::string(stamp) + "_";
   }
-  fd_ = ::open(FilePath(fileNumber_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never through a link at the file's own name: a game folder could ship
+  // the journal's name as a link to another file.
+  fd_ = ::open(FilePath(fileNumber_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) return;
   open_ = true;
   written_ = 0;
@@ -54,8 +59,12 @@ void DebugJournal::RollOver() {
   OpenJournal(folder_, true);
 }
 
-void DebugJournal::WriteJournalLine(std::string_view text) {
+void DebugJournal::WriteJournalLine(std::string_view line) {
   if (!open_) return;
+  // Lines carry names and texts from scripts and game files: control
+  // characters are escaped so that every call is one line.
+  const std::string escaped = cp932::EscapeControls(line);
+  std::string_view text = escaped;
   // Lines longer than a whole file are cut, so no file passes the limit.
   constexpr size_t kRoom = kJournalSizeLimit - 20;
   if (text.size() > kRoom) text = text.substr(0, kRoom);
@@ -92,6 +101,12 @@ void DebugJournal::CloseJournal() {
   fd_ = -1;
   open_ = false;
   fileNumber_ = 0;
+}
+
+void DebugJournal::ReportNotAvailable(std::string_view feature) {
+  if (!open_ || notAvailable_.find(feature) != notAvailable_.end()) return;
+  notAvailable_.emplace(feature);
+  WriteJournalLine("not available: " + std::string(feature));
 }
 
 DebugJournal& Journal() {

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/cp932.h"
+#include "platform/sdl/imgui_dialog_layer.h"
 #include "platform/sdl/imgui_menu_bar.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -86,9 +90,25 @@ class SdlWindow final : public Window {
   }
   int band() const { return fullScreen_ ? 0 : band_; }
 
-  void SetClientSize(Size size) override {
+  bool SetClientSize(Size size) override {
+    const Size want{std::max(1, size.width), std::max(1, size.height)};
+    // The texture and the picture copy of the new size first: when either
+    // cannot be made, the window keeps its size, texture and picture.
+    SDL_Texture* texture = FitsRenderer(want) ? NewTexture(want) : nullptr;
+    if (!texture) return false;
+    std::vector<uint8_t> shadow;
+    try {
+      shadow.assign(static_cast<size_t>(want.width) * want.height * 4, 0);
+    } catch (const std::bad_alloc&) {
+      SDL_DestroyTexture(texture);
+      return false;
+    }
     const Size before = stage_;
-    stage_ = {std::max(1, size.width), std::max(1, size.height)};
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    shadow_ = std::move(shadow);
+    stage_ = want;
+    Upload(Rect{0, 0, stage_.width, stage_.height});
     if (!fullScreen_) {
       SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
       // The window grows out of the centred splash: centre it again so that
@@ -96,8 +116,8 @@ class SdlWindow final : public Window {
       if (before.width != stage_.width || before.height != stage_.height)
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    MakeTexture();
     Render();
+    return true;
   }
   Size ClientSize() const override { return stage_; }
 
@@ -109,6 +129,8 @@ class SdlWindow final : public Window {
     r = Intersect(Rect{r.left + b.left, r.top + b.top, r.right + b.left, r.bottom + b.top},
                   Rect{0, 0, stage_.width, stage_.height});
     if (r.empty() || !stage.pixels) return;
+    // The picture copy always has the client size; never copy past it.
+    if (shadow_.size() < static_cast<size_t>(stage_.width) * stage_.height * 4) return;
     const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
     for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(&shadow_[(static_cast<size_t>(y) * stage_.width + r.left) * 4],
@@ -216,8 +238,11 @@ class SdlWindow final : public Window {
     return StageToOutput(p, stage_, LetterboxViewport(stage_, WindowSize()));
   }
 
-  void Render() {
-    if (!renderer_) return;
+  // A modal view drawn over the picture (a message box), while it is up.
+  void SetOverlay(std::function<void()> overlay) { overlay_ = std::move(overlay); }
+
+  // The stage (letterboxed in full screen) and the menu band, not presented.
+  void DrawPicture() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     Size out;
@@ -227,6 +252,12 @@ class SdlWindow final : public Window {
     if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (bar_) bar_->Draw();
+  }
+
+  void Render() {
+    if (!renderer_) return;
+    DrawPicture();
+    if (overlay_) overlay_();
     SDL_RenderPresent(renderer_);
   }
 
@@ -238,14 +269,9 @@ class SdlWindow final : public Window {
   }
 
   bool Capture(std::vector<uint32_t>& pixels, Size& size) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    DrawPicture();
+    if (overlay_) overlay_();
     SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
-    const Rect vp = StageViewport(size);
-    const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
-    if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    if (bar_) bar_->Draw();
     pixels.assign(static_cast<size_t>(size.width) * size.height, 0);
     const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                         size.width * 4);
@@ -274,19 +300,39 @@ class SdlWindow final : public Window {
     return s;
   }
 
-  bool MakeTexture(bool clear = true) {
-    if (texture_) SDL_DestroyTexture(texture_);
+  // The largest texture the renderer can make; renderers that name no limit
+  // (the software one) get a limit of their own, so that a size from game
+  // data can never ask for gigabytes.
+  bool FitsRenderer(Size size) const {
+    constexpr int kOwnLimit = 16384;
+    SDL_RendererInfo info;
+    int maxW = kOwnLimit, maxH = kOwnLimit;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+      if (info.max_texture_width > 0) maxW = std::min(maxW, info.max_texture_width);
+      if (info.max_texture_height > 0) maxH = std::min(maxH, info.max_texture_height);
+    }
+    return size.width <= maxW && size.height <= maxH;
+  }
+
+  SDL_Texture* NewTexture(Size size) {
     // ARGB8888 is stored as the bytes B, G, R, A on a little-endian machine:
     // exactly the engine's pixels, so rows are copied without conversion.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 stage_.width, stage_.height);
-    if (!texture_) return false;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                       size.height);
+    if (!t) return nullptr;
     // The engine's fourth byte is not an opacity.
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     // Full screen scales by uneven factors (2.25 for 640 x 480 on 1080 lines);
     // filtering looks like a monitor scaling a changed display mode would.
     // At 1:1 in a window it changes nothing.
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+  }
+
+  bool MakeTexture(bool clear = true) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = FitsRenderer(stage_) ? NewTexture(stage_) : nullptr;
+    if (!texture_) return false;
     if (clear) {
       shadow_.assign(static_cast<size_t>(stage_.width) * stage_.height * 4, 0);
       Upload(Rect{0, 0, stage_.width, stage_.height});
@@ -310,6 +356,7 @@ class SdlWindow final : public Window {
   bool bordered_ = true;
   Point windowPos_;
   ImGuiMenuBar* bar_ = nullptr;
+  std::function<void()> overlay_;
   int band_ = 0;
   SDL_Texture* backdrop_ = nullptr;
   // The stage's place in the client area; none: all of it.
@@ -514,9 +561,12 @@ class SdlEvents final : public EventSource, public Input {
   uint16_t lastKeyDown_ = 0;
 };
 
+// The boxes are drawn by the engine (platform/sdl/imgui_dialog_layer.h);
+// SDL's own message box, which X draws with core fonts that have no
+// Japanese glyphs, serves only when no renderer can be made.
 class SdlDialogs final : public Dialogs {
  public:
-  explicit SdlDialogs(SdlWindow& window) : window_(window) {}
+  SdlDialogs(SdlWindow& window, ImGuiDialogLayer& layer) : window_(window), layer_(layer) {}
 
   MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons,
                             MessageIcon icon) override {
@@ -528,16 +578,35 @@ class SdlDialogs final : public Dialogs {
                              MessageIcon icon) override {
     const std::string utf8Text = Cp932ToUtf8Lossy(text);
     const std::string utf8Caption = Cp932ToUtf8Lossy(caption);
-    if (IsHeadlessDriver() || answers.empty()) {
-      // Nobody could answer: note it and take the answer that changes nothing.
-      std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
-      return dismissed;
-    }
+    // Every box is also a line on stderr, for a terminal or a launcher's log.
+    std::string line = utf8Text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    if (utf8Caption.empty()) std::fprintf(stderr, "[message] %s\n", line.c_str());
+    else std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), line.c_str());
+    std::fflush(stderr);
+    // Nobody could answer: the answer that changes nothing.
+    if (IsHeadlessDriver() || answers.empty()) return dismissed;
+    if (auto answer = RunMessageBox(layer_, utf8Text, utf8Caption, answers, dismissed, icon)) return *answer;
+    return SystemBox(utf8Text, utf8Caption, answers, dismissed, icon);
+  }
+
+  // The tones come with the mixer; until then they are only noted.
+  void MessageBeep(BeepKind kind) override {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "MessageBeep %d", static_cast<int>(kind));
+  }
+  void Beep(uint32_t frequencyHz, uint32_t durationMs) override {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "Beep %u Hz %u ms", frequencyHz, durationMs);
+  }
+
+ private:
+  MessageAnswer SystemBox(const std::string& utf8Text, const std::string& utf8Caption,
+                          const std::vector<MessageAnswer>& answers, MessageAnswer dismissed, MessageIcon icon) {
     std::vector<SDL_MessageBoxButtonData> data;
     for (const MessageAnswer a : answers) {
       SDL_MessageBoxButtonData b{};
       b.buttonid = static_cast<int>(a);
-      b.text = Label(a);
+      b.text = ButtonLabel(a);
       if (a == answers.front()) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
       if (a == dismissed) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
       data.push_back(b);
@@ -554,37 +623,12 @@ class SdlDialogs final : public Dialogs {
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) {
-      std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
-      return dismissed;
-    }
+    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) return dismissed;
     return static_cast<MessageAnswer>(chosen);
   }
 
-  // The tones come with the mixer; until then they are only noted.
-  void MessageBeep(BeepKind kind) override {
-    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "MessageBeep %d", static_cast<int>(kind));
-  }
-  void Beep(uint32_t frequencyHz, uint32_t durationMs) override {
-    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "Beep %u Hz %u ms", frequencyHz, durationMs);
-  }
-
- private:
-  static const char* Label(MessageAnswer a) {
-    switch (a) {
-      case MessageAnswer::Ok: return "OK";
-      case MessageAnswer::Cancel: return "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB";  // キャンセル
-      case MessageAnswer::Abort: return "\xE4\xB8\xAD\xE6\xAD\xA2";                                   // 中止
-      case MessageAnswer::Retry: return "\xE5\x86\x8D\xE8\xA9\xA6\xE8\xA1\x8C";                       // 再試行
-      case MessageAnswer::Ignore: return "\xE7\x84\xA1\xE8\xA6\x96";                                  // 無視
-      case MessageAnswer::Yes: return "\xE3\x81\xAF\xE3\x81\x84";                                     // はい
-      case MessageAnswer::No: return "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88";                          // いいえ
-      case MessageAnswer::All: return "\xE3\x81\x99\xE3\x81\xB9\xE3\x81\xA6";                         // すべて
-    }
-    return "OK";
-  }
-
   SdlWindow& window_;
+  ImGuiDialogLayer& layer_;
 };
 
 }  // namespace
@@ -594,6 +638,7 @@ struct SdlPlatform::Impl {
   SdlWindow window;
   std::unique_ptr<ImGuiMenuBar> menuBar;  // goes before the window's renderer
   std::unique_ptr<SdlEvents> events;
+  std::unique_ptr<ImGuiDialogLayer> dialogLayer;
   std::unique_ptr<SdlDialogs> dialogs;
   FontconfigRegistry fonts;
   std::unique_ptr<EventLoop> loop;
@@ -603,8 +648,10 @@ struct SdlPlatform::Impl {
 
   ~Impl() {
     mixer.Close();
+    window.SetOverlay(nullptr);
     loop.reset();
     dialogs.reset();
+    dialogLayer.reset();
     events.reset();
     menuBar.reset();
   }
@@ -640,13 +687,26 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error)
   }
   SDL_StartTextInput();
   impl->events = std::make_unique<SdlEvents>(impl->window);
-  impl->dialogs = std::make_unique<SdlDialogs>(impl->window);
   SdlWindow* window = &impl->window;
   impl->menuBar = std::make_unique<ImGuiMenuBar>(window->sdlWindow(), window->sdlRenderer(),
                                                  [window] { window->MenuBarChanged(); });
   impl->window.AttachMenuBar(impl->menuBar.get());
   impl->events->AttachMenuBar(impl->menuBar.get());
   impl->loop = std::make_unique<EventLoop>(impl->clock, *impl->events);
+  EventLoop* loop = impl->loop.get();
+  ImGuiDialogLayer::Hooks hooks;
+  hooks.drawGameWindow = [window] { window->DrawPicture(); };
+  hooks.gameWindowUsable = [window](Size box) {
+    const Size client = window->ClientSize();
+    return window->IsVisible() && (window->IsBordered() || window->IsFullScreen()) && client.width >= box.width &&
+           client.height >= box.height;
+  };
+  hooks.betweenFrames = [loop] { return loop->FireDueTimers(); };
+  hooks.repaintGameWindow = [window] { window->Render(); };
+  impl->dialogLayer = std::make_unique<ImGuiDialogLayer>(window->sdlWindow(), window->sdlRenderer(), std::move(hooks));
+  ImGuiDialogLayer* layer = impl->dialogLayer.get();
+  window->SetOverlay([layer] { layer->DrawOverGameWindow(); });
+  impl->dialogs = std::make_unique<SdlDialogs>(impl->window, *impl->dialogLayer);
   Platform& p = impl->bundle;
   p.clock = &impl->clock;
   p.loop = impl->loop.get();
@@ -672,6 +732,11 @@ Platform& SdlPlatform::platform() { return impl_->bundle; }
 
 bool SdlPlatform::CaptureFrame(std::vector<uint32_t>& pixels, Size& size) {
   return impl_->window.Capture(pixels, size);
+}
+
+SdlPlatform::MessageBoxText SdlPlatform::LastMessageBoxText() const {
+  const ImGuiDialogLayer::LastFrame& f = impl_->dialogLayer->lastFrame();
+  return MessageBoxText{f.text, f.fontPixels, f.inGameWindow};
 }
 
 uint32_t SdlPlatform::WindowId() const { return impl_->window.windowId(); }
