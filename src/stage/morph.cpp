@@ -143,28 +143,31 @@ void SampleRun(const SourceView& in, int64_t u, int64_t du, int64_t v, int64_t d
     std::memcpy(out + i, s.rows[vv >> kFix] + (uu >> kFix) * 4, 4);
 }
 
-// d := the blend of s over d at the weight w(opacity) for n pixels, the
-// fourth byte 255, as SurfaceBlend does it.
-void BlendRun(uint8_t* __restrict d, const uint8_t* __restrict s, int64_t n, int w) {
-  for (int64_t i = 0; i < 4 * n; i += 4) {
-    d[i] = BlendByte(s[i], d[i], w);
-    d[i + 1] = BlendByte(s[i + 1], d[i + 1], w);
-    d[i + 2] = BlendByte(s[i + 2], d[i + 2], w);
-    d[i + 3] = 255;
-  }
+// (a * w + b * (256 - w)) >> 8 for blue, green and red at once, the fourth
+// byte 255: blue and red in the lanes of 0xFF00FF, green in 0xFF00, no lane
+// reaching the next (each sum is at most 255 * 256).
+inline uint32_t BlendPixel(uint32_t a, uint32_t b, uint32_t w) {
+  const uint32_t rb = (((a & 0xFF00FFu) * w + (b & 0xFF00FFu) * (256 - w)) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((a & 0xFF00u) * w + (b & 0xFF00u) * (256 - w)) >> 8) & 0xFF00u;
+  return rb | g | 0xFF000000u;
+}
+
+// d := the blend of s over d at the weight w for n pixels, the fourth byte
+// 255, as SurfaceBlend does it.
+void BlendRun(uint32_t* __restrict d, const uint32_t* __restrict s, int64_t n, int w) {
+  const auto uw = static_cast<uint32_t>(w);
+  for (int64_t i = 0; i < n; ++i) d[i] = BlendPixel(s[i], d[i], uw);
 }
 
 // s laid over d by its own alpha times the weight `opacityWeight` for n
 // pixels, as SurfaceAlphaBlend does it: a pixel whose weight comes to 0 is
 // left alone, a blended one gets the fourth byte 255.
-void OverRun(uint8_t* __restrict d, const uint8_t* __restrict s, int64_t n, int opacityWeight) {
-  for (int64_t i = 0; i < 4 * n; i += 4) {
-    const int a = s[i + 3];
-    const int t = ((a + (a >> 7)) * opacityWeight) >> 8;  // w(alpha) * w(opacity) / 256
-    d[i] = BlendByte(s[i], d[i], t);
-    d[i + 1] = BlendByte(s[i + 1], d[i + 1], t);
-    d[i + 2] = BlendByte(s[i + 2], d[i + 2], t);
-    d[i + 3] = t != 0 ? 255 : d[i + 3];
+void OverRun(uint32_t* __restrict d, const uint32_t* __restrict s, int64_t n, int opacityWeight) {
+  const auto ow = static_cast<uint32_t>(opacityWeight);
+  for (int64_t i = 0; i < n; ++i) {
+    const uint32_t a = s[i] >> 24;
+    const uint32_t t = ((a + (a >> 7)) * ow) >> 8;  // w(alpha) * w(opacity) / 256
+    if (t != 0) d[i] = BlendPixel(s[i], d[i], t);
   }
 }
 
@@ -525,7 +528,7 @@ void CDrawMorph::DrawMorphFrame(DirectBmpControl& stage, const DirectBmpControl&
     SampleRun(oldIn, u[0], du[0], v[0], dv[0], oldIn.Inside(u[0], du[0], v[0], dv[0], n), o);
     SampleRun(newIn, u[1], du[1], v[1], dv[1], newIn.Inside(u[1], du[1], v[1], dv[1], n), d);
     if (w == 0) return;  // the blend leaves the new picture as it is
-    BlendRun(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(o), n, w);
+    BlendRun(d, o, n, w);
   });
   // What no quad covers (the last column and row of the mesh) is blended as
   // the whole clip would be.
@@ -574,14 +577,13 @@ void CDrawMorph::DrawMorphFrameOverBackground(DirectBmpControl& stage, const Dir
   using Lanes = std::array<int64_t, 2>;
   ScanBothMeshes(stage, p, [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v,
                                const Lanes& dv) {
-    uint8_t* d = stage.rows[y] + from * 4;
+    uint32_t* d = reinterpret_cast<uint32_t*>(stage.rows[y]) + from;
     if (static_cast<size_t>(n) > scratch_.size()) scratch_.resize(static_cast<size_t>(n));
     for (size_t k = 0; k < 2; ++k) {
       const SourceView& in = k == 0 ? oldIn : newIn;
       const IndexRun run = in.Inside(u[k], du[k], v[k], dv[k], n);
       SampleRun(in, u[k], du[k], v[k], dv[k], run, scratch_.data());
-      OverRun(d + 4 * run.first, reinterpret_cast<const uint8_t*>(scratch_.data() + run.first), run.end - run.first,
-              k == 0 ? oldWeight : newWeight);
+      OverRun(d + run.first, scratch_.data() + run.first, run.end - run.first, k == 0 ? oldWeight : newWeight);
     }
   });
 }
