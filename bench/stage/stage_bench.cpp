@@ -18,6 +18,7 @@ namespace {
 
 class NullServices : public StageServices {
  public:
+  void ServiceSoundFades() override {}
   // Every reading is a second later, so a step's wait ends at once.
   uint32_t Now() override { return clock_ += 1000; }
   void SpinPause() override {}
