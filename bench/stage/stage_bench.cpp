@@ -252,6 +252,7 @@ BENCHMARK(BM_AnimateLayersFrame)->Apply(Sizes);
 // the pixels a step shows.
 class StepClock : public StageServices {
  public:
+  void ServiceSoundFades() override {}
   using Clock = std::chrono::steady_clock;
   uint32_t Now() override {
     looked_ = true;
