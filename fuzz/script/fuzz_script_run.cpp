@@ -20,15 +20,19 @@ namespace {
 
 constexpr int kStageW = 24, kStageH = 16;
 
+// A clock that moves only while waited on; once an input has waited
+// through many frames it runs fast, so that a layer animation of the
+// longest duration a variable can give ends in a bounded number of frames.
 class QuietServices : public zuk::StageServices {
  public:
   uint32_t now = 1000;
+  uint32_t presents = 0;
   uint32_t Now() override { return now; }
-  void SpinPause() override { ++now; }
+  void SpinPause() override { now += presents > 200 ? 1u << 24 : 1u; }
   void Sleep(uint32_t ms) override { now += ms; }
   void Pump() override {}
   void ProcessMessages() override {}
-  void Present(const zuk::TBitmap&, const zuk::TRect&) override {}
+  void Present(const zuk::TBitmap&, const zuk::TRect&) override { ++presents; }
   bool IsKeyDown(uint16_t) override { return false; }
 };
 

@@ -251,11 +251,17 @@ int32_t Stage::AnimateLayers(const LayerAnimationSlots& slots, const std::array<
   if (flags[1]) CopyGreyToAlpha(bm_.layerA, rects_.layerASource, bm_.layerAMask, rects_.layerASource);
   if (flags[2]) CopyGreyToAlpha(bm_.layerB, rects_.layerBSource, bm_.layerBMask, rects_.layerBSource);
   const TRect shown = displayRect();
-  const uint32_t start = services_.Now();
-  while (static_cast<int64_t>(static_cast<uint32_t>(services_.Now() - start)) < run.span) {
-    const uint32_t deadline = services_.Now() + 50;
-    DrawLayerAnimationFrame(run, static_cast<uint32_t>(deadline - start));
-    if (PresentStageWait(false, shown, deadline)) break;
+  // The time since the start in 64 bits: a long animation outlasts the
+  // clock's 32-bit turn.
+  int64_t elapsed = 0;
+  uint32_t last = services_.Now();
+  while (elapsed < run.span) {
+    const uint32_t now = services_.Now();
+    elapsed += static_cast<uint32_t>(now - last);
+    last = now;
+    if (elapsed >= run.span) break;
+    DrawLayerAnimationFrame(run, elapsed + 50);
+    if (PresentStageWait(false, shown, now + 50)) break;
   }
   // Layers the loop did not take to their end (a skip, no time at all)
   // get their end values now.
