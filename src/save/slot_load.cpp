@@ -31,7 +31,8 @@ int32_t SaveData::LoadSlot(int slot, PackFileRef ref, const std::optional<std::s
     script_.ReadStringVariables(stringsBefore, 0);
   };
 
-  if (!ReadSlotData(slot) || !script_.ValidateRestoredState()) {
+  // A number that is no player slot is refused before the file is read.
+  if (!IsPlayerSlot(slot, config_.saveSlotCount) || !ReadSlotData(slot) || !script_.ValidateRestoredState()) {
     rollback();
     script_.ShowScriptError(kMsgLoadFailed);
     return 0;
