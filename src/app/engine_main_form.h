@@ -441,6 +441,9 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ReadPatchFile();
   // The save path (the settings' or the default) and the user-data stores.
   void InitSaveData(const EngineStart& start);
+  // The save slots and their summaries, once, after "GameInit" is loaded;
+  // false when the save data cannot be used (the game then closes).
+  bool SetUpSaveSlots();
   uint64_t ElapsedMsSinceStart();
 
   // Input: the hosts, the menu bar pushed to the platform.

@@ -164,7 +164,8 @@ void ParseLocalNames(std::span<const uint8_t> block, uint32_t count, VariableNam
 // `saved` is the table stored with the slot, `current` the game's names now.
 // Global i of the save goes to the first current global with its name; names
 // without a match drop their values; a variable unnamed in both tables keeps
-// its place. The same for the 64 scenario locals.
+// its place. A table without names on either side (count 0) leaves every
+// value where it is. The same for the 64 scenario locals.
 void RemapVariables(const VariableNameTable& saved, const VariableNameTable& current,
                     std::span<int32_t, kGlobalCount> globals, std::span<int32_t, kLocalCount> locals);
 
