@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "save/save_conversion.h"
 #include "save/save_messages.h"
+#include "script/faceplate_reservation.h"
 
 namespace zuk::save {
 
@@ -216,6 +217,7 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
   OParams& p = script_.params();
   ScriptHost& host = script_.host();
   keeper_->CaptureScene(p.live);
+  StoreFaceplateReservations(p.faceplateReservations, p.live);
   clock_.Remember();
   clock_.Fold(host.NowMs());
   p.live.playSeconds = clock_.seconds;

@@ -64,7 +64,8 @@ struct Codec {
     I32s(40, s.slotValues);
     Bytes(72, s.scene72);
     U32(100, s.playSeconds);
-    Bytes(104, s.scene104);
+    Bytes(104, s.faceplates01);
+    Bytes(194, s.scene194);
     Bytes(200, s.channelAttenuation);
     Bytes(208, s.scene208);
     Bytes(232, s.channel1);
@@ -95,7 +96,8 @@ struct Codec {
     I32s(1108, s.globals);
     Bytes(3156, s.scene3156);
     I32s(3284, s.locals);
-    Bytes(3540, s.scene3540);
+    Bytes(3540, s.faceplates23);
+    Bytes(3630, s.scene3630);
     I32(3664, s.slotKey);
   }
 };

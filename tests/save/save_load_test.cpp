@@ -8,6 +8,7 @@
 
 #include "save/save_commands.h"
 #include "save/save_messages.h"
+#include "script/faceplate_reservation.h"
 #include "save_fixture.h"
 #include "scriptasm/script_assembler.h"
 
@@ -433,6 +434,41 @@ TEST_F(SaveLoadTest, SlotsCarryTheNamesAndALoadFindsTheValuesByName) {
     EXPECT_EQ(LoadSlotNow(1), kScriptEndPass);
     for (int g = 0; g < 4; ++g) EXPECT_EQ(script->globals()[g], c.expected[static_cast<size_t>(g)]) << g;
   }
+}
+
+TEST_F(SaveLoadTest, FaceplateReservationsComeBackWithALoad) {
+  ScriptAssembler a;
+  Park(a);
+  LoadMain(a);
+  FaceplateReservations& table = script->params().faceplateReservations;
+  auto reserve = [](const char* name, uint8_t pattern, int16_t x, int16_t y) {
+    FaceplateReservation r;
+    std::strncpy(r.fileName.data(), name, r.fileName.size() - 1);
+    r.file = PackFileRef{{0, 0, 7, kKindImage}};
+    r.colourKey = 0x80FF00FFu;
+    r.pattern = pattern;
+    r.x = x;
+    r.y = y;
+    return r;
+  };
+  // Reservations in both halves of the record area, one with a name of the
+  // longest length kept.
+  table = {};
+  table[0] = reserve("face_akari", FaceplatePatternByte(4, true), -12, 380);
+  table[3] = reserve(std::string(31, 'n').c_str(), FaceplatePatternByte(2, false), 600, -1);
+  const FaceplateReservations saved = table;
+  ASSERT_TRUE(saves->SaveSlot(2, false));
+  // Play goes on with other reservations.
+  table = {};
+  table[1] = reserve("face_other", 0, 1, 2);
+  EXPECT_EQ(LoadSlotNow(2), kScriptEndPass);
+  ASSERT_TRUE(host.boxes.empty()) << host.boxes.front();
+  EXPECT_EQ(table, saved);
+  // What a name line "@0 3" asks for after the load.
+  const FaceplateReservation* r = FindFaceplateReservation(table, 0, 3);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->name(), "face_akari");
+  EXPECT_EQ(FindFaceplateReservation(table, 1, 0), nullptr);
 }
 
 }  // namespace
