@@ -88,7 +88,10 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   materialReport_.SetHost(this);
 
   fileEng_->CreateDataFileSystem(topFolder_);
-  if (!fileEng_->OpenDataFileSystem(gameFolder_, config_, archiveSwitch_ ? 2 : 0, false)) {
+  const bool opened = fileEng_->OpenDataFileSystem(gameFolder_, config_, archiveSwitch_ ? 2 : 0, false);
+  // A stage the work bitmaps cannot hold is a record the engine cannot use.
+  if (opened && !StageFitsWorkSurfaces(config_.stageWidth, config_.stageHeight)) config_ = SystemConfig{};
+  if (!opened || config_.mark != kSystemConfigMark) {
     platform_.dialogs->MessageBeep(platform::BeepKind::Error);
     ErrorDialog(kMsgConfigLoadFailed);
     process_.initFailed = true;
@@ -159,8 +162,12 @@ void TEngineMainForm::InitSecondStage() {
 
   const Extent stage{config_.stageWidth, config_.stageHeight};
   if (ConfigText(config_.saveSubfolder).empty()) config_.saveInDocuments = 0;
-  if (platform_.window && stage.Width > 0 && stage.Height > 0)
-    platform_.window->SetClientSize(platform::Size{stage.Width, stage.Height});
+  if (platform_.window && stage.Width > 0 && stage.Height > 0 &&
+      !platform_.window->SetClientSize(platform::Size{stage.Width, stage.Height})) {
+    // The window keeps its old size; a stage it cannot show ends the start.
+    if (Journal().isOpen()) Journal().WriteJournalLine("Window size failed");
+    process_.initFailed = true;
+  }
   CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
   // The stage and the picture commands over the new work surfaces.
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
@@ -241,8 +248,11 @@ void TEngineMainForm::InitSecondStage() {
   loop.SetIdleHandler([this](bool& done) { FirstIdle(done); });
 
   // Without a sound device the game stays playable, silent.
-  if (!sound_->OpenDevice(platform_.mixer) && Journal().isOpen())
-    Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
+  if (!sound_->OpenDevice(platform_.mixer)) {
+    if (Journal().isOpen()) Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
+    // Said once: the device's own libraries were kept quiet while it was probed.
+    if (platform_.mixer) std::fputs("zukengine: no sound device; the game runs silent\n", stderr);
+  }
   const bool mmx = HasMmx();
   SetMmxAvailable(mmx);
   if ((config_.flags & 4) && !mmx) {
@@ -273,6 +283,7 @@ void TEngineMainForm::FormShow() {
 void TEngineMainForm::InitThirdStage() {
   auto fail = [this](const char* line) {
     if (Journal().isOpen()) Journal().WriteJournalLine(line);
+    process_.playFailed = true;
     tag_ = 1;
     CloseForm();
   };
@@ -409,6 +420,43 @@ void TEngineMainForm::EngineIdle(bool& done) {
       break;
   }
   sound_->ServiceSoundFades();
+  const LayerMotionPass layers = StepOverlayLayers(done);
+  if (layers.changed) ShowMovedLayers();
+  if (layers.ended) EndLayerMotionWait();
+}
+
+TEngineMainForm::LayerMotionPass TEngineMainForm::StepOverlayLayers(bool& done) {
+  LayerMotionPass pass;
+  if (!stage_ || !script_->layerMotion().run) return pass;
+  pass.ended = stage_->overlayLayers().StepMotion(platform_.clock->Now(), &pass.changed);
+  done = false;
+  return pass;
+}
+
+void TEngineMainForm::ShowMovedLayers() {
+  stage_->objectLayer().ApplyObjectLayerAutoShow();
+  Stage& stage = stage_->stage();
+  stage.UpdateScreen(0, 0, 0, TColor{}, false);
+  stage.PresentStageWait(false, stage.displayRect(), 0);
+}
+
+void TEngineMainForm::EndLayerMotionWait() {
+  if (script_->waitState() == WaitLayerMotion) script_->setWaitState(0);
+  Stage& stage = stage_->stage();
+  stage.UpdateScreen(0, 0, 0, TColor{}, false);
+  stage.PresentStage(false, stage.displayRect());
+}
+
+LayerGeometry TEngineMainForm::OverlayLayer(int layer) {
+  return stage_ ? stage_->overlayLayers().Geometry(layer) : LayerGeometry{};
+}
+
+void TEngineMainForm::MoveOverlayLayer(int layer, int32_t left, int32_t top) {
+  if (stage_) stage_->overlayLayers().Place(layer, left, top);
+}
+
+void TEngineMainForm::FinishLayerMotion() {
+  if (stage_) stage_->overlayLayers().FinishMotion(platform_.clock->Now());
 }
 
 void TEngineMainForm::TickFrameAnimation() {
@@ -498,6 +546,9 @@ bool TEngineMainForm::FormCloseQuery() {
 }
 
 void TEngineMainForm::EndPlay() {
+  // The run loop ends play after an error with the error still the wait
+  // state; the process then reports the failure.
+  if (script_->waitState() == kScriptError) process_.playFailed = true;
   script_->setWaitState(2);
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
   if (stage_) stage_->layout().DeleteLayoutObjects(kLayoutAll, 0, false);

@@ -22,6 +22,12 @@ inline constexpr int kStageWorkSide = 1152;
 inline constexpr int kEqualPixelMaskSide = 1024;
 inline constexpr int kBacklogButtonCount = 8;
 
+// True when a stage of this size can be composed in the work bitmaps: each
+// side from 1 to kStageWorkSide.
+constexpr bool StageFitsWorkSurfaces(int width, int height) {
+  return width >= 1 && height >= 1 && width <= kStageWorkSide && height <= kStageWorkSide;
+}
+
 struct BacklogLayout {
   std::array<ImageButton, kBacklogButtonCount> buttons{};
   TRect textArea{};
@@ -40,6 +46,7 @@ struct WorkSurfaces {
   TBitmap transitionMask{0, 0, TPixelFormat::pf8bit};
   TBitmap glyphScratch{0, 0, TPixelFormat::pf1bit};
   TBitmap newStage, oldScreen;                          // NewStageBitmap, OldScreenBitmap
+  TBitmap rippleBlendPicture;                           // the ripple dissolve's blend, 1024 x 1024 at first
   TBitmap choiceText{0, 0, TPixelFormat::pf1bit};
   TBitmap messageBack, messageBackMask{0, 0, TPixelFormat::pf1bit};
   TBitmap messageFront, messageFrontMask{0, 0, TPixelFormat::pf1bit};

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packtool/game_tree.h"
@@ -46,8 +47,14 @@ struct SampleGameOptions {
   // the scenario opens it to play once and, when it is open, runs the same
   // marker command, plays it and waits for its end. Not owned; null: none.
   const std::vector<uint8_t>* movie = nullptr;
+  // The scenario first calls the scenario script "Missing", which the game
+  // does not have: a script error that ends play.
+  bool callMissingScript = false;
   // The configured message log size (0: the game keeps no log).
   uint32_t messageLogSize = 0;
+  // Fields of "Config.bin" set after the sample's own, by the names of
+  // SetConfigField (texts as CP932 bytes).
+  std::vector<std::pair<std::string, std::string>> configFields = {};
 };
 
 GameTree SampleGame(const SampleGameOptions& options = {});
