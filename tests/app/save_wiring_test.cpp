@@ -149,19 +149,19 @@ TEST(EngineSaveData, SlotSummariesAndVariableNamesAreThereFromTheStart) {
     TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
     form.FormShow();
     ASSERT_FALSE(form.closed());
-    EXPECT_TRUE(form.SlotsReady());
+    EXPECT_TRUE(form.saveData()->SlotsReady());
     save::SlotTables& tables = form.saveData()->tables();
     if (fixture) {
       // Before any save command: the summaries of the file.
       for (int v = 0; v < 8; ++v) EXPECT_EQ(tables.value(2, v), v * 11 - 20) << v;
       EXPECT_EQ(tables.playTime(2), 7384u);
       EXPECT_EQ(tables.date(2), (save::SlotDate{2025, 6, 15, 21, 30, 59, 1}));
-      EXPECT_EQ(form.SlotText(2), "Chapter 3");
+      EXPECT_EQ(form.saveData()->SlotText(2), "Chapter 3");
       // An empty slot: zero values, time and date (read, so valid), no text.
       EXPECT_EQ(tables.value(0, 7), 0);
       EXPECT_EQ(tables.playTime(0), 0u);
       EXPECT_EQ(tables.date(0), (save::SlotDate{0, 0, 0, 0, 0, 0, 1}));
-      EXPECT_EQ(form.SlotText(0), "");
+      EXPECT_EQ(form.saveData()->SlotText(0), "");
     } else {
       // Every empty slot of the new file carries the game's names.
       const auto created = files::ReadWholeFile(dat).value();
