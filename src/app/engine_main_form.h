@@ -50,6 +50,7 @@
 #include "save/save_commands.h"
 #include "save/save_data.h"
 #include "save/user_data_stores.h"
+#include "commands/unbuilt_commands.h"
 
 #include <functional>
 
@@ -458,6 +459,9 @@ class TEngineMainForm : public ScriptSystemHost,
   void ReadPatchFile();
   // The save path (the settings' or the default) and the user-data stores.
   void InitSaveData(const EngineStart& start);
+  // The save slots and their summaries, once, after "GameInit" is loaded;
+  // false when the save data cannot be used (the game then closes).
+  bool SetUpSaveSlots();
   // The idle pass's overlay-layer motion: one step while it runs (the pass
   // then comes straight back), the stage recomposed and shown when a layer
   // moved, and the motion wait ended with the motion.
@@ -500,6 +504,7 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;
   std::unique_ptr<ZUKScript> script_;
+  std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
   std::unique_ptr<GameFonts> gameFonts_;
   FormSoundHost soundHost_{*this};
