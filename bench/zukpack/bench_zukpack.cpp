@@ -7,7 +7,6 @@
 // large), its time the child's wall time, `peak_rss_MiB` its peak memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,8 +20,6 @@
 
 #include "platform/files.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -32,19 +29,22 @@ struct Child {
   double seconds = 0, peakMiB = 0;
 };
 
+// fork and exec rather than posix_spawn: a child sharing the parent's
+// memory until its exec would report the parent's peak as its own.
 Child Run(std::vector<std::string> args) {
   Child c;
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const Clock::time_point start = Clock::now();
-  pid_t pid;
-  const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!spawned) return c;
+  const pid_t pid = fork();
+  if (pid < 0) return c;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
   int status = 0;
   rusage usage{};
   const bool waited = wait4(pid, &status, 0, &usage) == pid;
@@ -94,11 +94,14 @@ struct Inputs {
       FillPicture(b, static_cast<uint32_t>(i + 1));
       ok = WritePlain(tree + "/Top/graph/p" + std::to_string(i) + ".lag", b);
     }
-    if (ok) {
-      std::vector<uint8_t> big(size_t{500} << 20);
-      FillPicture(big, 7);
-      ok = WritePlain(one + "/Top/graph/big.lag", big);
+    // The 500 MiB file a MiB at a time.
+    FILE* f = ok ? std::fopen((one + "/Top/graph/big.lag").c_str(), "wb") : nullptr;
+    ok = f != nullptr;
+    for (int i = 0; ok && i < 500; ++i) {
+      FillPicture(b, static_cast<uint32_t>(1000 + i));
+      ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
     }
+    if (f) ok = std::fclose(f) == 0 && ok;
     std::vector<uint8_t> text;
     for (int i = 0; ok && i < 50000; ++i) {
       const std::string line = "line " + std::to_string(i) + " of a small file that packs\n";

@@ -456,16 +456,18 @@ bool ExtractArchive(const std::string& archivePath, const std::string& root, con
   std::string why;
   for (uint8_t kind = 0; kind < kPackKinds && ok; ++kind) {
     const PackDirTable& t = dir->tables[kind];
+    if (t.entries.empty()) continue;
+    // One folder for the whole kind.
+    const auto folder = MakeFolders(*top, LooseKindFolder(config, kind));
+    if (!folder) {
+      why = "cannot make the folder of kind " + std::to_string(kind);
+      ok = false;
+      break;
+    }
     for (size_t i = 0; i < t.entries.size() && ok; ++i) {
       const PackDirEntry& e = t.entries[i];
       if (!files::IsSafeComponent(e.name)) {
         why = "unsafe file name \"" + e.name + "\"";
-        ok = false;
-        break;
-      }
-      const auto folder = MakeFolders(*top, LooseKindFolder(config, kind));
-      if (!folder) {
-        why = "cannot make the folder of kind " + std::to_string(kind);
         ok = false;
         break;
       }
