@@ -214,12 +214,7 @@ void TEngineMainForm::InitSecondStage() {
   loop.SetTimerInterval(animTimer_, kAnimTimerMs);
   waitTimer_ = loop.CreateTimer([this] {
     platform_.loop->SetTimerEnabled(waitTimer_, false);
-    if (script_->waitState() == WaitTime) {
-      script_->setWaitState(0);
-    } else if (script_->waitState() == WaitClickOrTime) {
-      script_->SetScriptVariable(script_->timedWaitVariable(), 0);
-      script_->setWaitState(0);
-    }
+    EndTimedWait();
   });
   autoModeTimer_ = loop.CreateTimer([this] {
     // While the player hides the window (and the game wants it so), auto
@@ -430,32 +425,66 @@ void TEngineMainForm::HideWaitIcon() {
 }
 
 void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {
-  switch (script_->waitState()) {
+  if (voiceCheck && script_->waitState() == WaitAutoPage &&
+      (soundProbe_ ? soundProbe_(1) : sound_->GetSoundChannelState(1)) != 0) {
+    platform_.loop->SetTimerEnabled(autoModeTimer_, true);  // the voice still speaks
+    return;
+  }
+  script_->setWaitState(EndPageWaitState(script_->waitState()));
+}
+
+int32_t TEngineMainForm::EndPageWaitState(int32_t state) {
+  switch (state) {
     case WaitPageEnd:
       HideWaitIcon();
-      script_->setWaitState(WaitTyping);
-      break;
+      return WaitTyping;
     case WaitAutoPage:
-      if (voiceCheck && (soundProbe_ ? soundProbe_(1) : sound_->GetSoundChannelState(1)) != 0) {
-        platform_.loop->SetTimerEnabled(autoModeTimer_, true);  // the voice still speaks
-        return;
-      }
       HideWaitIcon();
-      script_->setWaitState(0);
-      break;
+      return 0;
     default:
-      break;
+      return state;
   }
 }
 
-int32_t TEngineMainForm::AutoModeWait(bool neverSkip) {
-  // Skip mode passes the page wait (unless the player has hidden the window
-  // while hiding holds skipping); a read-skip ends here.
-  const ScriptSwitches& sw = script_->switches();
-  if (sw.skipMode && !neverSkip && !((sw.hiddenBits & 1) && hiddenByPlayer)) {
-    script_->EndReadSkip();
+void TEngineMainForm::EndTimedWait() {
+  // A handler that runs meanwhile has the scenario's wait kept aside: the
+  // tick ends that one, so it does not wait on for ever after the return.
+  const bool aside = script_->HandlerRunning();
+  const int32_t state = aside ? script_->params().savedWaitState : script_->waitState();
+  if (state != WaitTime && state != WaitClickOrTime) return;
+  // The click wait's flag was set to 0 when the wait began and stays so.
+  if (aside) {
+    script_->params().savedWaitState = 0;
+  } else {
+    if (state == WaitClickOrTime) script_->SetScriptVariable(script_->waitVariables().timed, 0);
+    script_->setWaitState(0);
+  }
+}
+
+int32_t TEngineMainForm::WaitSeconds(uint16_t seconds) {
+  if (seconds == 0) return kScriptEndPass;
+  StartWaitTimer(uint32_t{seconds} * 1000u);
+  return WaitTime;
+}
+
+int32_t TEngineMainForm::WaitButtonClick(ZUKScript& script, uint16_t variable) {
+  LayoutObjectTables* layout = layoutTables();
+  if (!layout || layout->CountActiveButtons() == 0) {
+    script.SetScriptVariable(variable, -1);
     return 0;
   }
+  script.waitVariables().button = variable;
+  pressedLayoutButton = -1;
+  return WaitLayoutButton;
+}
+
+bool TEngineMainForm::waitTimerEnabled() const { return platform_.loop->IsTimerEnabled(waitTimer_); }
+
+int32_t TEngineMainForm::AutoModeWait(bool neverSkip) {
+  // Skip mode passes the page wait (unless the player has hidden the window
+  // while hiding holds skipping).
+  const ScriptSwitches& sw = script_->switches();
+  if (sw.skipMode && !neverSkip && !((sw.hiddenBits & 1) && hiddenByPlayer)) return 0;
   // Without an auto-mode time the page wait lasts until a click or key.
   const int32_t ms = sw.autoModeWait;
   if (ms != 0) StartAutoModeTimer(static_cast<uint32_t>(ms));

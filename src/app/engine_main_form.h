@@ -166,6 +166,14 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // Ends a page wait or an auto-mode page wait; with the voice check, an
   // auto page waits on while sound channel 1 still plays.
   void EndAutoModeWait(bool voiceCheck);
+  // The same for a given wait state, without the voice check: a page wait
+  // goes on typing, an auto-mode page wait ends (the click-wait icon is
+  // hidden either way); the state that follows, any other state unchanged.
+  int32_t EndPageWaitState(int32_t state);
+  // The wait timer's tick: ends the timed waits (the scenario's, kept aside,
+  // when a handler runs meanwhile).
+  void EndTimedWait();
+  bool waitTimerEnabled() const;
   // Hides the click-wait icon; presents its place when it was shown.
   void HideWaitIcon();
   // The message icons: the click-wait icon (part 0) at its first cell with
@@ -351,8 +359,6 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   bool typingEntry = false;
   bool varListWatch = false;
   std::string lastChoiceText;
-  // The variable a button wait writes the clicked button's id into.
-  uint16_t buttonWaitVariable = 0;
   int32_t leftClickCount = 0, rightClickCount = 0, wheelNotchCount = 0;
   // Indexes into the message parts and the object layer's buttons.
   int pressedPart = -1, pressedLayoutButton = -1;
@@ -380,6 +386,10 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   bool EngineRunning() override { return engineRunning_; }
   bool PrepareFirstScenario() override;
   void StartWaitTimer(uint32_t milliseconds) override;
+  // Opcode 130's waits for some seconds (mouse and keys ignored meanwhile)
+  // and for a click on a shown, enabled layout button.
+  int32_t WaitSeconds(uint16_t seconds) override;
+  int32_t WaitButtonClick(ZUKScript& script, uint16_t variable) override;
   std::string GameTitle() override { return std::string(ConfigText(config_.gameTitle)); }
   std::string GameShortName() override { return std::string(ConfigText(config_.shortName)); }
   int32_t SlotCount() override { return config_.saveSlotCount; }

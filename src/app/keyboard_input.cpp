@@ -202,7 +202,7 @@ void TEngineMainForm::MoveChoiceHighlight(int step) {
 void TEngineMainForm::PickChoice(int index) {
   if (index < 0 || index >= static_cast<int>(choice.entries.size())) return;
   // The entry's id, which the script gave it, is the answer.
-  script_->SetScriptVariable(choice.resultVariable, choice.entries[static_cast<size_t>(index)].id);
+  script_->SetScriptVariable(script_->waitVariables().choice, choice.entries[static_cast<size_t>(index)].id);
   lastChoiceText = choice.entries[static_cast<size_t>(index)].text;
   if (script_->switches().logPickedChoices) inputHost_->LogSelection(lastChoiceText, 0);
   inputHost_->CloseChoiceWindow();

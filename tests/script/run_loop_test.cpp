@@ -307,7 +307,7 @@ TEST_F(ScriptTest, TimedWaitAndSkipKey) {
   script->RunScript();
   EXPECT_EQ(script->waitState(), WaitClickOrTime);
   EXPECT_EQ(G(0), 0);
-  EXPECT_EQ(script->timedWaitVariable(), Global(0));
+  EXPECT_EQ(script->waitVariables().timed, Global(0));
   EXPECT_TRUE(host.HasEvent("WaitTimer 300"));
   script->setWaitState(0);
   script->RunScript();
