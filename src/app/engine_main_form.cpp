@@ -46,6 +46,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   soundCommands_->Install();
   userFiles_ = std::make_unique<UserFileCommands>(*script_);
   userFiles_->Install();
+  keyCursor_ = std::make_unique<FormKeyCursor>(*this, *script_);
   materialReport_.SetHost(this);
 
   // The form's non-zero defaults behind the system variables.

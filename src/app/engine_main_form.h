@@ -22,6 +22,7 @@
 #include "app/display_switch.h"
 #include "app/form_backlog.h"
 #include "app/form_choice_window.h"
+#include "app/form_key_cursor.h"
 #include "app/form_layout.h"
 #include "app/form_typing.h"
 #include "app/form_message_window.h"
@@ -240,6 +241,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The key, cursor-travel and byte-packing commands.
+  FormKeyCursor& keyCursor() { return *keyCursor_; }
   // The typing game and its commands; null until the second stage.
   FormTyping* typing() { return typing_.get(); }
   // The backlog and the message-log commands; null until the second stage.
@@ -481,6 +484,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::unique_ptr<ZukFileScriptData> scriptData_;
   std::unique_ptr<ZUKScript> script_;
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
+  std::unique_ptr<FormKeyCursor> keyCursor_;     // opcodes 77, 135, 140
   std::unique_ptr<GameFonts> gameFonts_;
   FormSoundHost soundHost_{*this};
   std::unique_ptr<SoundChannels> sound_;

@@ -3,7 +3,8 @@
 // yields; the form's state before the first pass (skip mode, the skip key,
 // the player's hide, read-skip, layout buttons) decides whether the wait
 // holds, which timer it arms and what it writes. The timed wait ends by its
-// tick alone, the button wait by a click on a button.
+// tick alone, the button wait by a click on a button. The script's key press
+// and its pointer samples go through the same form.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +25,7 @@ using namespace scriptasm;
 
 constexpr uint16_t kAfter = 90;   // set by the command after the wait
 constexpr uint16_t kResult = 91;  // the button wait's variable
+constexpr uint16_t kHookMark = 95;  // set by routine handler 16
 
 class WaitRoad : public ::testing::Test {
  protected:
@@ -31,17 +33,29 @@ class WaitRoad : public ::testing::Test {
   // (the button wait gets the variable kResult), then the marker and a
   // loop of one-pass yields.
   void Start(uint8_t sub, uint16_t operand) {
+    StartWith([&](ScriptAssembler& a) {
+      a.Set(Global(kResult), 77);
+      a.Wait(sub, sub == 2 ? Global(kResult) : operand);
+    });
+  }
+  // The same with the scenario's commands before the marker from `body`,
+  // and routine handler 16 (the key hook's) setting global kHookMark.
+  void StartWith(const std::function<void(ScriptAssembler&)>& body) {
     form_.reset();
     process_ = {};
-    tools::GameTree tree = tools::SampleGame({.gameInit = false});
+    tools::GameTree tree = tools::SampleGame({.routineHandlers = false, .gameInit = false});
     ScriptAssembler a;
-    a.Set(Global(kResult), 77);
-    a.Wait(sub, sub == 2 ? Global(kResult) : operand);
+    body(a);
     a.Set(Global(kAfter), 1);
     const int loop = a.Here();
     a.Wait(5);
     a.Jump(loop);
     tree.files.push_back({kKindScript, "GameInit.bsd", a.Finish()});
+    ScriptAssembler handlers;
+    handlers.HandlerDeclaration(16);
+    handlers.Set(Global(kHookMark), 1);
+    handlers.LeaveOrEnd();
+    tree.files.push_back({kKindScript, "RoutineHandle.bsd", handlers.Finish()});
     const std::string root = dir_.path() + "/game" + std::to_string(n_++);
     std::string error;
     ASSERT_TRUE(tools::WriteLooseTree(tree, root, DefaultFormatKeys(), &error)) << error;
@@ -182,6 +196,42 @@ TEST_F(WaitRoad, ButtonWaitEndsOnAClickOfTheSecondButtonWithItsId) {
   RunFor(100);
   EXPECT_EQ(global(kResult), 21);
   EXPECT_EQ(global(kAfter), 1);
+}
+
+// A key the script presses is typed input for the form: it reaches the key
+// handlers after the pass, before the next command runs.
+TEST_F(WaitRoad, ScriptsKeyPressReachesTheKeyHandlersAfterThePass) {
+  StartWith([](ScriptAssembler& a) {
+    a.Begin(135, 12, 0).value16(10, Imm(0x20D), 6, 0);
+    a.Copy(Global(93), Global(kHookMark));  // what the hook had done by then
+  });
+  form().keyHook.key = VK_RETURN;
+  RunFor(100);
+  EXPECT_EQ(global(kHookMark), 1);
+  EXPECT_EQ(global(93), 1);
+  EXPECT_EQ(global(kAfter), 1);
+}
+
+// The pointer is sampled in stage coordinates wherever it is, also beside
+// and below the window.
+TEST_F(WaitRoad, CursorTravelIsMeasuredOutsideTheWindowToo) {
+  StartWith([](ScriptAssembler& a) {
+    a.Begin(77, 8, 0);
+    a.Wait(3);
+    a.Begin(77, 8, 0);
+    a.Begin(77, 8, 1).be16(6, Global(80));
+    a.Begin(77, 8, 2).be16(6, Global(81));
+    a.Begin(77, 8, 3).be16(6, Global(82));
+  });
+  fake_.input.SetCursor({-30, 700});
+  RunFor(50);
+  ASSERT_EQ(script().waitState(), WaitClick);
+  fake_.input.SetCursor({-33, 704});
+  script().setWaitState(0);
+  RunFor(50);
+  EXPECT_EQ(global(80), 500);
+  EXPECT_EQ(global(81), 300);
+  EXPECT_EQ(global(82), 400);
 }
 
 }  // namespace
