@@ -1,17 +1,42 @@
 // Loads a fuzzed compiled script as every script kind and runs it for a
 // bounded number of commands against a host that does nothing, resuming
 // every wait, so that loaders, the declaration scan and the executor all see
-// the bytes.
+// the bytes; the command groups that need no stage (keys, cursor travel,
+// byte packing) are installed with hosts that answer from the bytes.
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "commands/key_cursor_commands.h"
 #include "script/zuk_script.h"
 
 namespace {
 
 class QuietHost : public zuk::ScriptHost {};
+
+// The pointer walks through the input's bytes; page waits end as the form
+// ends them.
+class QuietKeyCursor : public zuk::KeyCursorHost {
+ public:
+  QuietKeyCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  void PressKey(uint8_t) override {}
+  zuk::CursorSample CursorPosition() override {
+    if (size_ == 0) return {};
+    const int32_t x = static_cast<int8_t>(data_[at_++ % size_]) * 1000;
+    const int32_t y = static_cast<int8_t>(data_[at_++ % size_]) * 100000;
+    return {x, y};
+  }
+  int32_t EndPageWait(int32_t state) override {
+    if (state == zuk::WaitPageEnd) return zuk::WaitTyping;
+    return state == zuk::WaitAutoPage ? 0 : state;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -22,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
   zuk::ZUKScript script(host, files);
+  QuietKeyCursor keyCursor(data, size);
+  zuk::KeyCursorCommands keyCommands(script, keyCursor);
+  keyCommands.Install();
   script.random().Seed(1);
   script.LoadMenuScript(0);
   script.LoadBodyScript();

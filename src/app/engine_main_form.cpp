@@ -505,9 +505,32 @@ void TEngineMainForm::StartWaitTimer(uint32_t milliseconds) {
 }
 
 void TEngineMainForm::EnterRoutineScene() {
+  if (LayoutObjectTables* layout = layoutTables()) layout->Mark();
   platform_.loop->SetTimerInterval(menuDisableTimer_, kMenuDisableMs);
   platform_.loop->SetTimerEnabled(menuDisableTimer_, true);
   SetSystemButtonsEnabled(false);
+}
+
+void TEngineMainForm::RestoreRoutineScene() {
+  RollBackRoutineLayer();
+  SetMenusEnabled(true);
+  SetSystemButtonsEnabled(true);
+}
+
+void TEngineMainForm::LeaveRoutineScene() { RestoreRoutineScene(); }
+
+void TEngineMainForm::RollBackRoutineLayer() {
+  LayoutObjectTables* layout = layoutTables();
+  if (!layout) return;
+  auto count = [layout] {
+    return layout->captions().size() + layout->buttons().size() + layout->parts().size() + layout->fills().size() +
+           (layout->hasBackground() ? 1 : 0);
+  };
+  const size_t before = count();
+  layout->RollBack();
+  // The handler's objects leave the screen with it.
+  if (count() != before && layout->objectLayerVisible && stage_)
+    stage_->stage().PresentStage(false, surfaces_.baseStage.BoundsRect());
 }
 
 bool TEngineMainForm::FormCloseQuery() {
@@ -862,6 +885,14 @@ bool FormInputHost::EverythingOrMusicMuted() {
 bool FormInputHost::SystemSoundMuted() { return form_.sound().settings().systemMute != 0; }
 
 void FormInputHost::PlayClickSound(int buffer) { form_.sound().PlayButtonSound(buffer); }
+
+void FormInputHost::PlayChoiceClickSound() {
+  if (FormChoiceWindow* choices = form_.choiceWindow()) form_.sound().PlayButtonSound(choices->window().chip.clickSound);
+}
+
+void FormInputHost::DiscardMemorySaveOnInput() {
+  if (save::SaveData* save = form_.saveData()) save->DiscardMemorySaveOnInput();
+}
 
 void FormInputHost::LogSelection(std::string_view text, int kind) {
   if (FormBacklog* b = form_.backlog())

@@ -73,7 +73,11 @@ class FormInputHost final : public InputHost {
   bool EverythingOrMusicMuted() override;
   bool SystemSoundMuted() override;
   void PlayClickSound(int buffer) override;
+  // The click sound of the picture-chip choices (the chip's button sound).
+  void PlayChoiceClickSound() override;
   uint8_t ProcessTypingKey(uint8_t ch) override;
+  // The script may have the in-memory save dropped by the player's input.
+  void DiscardMemorySaveOnInput() override;
   void LogSelection(std::string_view text, int kind) override;
 
  private:
@@ -336,16 +340,11 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void MDispOnFScrPBMouseMove();
   int32_t ReadHostVariable(uint16_t code) override;
   int32_t SystemVariableWritten(uint16_t code, int32_t stored) override;
-  // A handler ended (returned, or a scenario was loaded over it): the menus
-  // the menu-disable timer greyed come back.
-  void RestoreRoutineScene() override {
-    SetMenusEnabled(true);
-    SetSystemButtonsEnabled(true);
-  }
-  void LeaveRoutineScene() override {
-    SetMenusEnabled(true);
-    SetSystemButtonsEnabled(true);
-  }
+  // A handler ended (returned, or a scenario was loaded over it): the
+  // objects it made go (the layer mark is rolled back, the scene's buttons
+  // react again), and the menus and system buttons come back.
+  void RestoreRoutineScene() override;
+  void LeaveRoutineScene() override;
   // The layout button under a left press (-1 none): the mouse command's
   // button wait lasts only while one is held.
   int32_t HeldLayoutButton() override { return pressedLayoutButton; }
@@ -396,6 +395,8 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::string GameTitle() override { return std::string(ConfigText(config_.gameTitle)); }
   std::string GameShortName() override { return std::string(ConfigText(config_.shortName)); }
   int32_t SlotCount() override { return config_.saveSlotCount; }
+  // A handler starts: the object layer is marked, the system buttons go
+  // off and the menus grey if it runs on for long.
   void EnterRoutineScene() override;
   // The message command's calls into the message window.
   bool NamePlateInUse() override;
@@ -467,6 +468,9 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The object layer's tables; null before the stage exists.
   LayoutObjectTables* layoutTables() { return stage_ ? &stage_->layout() : nullptr; }
   bool InputAllowed() const;
+  // Rolls the object layer back to the mark; presents the stage when
+  // objects went.
+  void RollBackRoutineLayer();
   // The player's hide of the message window with the right button, and the
   // way back; each presents the stage when it changed something.
   void HideWindowByPlayer();

@@ -136,7 +136,7 @@ uint16_t TEngineMainForm::MapFunctionKey(uint16_t key) {
 }
 
 void TEngineMainForm::FormKeyPress(uint8_t& key) {
-  if (saveData_) saveData_->DiscardMemorySaveOnInput();
+  inputHost_->DiscardMemorySaveOnInput();
   const int32_t state = script_->waitState();
   if (state == WaitTime) return;
   if (typingEntry) {

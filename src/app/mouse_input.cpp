@@ -303,7 +303,7 @@ void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y
 }
 
 void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) {
-  if (saveData_) saveData_->DiscardMemorySaveOnInput();
+  inputHost_->DiscardMemorySaveOnInput();
   LayoutObjectTables* layout = layoutTables();
   int rightButton = -1;  // the layout button a right click presses
   if (button == MouseButton::Right) {

@@ -4,7 +4,9 @@
 // the player's hide, read-skip, layout buttons) decides whether the wait
 // holds, which timer it arms and what it writes. The timed wait ends by its
 // tick alone, the button wait by a click on a button. The script's key press
-// and its pointer samples go through the same form.
+// and its pointer samples go through the same form, and so do the form's own
+// answers to the input handlers: the chip choices' click sound and the
+// in-memory save dropped on input.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,7 +42,8 @@ class WaitRoad : public ::testing::Test {
   }
   // The same with the scenario's commands before the marker from `body`,
   // and routine handler 16 (the key hook's) setting global kHookMark.
-  void StartWith(const std::function<void(ScriptAssembler&)>& body) {
+  void StartWith(const std::function<void(ScriptAssembler&)>& body,
+                 const std::vector<tools::GameFile>& files = {}) {
     form_.reset();
     process_ = {};
     tools::GameTree tree = tools::SampleGame({.routineHandlers = false, .gameInit = false});
@@ -51,6 +54,7 @@ class WaitRoad : public ::testing::Test {
     a.Wait(5);
     a.Jump(loop);
     tree.files.push_back({kKindScript, "GameInit.bsd", a.Finish()});
+    tree.files.insert(tree.files.end(), files.begin(), files.end());
     ScriptAssembler handlers;
     handlers.HandlerDeclaration(16);
     handlers.Set(Global(kHookMark), 1);
@@ -232,6 +236,71 @@ TEST_F(WaitRoad, CursorTravelIsMeasuredOutsideTheWindowToo) {
   EXPECT_EQ(global(80), 500);
   EXPECT_EQ(global(81), 300);
   EXPECT_EQ(global(82), 400);
+}
+
+// A short silent sound: 16-bit mono PCM at 22050 Hz.
+std::vector<uint8_t> SilentWav() {
+  std::vector<uint8_t> v;
+  auto text = [&v](const char* t) { v.insert(v.end(), t, t + 4); };
+  auto le = [&v](uint32_t x, int n) {
+    for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+  };
+  constexpr uint32_t kBytes = 4410 * 2;
+  text("RIFF");
+  le(36 + kBytes, 4);
+  text("WAVE");
+  text("fmt ");
+  le(16, 4);
+  le(1, 2);
+  le(1, 2);
+  le(22050, 4);
+  le(44100, 4);
+  le(2, 2);
+  le(16, 2);
+  text("data");
+  le(kBytes, 4);
+  v.resize(v.size() + kBytes, 0);
+  return v;
+}
+
+// A press on a picture chip plays the chip's button sound (effect buffer
+// sound + 3) unless system sounds are muted.
+TEST_F(WaitRoad, ChipChoicePressPlaysTheChipsClickSound) {
+  StartWith([](ScriptAssembler& a) { a.ButtonSound(2, "click", 3); }, {{3, "click.wav", SilentWav()}});
+  RunFor(50);
+  ASSERT_EQ(global(kAfter), 1);
+  ASSERT_TRUE(form().sound().effect(5).HasBuffer());
+  form().choiceWindow()->window().chip.clickSound = 2;
+  script().switches().chipChoiceMode = 1;
+  form().choice.entries = {{"a", true, zuk::Rect(100, 200, 300, 218), 40}};
+  form().choice.window = zuk::Rect(100, 200, 300, 260);
+  form().choice.itemPitch = 20;
+  script().setWaitState(WaitChoice);
+  form().FormMouseDown(MouseButton::Left, {}, 120, 150);  // beside the chips
+  EXPECT_FALSE(form().sound().effect(5).IsSoundBufferPlaying());
+  form().FormMouseDown(MouseButton::Left, {}, 120, 205);
+  EXPECT_TRUE(form().sound().effect(5).IsSoundBufferPlaying());
+  form().sound().effect(5).Stop();
+  form().sound().settings().systemMute = 1;
+  form().FormMouseDown(MouseButton::Left, {}, 120, 205);
+  EXPECT_FALSE(form().sound().effect(5).IsSoundBufferPlaying());
+}
+
+// With the script's switch on, every click and key press drops the
+// in-memory save; with it off the save stays.
+TEST_F(WaitRoad, InputDropsTheInMemorySaveWhenTheScriptSaysSo) {
+  Start(3, 0);
+  RunFor(50);
+  for (const bool on : {false, true}) {
+    script().switches().discardMemorySaveOnInput = on;
+    script().params().memorySaveHeld = 1;
+    form().FormMouseUp(MouseButton::Left, {}, 5, 5);
+    EXPECT_EQ(script().params().memorySaveHeld, on ? 0 : 1) << "click, switch " << on;
+    script().params().memorySaveHeld = 1;
+    uint8_t ch = 'a';
+    form().FormKeyPress(ch);
+    EXPECT_EQ(script().params().memorySaveHeld, on ? 0 : 1) << "key, switch " << on;
+  }
 }
 
 }  // namespace
