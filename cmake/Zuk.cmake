@@ -51,6 +51,18 @@ function(zuk_program name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# Every test runs through this launcher: HOME and the XDG folders lie in a
+# private temporary folder of its own (tests/support/private_home.sh). Script
+# tests put it before their command; GoogleTest programs get it as their
+# emulator, which CTest and the test discovery put before the program.
+set(ZUK_TEST_LAUNCHER bash ${PROJECT_SOURCE_DIR}/tests/support/private_home.sh)
+
+# zuk_script_test(NAME SCRIPT ARGS...): a bash script run as a test with a
+# private HOME.
+function(zuk_script_test name script)
+  add_test(NAME ${name} COMMAND ${ZUK_TEST_LAUNCHER} bash ${script} ${ARGN})
+endfunction()
+
 # zuk_test(NAME SOURCES ... DEPS ...): one GoogleTest program, registered with CTest.
 function(zuk_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -59,6 +71,7 @@ function(zuk_test name)
   target_compile_options(${name} PRIVATE ${ZUK_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZUK_TEST_LAUNCHER}")
   include(GoogleTest)
   # Two properties with one value each: the discovered tests' property list
   # splits a two-entry ENVIRONMENT into a value and a bogus property name.

@@ -12,6 +12,27 @@ export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
+# The tests never touch the user's own files: a listing of the places the
+# engine and its tools write to in HOME (settings, documents, data, locks),
+# with sizes and times, is taken now and compared at the end.
+home_listing() {
+  local d
+  for d in "$HOME" "$HOME/.config" "$HOME/.local/share" "$HOME/Documents" "$HOME/.config/zukengine"; do
+    [ -d "$d" ] || continue
+    find "$d" -mindepth 1 -maxdepth 1 ! -name '.*' -printf '%p %s %T@\n' 2>/dev/null
+  done | sort
+  find "$HOME/.config/zukengine" "$HOME/Documents" -printf '%p %s %T@\n' 2>/dev/null | sort
+}
+home_before=$(mktemp)
+trap 'rm -f "$home_before"' EXIT
+home_listing > "$home_before"
+check_home() {
+  if ! diff -u "$home_before" <(home_listing); then
+    echo "the tests changed files in HOME ($HOME)"
+    exit 1
+  fi
+}
+
 step "optimised build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs"
@@ -21,7 +42,7 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 600
 step "benchmarks (smoke run)"
 for b in build/release/bench/bench_*; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.01 >/dev/null
+  bash tests/support/private_home.sh "$b" --benchmark_min_time=0.01 >/dev/null
   echo "ok: $(basename "$b")"
 done
 
@@ -50,5 +71,9 @@ for f in build/fuzz/fuzz/fuzz_*; do
     || { tail -n 40 build/fuzz/work/"$name".log; echo "fuzz target $name failed"; exit 1; }
   echo "ok: $name ($(ls "$corpus" | wc -l) seeds)"
 done
+
+step "HOME unchanged"
+check_home
+echo "ok: nothing in $HOME changed"
 
 step "all tests passed"

@@ -29,4 +29,30 @@ bool FindCmdLineSwitch(const std::vector<std::string>& params, std::string_view 
 // its folder; "M" only when "MF" is absent.
 CommandLine ParseCommandLine(const std::vector<std::string>& params);
 
+// What the program does with its parameters before it starts a game.
+struct CommandLineCheck {
+  bool help = false;   // "--help" or "-h": print kCommandLineUsage, exit 0
+  std::string error;   // a parameter the engine does not know (UTF-8 text
+                       // naming it); empty when the line is good
+};
+// Looks at every parameter: the switches above, "/d" with its folder, and
+// the help switches. Anything else (a switch the engine does not have, such
+// as "-J" or "/X", a folder without "/d", "/d" without a folder) is named.
+CommandLineCheck CheckCommandLine(const std::vector<std::string>& params);
+
+// The usage text that "--help" prints.
+extern const char kCommandLineUsage[];
+
+// `folder` made absolute against `currentFolder` (the folder the program was
+// started in); an absolute or empty folder stays as it is. The engine makes
+// the data folder its current folder, so a relative folder must be resolved
+// once, before that.
+std::string ResolveFolder(const std::string& folder, const std::string& currentFolder);
+
+// Why `folder` holds no game the engine could start: it does not exist, is
+// not a folder, or has neither the archive "ZUKDatas.pck" nor a "Top"
+// folder with "Config.bin". Empty when it looks like a game folder. The text
+// is UTF-8 for stderr and names the folder and what was looked for.
+std::string GameFolderProblem(const std::string& folder);
+
 }  // namespace zuk

@@ -237,8 +237,11 @@ void TEngineMainForm::InitSecondStage() {
   loop.SetIdleHandler([this](bool& done) { FirstIdle(done); });
 
   // Without a sound device the game stays playable, silent.
-  if (!sound_->OpenDevice(platform_.mixer) && Journal().isOpen())
-    Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
+  if (!sound_->OpenDevice(platform_.mixer)) {
+    if (Journal().isOpen()) Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
+    // Said once: the device's own libraries were kept quiet while it was probed.
+    if (platform_.mixer) std::fputs("zukengine: no sound device; the game runs silent\n", stderr);
+  }
   const bool mmx = HasMmx();
   SetMmxAvailable(mmx);
   if ((config_.flags & 4) && !mmx) {
@@ -269,6 +272,7 @@ void TEngineMainForm::FormShow() {
 void TEngineMainForm::InitThirdStage() {
   auto fail = [this](const char* line) {
     if (Journal().isOpen()) Journal().WriteJournalLine(line);
+    process_.playFailed = true;
     tag_ = 1;
     CloseForm();
   };
@@ -397,6 +401,43 @@ void TEngineMainForm::EngineIdle(bool& done) {
       break;
   }
   sound_->ServiceSoundFades();
+  const LayerMotionPass layers = StepOverlayLayers(done);
+  if (layers.changed) ShowMovedLayers();
+  if (layers.ended) EndLayerMotionWait();
+}
+
+TEngineMainForm::LayerMotionPass TEngineMainForm::StepOverlayLayers(bool& done) {
+  LayerMotionPass pass;
+  if (!stage_ || !script_->layerMotion().run) return pass;
+  pass.ended = stage_->overlayLayers().StepMotion(platform_.clock->Now(), &pass.changed);
+  done = false;
+  return pass;
+}
+
+void TEngineMainForm::ShowMovedLayers() {
+  stage_->objectLayer().ApplyObjectLayerAutoShow();
+  Stage& stage = stage_->stage();
+  stage.UpdateScreen(0, 0, 0, TColor{}, false);
+  stage.PresentStageWait(false, stage.displayRect(), 0);
+}
+
+void TEngineMainForm::EndLayerMotionWait() {
+  if (script_->waitState() == WaitLayerMotion) script_->setWaitState(0);
+  Stage& stage = stage_->stage();
+  stage.UpdateScreen(0, 0, 0, TColor{}, false);
+  stage.PresentStage(false, stage.displayRect());
+}
+
+LayerGeometry TEngineMainForm::OverlayLayer(int layer) {
+  return stage_ ? stage_->overlayLayers().Geometry(layer) : LayerGeometry{};
+}
+
+void TEngineMainForm::MoveOverlayLayer(int layer, int32_t left, int32_t top) {
+  if (stage_) stage_->overlayLayers().Place(layer, left, top);
+}
+
+void TEngineMainForm::FinishLayerMotion() {
+  if (stage_) stage_->overlayLayers().FinishMotion(platform_.clock->Now());
 }
 
 void TEngineMainForm::TickFrameAnimation() {
@@ -543,6 +584,9 @@ bool TEngineMainForm::FormCloseQuery() {
 }
 
 void TEngineMainForm::EndPlay() {
+  // The run loop ends play after an error with the error still the wait
+  // state; the process then reports the failure.
+  if (script_->waitState() == kScriptError) process_.playFailed = true;
   script_->setWaitState(2);
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
   if (stage_) stage_->layout().DeleteLayoutObjects(kLayoutAll, 0, false);

@@ -110,6 +110,10 @@ struct EngineStart {
 // The process-wide start-up state.
 struct EngineProcessState {
   bool initFailed = false;
+  // Play ended through an error (a script fault, a damaged file, a script
+  // the third stage could not load), not through its normal end: the
+  // process ends with a failure status.
+  bool playFailed = false;
   bool instanceLockHeld = false;
   bool thirdStageDone = false;
 };
@@ -256,6 +260,11 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void CloseChoiceWindow() override;
   // Picture-chip choices can be switched on: the chip layout is valid.
   bool ChipStateHasGlyphs() override;
+  // The picture layers as the layer-motion commands and system variables
+  // see them (layer 0 the background, 1 and 2 the character layers).
+  LayerGeometry OverlayLayer(int layer) override;
+  void MoveOverlayLayer(int layer, int32_t left, int32_t top) override;
+  void FinishLayerMotion() override;
   // The name plate and the Infoplate drawn with the window (null: none).
   void SetMessageDecorations(text::MessageDecorations* decorations);
   MaterialReport& materialReport() { return materialReport_; }
@@ -455,6 +464,16 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void ReadPatchFile();
   // The save path (the settings' or the default) and the user-data stores.
   void InitSaveData(const EngineStart& start);
+  // The idle pass's overlay-layer motion: one step while it runs (the pass
+  // then comes straight back), the stage recomposed and shown when a layer
+  // moved, and the motion wait ended with the motion.
+  struct LayerMotionPass {
+    bool changed = false;
+    bool ended = false;
+  };
+  LayerMotionPass StepOverlayLayers(bool& done);
+  void ShowMovedLayers();
+  void EndLayerMotionWait();
   uint64_t ElapsedMsSinceStart();
 
   // Input: the hosts, the menu bar pushed to the platform.

@@ -68,6 +68,7 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   stage_->ResetWorkBuffers(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   stage_->SetOverlays(&objectLayer_);
   stage_->SetFrameWorkMask(&s.overlayMask);
+  stage_->SetRippleBlendPicture(&s.rippleBlendPicture);
   stage_->SetWipeFigures(&script.wipeFigures());
   stage_->AllocEffectCells(display.Width, display.Height);
   targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_, layout_);
@@ -78,6 +79,11 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
                                                 s.stripBMask);
   commands_->SetEffects(&objectLayer_);
   commands_->Install();
+  objectLayer_.composePicture = [this]() -> const TBitmap* {
+    return commands_->composePictureLoaded ? &opeGraph_ : nullptr;
+  };
+  overlayLayers_ = std::make_unique<OverlayLayers>(script, *stage_, commands_->records());
+  overlayLayers_->Install();
   // Steps are timed by the engine, not by the display's refresh.
   if (platform.window) platform.window->SetVsync(false);
 }

@@ -12,6 +12,7 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "commands/layout_tables.h"
+#include "commands/overlay_layers.h"
 #include "commands/picture_commands.h"
 #include "platform/platform.h"
 #include "stage/stage.h"
@@ -119,6 +120,9 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
     if (drawObjectLayer) drawObjectLayer(target, rect);
   }
   std::function<void(TBitmap&, const TRect&)> drawObjectLayer;
+  // The loaded compose picture, as the picture commands keep it.
+  const TBitmap* ComposePicture() override { return composePicture ? composePicture() : nullptr; }
+  std::function<const TBitmap*()> composePicture;
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }
@@ -158,6 +162,8 @@ class FormStage {
   LayoutObjectTables& layout() { return layout_; }
   FormImageTargets& targets() { return *targets_; }
   FormObjectLayer& objectLayer() { return objectLayer_; }
+  // The three picture layers' places, motion and ripple animation.
+  OverlayLayers& overlayLayers() { return *overlayLayers_; }
 
  private:
   FormStageServices services_;
@@ -169,6 +175,7 @@ class FormStage {
   std::unique_ptr<ImageLoader> loader_;
   std::unique_ptr<FormPictureSource> source_;
   std::unique_ptr<PictureCommands> commands_;
+  std::unique_ptr<OverlayLayers> overlayLayers_;
 };
 
 }  // namespace zuk

@@ -77,6 +77,7 @@ void CreateWorkSurfaces(WorkSurfaces& s, Extent stage, Extent display, ZUKFile& 
   s.newStage = TBitmap(display.Width, display.Height, TPixelFormat::pf32bit);
   s.oldScreen = TBitmap(display.Width, display.Height, TPixelFormat::pf32bit);
   s.baseStage = TBitmap(display.Width, display.Height, TPixelFormat::pf32bit);
+  s.rippleBlendPicture = TBitmap(1024, 1024, TPixelFormat::pf32bit);
   s.layer1 = TBitmap(display.Width, display.Height, TPixelFormat::pf32bit);  // new bitmaps are black
   s.layer2 = TBitmap(64, 64, TPixelFormat::pf32bit);
   s.layer1Alpha = TBitmap(display.Width, display.Height, TPixelFormat::pf8bit);

@@ -40,6 +40,7 @@ struct WorkSurfaces {
   TBitmap transitionMask{0, 0, TPixelFormat::pf8bit};
   TBitmap glyphScratch{0, 0, TPixelFormat::pf1bit};
   TBitmap newStage, oldScreen;                          // NewStageBitmap, OldScreenBitmap
+  TBitmap rippleBlendPicture;                           // the ripple dissolve's blend, 1024 x 1024 at first
   TBitmap choiceText{0, 0, TPixelFormat::pf1bit};
   TBitmap messageBack, messageBackMask{0, 0, TPixelFormat::pf1bit};
   TBitmap messageFront, messageFrontMask{0, 0, TPixelFormat::pf1bit};

@@ -1,8 +1,10 @@
 #include "commands/picture_commands.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/byte_order.h"
+#include "platform/dialogs.h"
 #include "script/command_layout.h"
 
 namespace zuk {
@@ -65,6 +67,9 @@ std::string PictureCommands::InlineName(const uint8_t* cmd) {
 
 int32_t PictureCommands::LoadFailure(std::string_view name, const char* message) {
   if (source_.ReportMissing(name)) return kScriptGoOn;
+  // The box says only that a picture failed; the line names it for whoever
+  // started the game from a terminal.
+  std::fprintf(stderr, "zukengine: cannot read the picture \"%s\"\n", platform::Cp932ToUtf8Lossy(name).c_str());
   script_.ShowScriptError(message);
   return kScriptError;
 }

@@ -163,13 +163,40 @@ int64_t Wrap(int64_t v, int64_t n) {
   return v < 0 ? v + n : v;
 }
 
+// The same without a division for the shifts of at most one size, the
+// usual case.
+inline int64_t WrapNear(int64_t v, int64_t n) {
+  if (v >= n) {
+    v -= n;
+    return v < n ? v : Wrap(v, n);
+  }
+  if (v < 0) {
+    v += n;
+    return v >= 0 ? v : Wrap(v, n);
+  }
+  return v;
+}
+
 }  // namespace
 
 bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
                  const TRect& sourceRect, const RippleTerms& t) {
   if (dest.bitsPerPixel != 32 || source.bitsPerPixel != 32) return false;
   if (!SurfaceUsable(dest) || !SurfaceUsable(source)) return true;
-  const int W = source.width, H = source.height;
+  // The ripple wraps inside the source rectangle as far as both surfaces
+  // hold it (on every side), and writes only inside the destination
+  // rectangle.
+  const int64_t cutX = std::max<int64_t>({0, -int64_t{sourceRect.Left}, -int64_t{destRect.Left}});
+  const int64_t cutY = std::max<int64_t>({0, -int64_t{sourceRect.Top}, -int64_t{destRect.Top}});
+  const int64_t W = std::min<int64_t>({int64_t{sourceRect.Right} - sourceRect.Left,
+                                       int64_t{source.width} - sourceRect.Left, int64_t{dest.width} - destRect.Left,
+                                       int64_t{destRect.Right} - destRect.Left}) - cutX;
+  const int64_t H = std::min<int64_t>({int64_t{sourceRect.Bottom} - sourceRect.Top,
+                                       int64_t{source.height} - sourceRect.Top, int64_t{dest.height} - destRect.Top,
+                                       int64_t{destRect.Bottom} - destRect.Top}) - cutY;
+  if (W <= 0 || H <= 0) return true;
+  const int64_t sl = sourceRect.Left + cutX, st = sourceRect.Top + cutY;
+  const int64_t dl = destRect.Left + cutX, dt = destRect.Top + cutY;
   const int direction = RippleDirection();
   std::vector<int64_t> tables;
   try {
@@ -182,28 +209,28 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
   int64_t* colX = rowY + H;
   int64_t* colY = colX + W;
   const double pi = std::numbers::pi;
-  for (int i = 0; i < H; ++i) {
-    const double tr = (direction & 2) ? pi * (H - i) / H : pi * i / H;
+  const double dh = static_cast<double>(H), dw = static_cast<double>(W);
+  for (int64_t i = 0; i < H; ++i) {
+    const double tr = (direction & 2) ? pi * static_cast<double>(H - i) / dh : pi * static_cast<double>(i) / dh;
     rowX[i] = Fixed16(t.a * std::cos(t.c * (t.e + tr)));
     rowY[i] = Fixed16(t.f * std::cos(t.h * (t.m + tr)));
   }
-  for (int j = 0; j < W; ++j) {
-    const double tc = (direction & 1) ? pi * (W - j) / W : pi * j / W;
+  for (int64_t j = 0; j < W; ++j) {
+    const double tc = (direction & 1) ? pi * static_cast<double>(W - j) / dw : pi * static_cast<double>(j) / dw;
     colX[j] = Fixed16(t.g * std::cos(t.l * (t.m + tc)));
     colY[j] = Fixed16(t.b * std::cos(t.d * (t.e + tc)));
   }
-  // Only the destination pixels that lie on the destination surface.
-  const int64_t i0 = std::max<int64_t>(0, int64_t{dest.firstRow} - destRect.Top);
-  const int64_t i1 = std::min<int64_t>(H, int64_t{dest.lastRow} - destRect.Top);
-  const int64_t j0 = std::max<int64_t>(0, -int64_t{destRect.Left});
-  const int64_t j1 = std::min<int64_t>(W, int64_t{dest.width} - destRect.Left);
+  // Only the rows that hold pixels in both surfaces.
+  const int64_t i0 = std::max<int64_t>(0, int64_t{dest.firstRow} - dt);
+  const int64_t i1 = std::min<int64_t>(H, int64_t{dest.lastRow} - dt);
+  const int64_t sy0 = int64_t{source.firstRow} - st, sy1 = int64_t{source.lastRow} - st;
   for (int64_t i = i0; i < i1; ++i) {
-    uint8_t* d = dest.rows[destRect.Top + i];
-    for (int64_t j = j0; j < j1; ++j) {
-      const int64_t sx = Wrap(j + ((rowX[i] + colX[j]) >> 16), W) + sourceRect.Left;
-      const int64_t sy = Wrap(i + ((colY[j] + rowY[i]) >> 16), H) + sourceRect.Top;
-      if (sx < 0 || sx >= source.width || sy < source.firstRow || sy >= source.lastRow) continue;
-      std::memcpy(d + (destRect.Left + j) * 4, source.rows[sy] + sx * 4, 4);
+    uint8_t* d = dest.rows[dt + i] + dl * 4;
+    for (int64_t j = 0; j < W; ++j) {
+      const int64_t sx = WrapNear(j + ((rowX[i] + colX[j]) >> 16), W);
+      const int64_t sy = WrapNear(i + ((colY[j] + rowY[i]) >> 16), H);
+      if (sy < sy0 || sy >= sy1) continue;
+      std::memcpy(d + j * 4, source.rows[st + sy] + (sl + sx) * 4, 4);
     }
   }
   return true;

@@ -56,12 +56,15 @@ struct RippleTerms {
 void SetRippleDirection(int bits);
 int RippleDirection();
 
-// For a W x H source surface (its whole size), destination pixel
-// (destRect.Left + j, destRect.Top + i) takes the whole source pixel at
-// (sourceRect.Left + sx, sourceRect.Top + sy), where sx and sy are j and i
-// displaced by the 16.16 cosine terms and wrapped into 0..W-1 and 0..H-1.
-// Pixels that fall outside either surface are skipped. Both surfaces must
-// be 32-bit (else false).
+// W and H are the source rectangle's size, cut on every side where either
+// surface or the destination rectangle ends (the cut moves both
+// rectangles' corners alike).
+// Destination pixel (destRect.Left + j, destRect.Top + i) takes the whole
+// source pixel at (sourceRect.Left + sx, sourceRect.Top + sy), where sx and
+// sy are j and i displaced by the 16.16 cosine terms and wrapped into
+// 0..W-1 and 0..H-1, so the picture wraps inside its rectangle and nothing
+// outside the destination rectangle is written. Pixels that fall outside
+// either surface are skipped. Both surfaces must be 32-bit (else false).
 bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
                  const TRect& sourceRect, const RippleTerms& terms);
 

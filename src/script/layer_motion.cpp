@@ -1,5 +1,7 @@
 #include "script/layer_motion.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace zuk {
@@ -29,6 +31,63 @@ void SetUpLayerChannel(LayerMotionChannel& c, const LayerGeometry& layer, int32_
   }
   c.factorX = static_cast<int32_t>(static_cast<int64_t>(dx) * 16384 / c.distance);
   c.factorY = static_cast<int32_t>(static_cast<int64_t>(dy) * 16384 / c.distance);
+}
+
+bool StepLayerMotion(LayerMotionState& m, uint32_t now, const LayerPlacer& place, bool* changed) {
+  bool moved = false, hold = false;
+  if (changed) *changed = false;
+  if (now - m.startTick < 60) return false;
+  m.startTick = now;
+  bool anyActive = false;
+  for (int layer = 0; layer < 3; ++layer) {
+    LayerMotionChannel& c = m.channels[static_cast<size_t>(layer)];
+    if (!c.active) continue;
+    const uint32_t elapsed = now - c.startTick;
+    c.secondTick = elapsed;
+    int64_t dx = c.counters[0], dy = c.counters[1];
+    // Products in 64 bits: a long duration or path never wraps.
+    if (elapsed > uint64_t{static_cast<uint32_t>(c.duration)} * 100) {
+      c.active = false;
+    } else {
+      switch (static_cast<int16_t>(c.type)) {
+        case 0: c.active = false; break;
+        case 1: hold = true; break;
+        case 2: {
+          const int64_t d = int64_t{elapsed / 10} * c.speed;
+          if (d >= c.distance) {
+            c.active = false;
+          } else {
+            dx = (d * c.factorX) >> 14;
+            dy = (d * c.factorY) >> 14;
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+    if (!c.active) {
+      dx = c.dx;
+      dy = c.dy;
+    }
+    if (dx != c.counters[0] || dy != c.counters[1]) {
+      moved = true;
+      c.counters[0] = static_cast<int32_t>(dx);
+      c.counters[1] = static_cast<int32_t>(dy);
+    }
+    place(layer, static_cast<int32_t>(std::clamp<int64_t>(c.startLeft + dx, INT32_MIN, INT32_MAX)),
+          static_cast<int32_t>(std::clamp<int64_t>(c.startTop + dy, INT32_MIN, INT32_MAX)));
+    anyActive = anyActive || c.active;
+  }
+  if (changed) *changed = moved && !hold;
+  if (anyActive) return false;
+  m.run = false;
+  m.runOn = false;
+  return true;
+}
+
+void FinishLayerMotion(LayerMotionState& m, uint32_t now) {
+  for (LayerMotionChannel& c : m.channels)
+    if (c.active) c.startTick = now - static_cast<uint32_t>(c.duration) * 101u;
 }
 
 bool LayerPresetDisplacement(int preset, const LayerGeometry& l, int32_t W, int32_t H, int32_t* dx, int32_t* dy) {

@@ -231,6 +231,9 @@ class ZUKScript {
   ScenarioState& scenario() { return params_.live; }
   ScriptSwitches& switches() { return switches_; }
   LayerMotionState& layerMotion() { return layerMotion_; }
+  // The layers' ripple animation records (opcode 66); not saved with the
+  // game.
+  LayerAnimationSlots& layerAnimation() { return layerAnimation_; }
   // The script's wipe figures (opcode 64); not saved with the game.
   const WipeFigures& wipeFigures() const { return wipeFigures_; }
   ScriptPresentation& presentation() { return presentation_; }
@@ -458,6 +461,7 @@ class ZUKScript {
   OParams params_;
   ScriptSwitches switches_;
   LayerMotionState layerMotion_;
+  LayerAnimationSlots layerAnimation_{};
   WipeFigures wipeFigures_{};
   ScriptPresentation presentation_;
   std::vector<uint8_t> arena_;

@@ -38,8 +38,8 @@ class Stage::OwnRoutines final : public TransitionRoutines {
   bool AlphaFadeSoft(const TransitionCall& c, int, bool) override { return s_.CrossfadeTransition(c); }
   bool RandomBlock(const TransitionCall& c) override { return s_.RandomBlockTransition(c); }
   bool Mosaic(const TransitionCall& c, bool, int) override { return s_.CrossfadeTransition(c); }
-  bool RippleWave(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
-  bool RippleDissolve(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
+  bool RippleWave(const TransitionCall& c, bool layers) override { return s_.RippleWaveTransition(c, layers); }
+  bool RippleDissolve(const TransitionCall& c, bool layers) override { return s_.RippleDissolveTransition(c, layers); }
   bool Morph(const TransitionCall& c, bool) override { return s_.CrossfadeTransition(c); }
   bool TiledPattern(const TransitionCall& c, uint32_t pattern) override { return s_.TiledPatternSequence(c, pattern); }
   bool ShapeWipe(const TransitionCall& c, uint32_t shape, int bit) override {

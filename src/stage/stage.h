@@ -81,6 +81,8 @@ class StageOverlays {
   // An alpha-fade pattern is loaded (effects 1 to 3 play it; without one
   // they run the crossfade).
   virtual bool AlphaFadePatternLoaded() { return false; }
+  // The compose picture (32-bit) while one is loaded; null when none is.
+  virtual const TBitmap* ComposePicture() { return nullptr; }
   // The screen flash holds the part animations (neither drawn nor
   // advanced) while it runs: true before its first step, false after its
   // last; the owner keeps and restores its own flags.
@@ -100,10 +102,10 @@ struct TransitionCall {
 // The routines that the screen update selects; false reports a failed
 // precondition. The stage's own implementation runs the crossfade, the
 // tiled pattern sequence, the random blocks, the shape wipe, the wipes, the
-// pattern dissolve, the slides and the tile scatter, and hands every
-// routine not built yet (alpha-fade patterns, mosaic, ripples, morph, the
-// glow and wave-light bands, tint) to the crossfade, so a script still sees
-// a transition.
+// pattern dissolve, the ripples, the slides and the tile scatter, and hands
+// every routine not built yet (alpha-fade patterns, mosaic, morph, the glow
+// and wave-light bands, tint) to the crossfade, so a script still sees a
+// transition.
 class TransitionRoutines {
  public:
   virtual ~TransitionRoutines() = default;
@@ -249,6 +251,49 @@ class Stage {
   // (even numbers) or shrinks over the new one (odd) in N steps; false for
   // pictures that are not 32-bit.
   bool ShapeWipeTransition(const TransitionCall& c, uint32_t effect);
+  // The ripples of family 8. The wave (effects 11, 12): the old picture
+  // ripples ever harder for 40 N frames, then the new one calms down for
+  // 40 N + 1 frames, each a step time long (N = the step value, at least
+  // 1). The dissolve (effects 13, 14) runs three phases on the clock: the
+  // old picture begins to ripple (N x 750 ms), dissolves rippling into the
+  // new one (N x 1500 ms), whose ripple dies away (N x 750 ms). Both end on
+  // the new picture, at once after skip input; the ripple's direction is
+  // the script's (0xE053). With `layersOnly` only the character layers
+  // ripple over the still background; a loaded compose picture limits the
+  // old picture's ripple to its area. False when a mask is needed and no
+  // mask plane is set, or (the dissolve) without a blend picture.
+  bool RippleWaveTransition(const TransitionCall& c, bool layersOnly);
+  bool RippleDissolveTransition(const TransitionCall& c, bool layersOnly);
+  // The dissolve's blend of the two pictures (32-bit, grown to the display
+  // when smaller).
+  void SetRippleBlendPicture(TBitmap* picture) { rippleBlend_ = picture; }
+  // One frame of the ripples: `picture` moved by the wave (amplitude in
+  // pixels, frequencies and phase over a half turn of the rows and
+  // columns) onto the stage picture, by the mask in its alpha bytes over
+  // the still background when `masked`. Nothing is presented.
+  struct RippleParams {
+    double amplitude = 0, frequency1 = 0, frequency2 = 0, phase = 0;
+  };
+  void DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, const RippleParams& wave, bool masked);
+
+  // --- Layer animation ---------------------------------------------------------
+  // Ripples the flagged layers (0 background, 1 character layer A, 2 B)
+  // from the start values of slots 0-2 to the end values of slots 3-5 over
+  // `duration` x 10 ms, a frame every 50 ms presented with the live layers;
+  // skip input ends it early. The end values stay in the layers' pictures
+  // (a duration of 0 or less applies them at once). Then the stage is
+  // composed and shown. Gives 1.
+  int32_t AnimateLayers(const LayerAnimationSlots& slots, const std::array<bool, 3>& flags, int32_t duration);
+  // One frame of it at `t` ms into the stage picture (not presented); a
+  // layer whose end is reached takes its end values for good.
+  struct LayerAnimationRun {
+    LayerAnimationSlots slots{};
+    std::array<bool, 3> flags{};
+    std::array<bool, 3> done{};
+    int64_t span = 0;  // ms
+  };
+  void DrawLayerAnimationFrame(LayerAnimationRun& run, int64_t t);
+
   // The script's figures for the shape wipe (none: every figure is empty).
   void SetWipeFigures(const WipeFigures* figures) { figures_ = figures; }
 
@@ -327,6 +372,22 @@ class Stage {
   bool FourWaySplitTransition(const TransitionCall& c, int direction, const TBitmap* equalMask);
   bool CombSlideTransition(const TransitionCall& c, uint32_t effect, int direction, const TBitmap* equalMask,
                            bool pairFlag);
+  // The ripples' pictures: the old and new ones, copies of them with the
+  // mask in their alpha bytes when one is in force.
+  struct RipplePictures {
+    bool masked = false;
+    const TBitmap* from = nullptr;
+    const TBitmap* to = nullptr;
+    TBitmap maskedOld, maskedNew;
+  };
+  // The mask in force: the compose picture centred on black, else for
+  // `layersOnly` the character layers' masks; false when one is needed and
+  // there is no mask plane.
+  bool BuildRippleMask(bool layersOnly, bool* inForce);
+  bool PrepareRipplePictures(const TransitionCall& c, bool layersOnly, RipplePictures& p);
+  void MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p);
+  // The new picture onto the stage, shown clean with the deadline.
+  bool RippleFinal(const TransitionCall& c, uint32_t deadline);
 
   StageBitmaps bm_;
   Extent display_;
@@ -342,6 +403,7 @@ class Stage {
   // Entry i, byte j: 0 when bit (3 - j) of i is set, else 4.
   std::array<std::array<uint8_t, 4>, 16> patternNibbles_{};
   TBitmap* frameWorkMask_ = nullptr;
+  TBitmap* rippleBlend_ = nullptr;
   EffectCellTable effectCells_;
   const WipeFigures* figures_ = nullptr;
   uint32_t randState_ = 1;

@@ -23,7 +23,7 @@ sleep 0.3
 xdotool mousemove --window "$window" 20 36 click 1
 for _ in $(seq 50); do kill -0 "$engine_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$engine_pid" 2>/dev/null; then echo "the menu did not end play"; exit 1; fi
-wait "$engine_pid"
+wait "$engine_pid" || { echo "zukengine ended with status $?"; exit 1; }
 engine_pid=""
 journal=$(cat "$work"/game/DebugJournal*_0000000.txt)
 grep -qxF $'Menu Exec. 0 1\r' <<< "$journal" || { echo "no menu item ran"; exit 1; }

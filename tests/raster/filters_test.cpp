@@ -170,6 +170,31 @@ TEST(Ripple, ClipsBothSurfaces) {
   }
 }
 
+TEST(Ripple, ARectangleSmallerThanItsSurfaceWrapsInsideIt) {
+  SetRippleDirection(0);
+  RippleSurfaces r(8, 6);
+  r.dest.FillRect(r.dest.BoundsRect(), RGBColor(9, 9, 9));
+  const uint32_t marker = static_cast<uint32_t>(r.dest.GetPixel(0, 0));
+  RippleTerms t;
+  t.a = 1;  // every row one pixel along
+  const TRect area{2, 1, 6, 4};
+  EXPECT_TRUE(RippleImage(r.d, area, r.s, area, t));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
+      // Column 5 wraps to the rectangle's first column, 2, not to 6.
+      const uint32_t want = inside ? static_cast<uint32_t>(y * 256 + 2 + (x - 2 + 1) % 4 + 1) : marker;
+      EXPECT_EQ(r.At(x, y), want) << x << "," << y;
+    }
+  // A destination rectangle narrower than the source's writes only inside.
+  RippleSurfaces narrow(8, 6);
+  narrow.dest.FillRect(narrow.dest.BoundsRect(), RGBColor(9, 9, 9));
+  EXPECT_TRUE(RippleImage(narrow.d, TRect{0, 0, 3, 2}, narrow.s, narrow.source.BoundsRect(), RippleTerms{}));
+  EXPECT_EQ(narrow.At(2, 1), 256u + 3);
+  EXPECT_EQ(narrow.At(3, 1), marker);
+  EXPECT_EQ(narrow.At(2, 2), marker);
+}
+
 TEST(ScaleAreaAverage, QuarterSizeAveragesFourByFourBlocks) {
   TBitmap source(640, 480, TPixelFormat::pf32bit);
   for (int y = 0; y < 480; ++y) {

@@ -137,6 +137,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
       init.Wait(6);
       init.Bind(closed);
     }
+    if (o.callMissingScript) init.CallScript("Missing");
     if (o.pictureScene) {
       AddPictureScene(tree, init);
     } else if (o.messageScene) {

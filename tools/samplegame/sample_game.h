@@ -46,6 +46,9 @@ struct SampleGameOptions {
   // the scenario opens it to play once and, when it is open, runs the same
   // marker command, plays it and waits for its end. Not owned; null: none.
   const std::vector<uint8_t>* movie = nullptr;
+  // The scenario first calls the scenario script "Missing", which the game
+  // does not have: a script error that ends play.
+  bool callMissingScript = false;
   // The configured message log size (0: the game keeps no log).
   uint32_t messageLogSize = 0;
 };

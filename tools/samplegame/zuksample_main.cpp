@@ -1,10 +1,11 @@
-// zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE] [--movie FILE]: writes the sample game (ROOT/Top or
+// zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE] [--movie FILE] [--script-error]: writes the sample game (ROOT/Top or
 // ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`. With --wait the
 // game waits for the window to be closed instead of ending by itself; with
 // --pictures it shows a crossfaded picture scene and waits; with --messages
 // it types two messages, each waiting for a click, and then waits; with
 // --sound FILE the scenario first plays that .wav or .ogg file once; with
-// --movie FILE it then plays that .avi file once and waits for its end.
+// --movie FILE it then plays that .avi file once and waits for its end; with
+// --script-error it first calls a scenario script the game does not have.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     else if (flag == "--wait") options.waitForClose = true;
     else if (flag == "--pictures") options.pictureScene = true;
     else if (flag == "--messages") options.messageScene = true;
+    else if (flag == "--script-error") options.callMissingScript = true;
     else if (flag == "--sound" && i + 1 < argc) {
       const std::string path = argv[++i];
       auto bytes = zuk::files::ReadWholeFile(path);
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
     else argc = 0;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE] [--movie FILE]\n");
+    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE] [--movie FILE] [--script-error]\n");
     return 2;
   }
   std::string error;

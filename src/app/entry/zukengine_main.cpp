@@ -3,6 +3,11 @@
 // ends, tears everything down and releases the instance lock last.
 //
 //   zukengine [/d FOLDER] [/G] [/J] [/MF | /M]
+//
+// Exit status: 0 when play ended normally (the script's end, a close the
+// game accepted), 1 when start-up failed or an error ended play, 2 for a
+// parameter the engine does not know. Every message box is also written to
+// stderr as a line.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,8 +25,26 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> params(argv + 1, argv + argc);
+  const zuk::CommandLineCheck check = zuk::CheckCommandLine(params);
+  if (check.help) {
+    std::fputs(zuk::kCommandLineUsage, stdout);
+    return 0;
+  }
+  if (!check.error.empty()) {
+    std::fprintf(stderr, "zukengine: %s (zukengine --help lists the switches)\n", check.error.c_str());
+    return 2;
+  }
   zuk::EngineStart start{zuk::ParseCommandLine(params), zuk::platform::ExecutableFolder(),
                          zuk::save::UserDocumentsFolder()};
+  // The form makes the data folder current: a relative one is taken from
+  // where the program was started, once, before that.
+  start.commandLine.dataFolder = zuk::ResolveFolder(start.commandLine.dataFolder, zuk::platform::CurrentFolder());
+  const std::string gameFolder =
+      start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder;
+  // The start-up box says only that the data could not be read; the line
+  // says where the engine looked and for what.
+  if (const std::string problem = zuk::GameFolderProblem(gameFolder); !problem.empty())
+    std::fprintf(stderr, "zukengine: %s\n", problem.c_str());
   std::string error;
   // Games made with other format keys name them in the engine's settings.
   if (!zuk::ApplyFormatKeysSetting(&error)) std::fprintf(stderr, "zukengine: %s (the built-in keys stay)\n", error.c_str());
@@ -39,12 +62,12 @@ int main(int argc, char** argv) {
   platform.movies = &movies;
   {
     zuk::TSplash splash(*platform.window, &textFonts);
-    splash.Show(start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder);
+    splash.Show(gameFolder);
   }
   zuk::EngineProcessState process;
   // The player's settings: read at start, written when play ends.
   zuk::SettingsPlaces places = zuk::SettingsPlaces::ForUser();
-  places.gameFolder = start.commandLine.dataFolder.empty() ? start.programFolder : start.commandLine.dataFolder;
+  places.gameFolder = gameFolder;
   places.documentsFolder = start.documentsFolder;
   zuk::GameSettings settings(std::move(places));
   auto form = std::make_unique<zuk::TEngineMainForm>(platform, process, start, &settings);
@@ -52,7 +75,7 @@ int main(int argc, char** argv) {
   form->FormShow();
   platform.loop->SetEventHandler([&form](const zuk::platform::InputEvent& e) { return form->HandleInputEvent(e); });
   if (!form->closed()) platform.loop->Run();
-  const int status = process.initFailed ? 1 : 0;
+  const int status = process.initFailed || process.playFailed ? 1 : 0;
   form.reset();
   return status;
 }

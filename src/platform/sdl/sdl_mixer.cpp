@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/sdl/quiet_stderr.h"
+
 namespace zuk::platform::sdl {
 
 namespace {
@@ -31,6 +33,9 @@ SdlMixer::~SdlMixer() { Close(); }
 bool SdlMixer::Open(uint32_t sampleRate) {
   Close();
   lastError_.clear();
+  // Without a sound card, ALSA writes a page of lines while SDL probes it;
+  // the failure is reported once, by the caller.
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     lastError_ = std::string("SDL audio: ") + SDL_GetError();
     return false;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/cp932.h"
 #include "platform/sdl/imgui_menu_bar.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_mixer.h"
 
 namespace zuk::platform::sdl {
@@ -18,6 +21,16 @@ namespace {
 bool IsHeadlessDriver() {
   const char* d = SDL_GetCurrentVideoDriver();
   return d && (std::strcmp(d, "dummy") == 0 || std::strcmp(d, "offscreen") == 0);
+}
+
+// True when SDL_VIDEODRIVER names the headless driver that SDL is using.
+bool HeadlessDriverAsked() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  const char* d = SDL_GetCurrentVideoDriver();
+  if (!wanted || !d) return false;
+  // The variable may list several drivers, separated by commas.
+  const std::string list = std::string(",") + wanted + ",";
+  return list.find(std::string(",") + d + ",") != std::string::npos;
 }
 
 ShiftState ModShift(SDL_Keymod mod) {
@@ -584,8 +597,22 @@ struct SdlPlatform::Impl {
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error) {
   // The close button must reach the engine's close handler, not end SDL.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = std::string("SDL_Init: ") + SDL_GetError();
+  int started;
+  {
+    // The drivers SDL tries and cannot use (Wayland without a compositor)
+    // write to stderr; the failure is said once, below.
+    QuietStderr quiet;
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (started != 0) {
+    if (error) *error = std::string("no display (") + SDL_GetError() + "); set DISPLAY, or SDL_VIDEODRIVER=dummy to run without a window";
+    return nullptr;
+  }
+  // A headless driver only when asked for: otherwise the game would run on
+  // where nobody can see it.
+  if (IsHeadlessDriver() && !HeadlessDriverAsked()) {
+    if (error) *error = "no display: set DISPLAY, or SDL_VIDEODRIVER=dummy to run without a window";
+    SDL_Quit();
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
