@@ -89,7 +89,10 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   materialReport_.SetHost(this);
 
   fileEng_->CreateDataFileSystem(topFolder_);
-  if (!fileEng_->OpenDataFileSystem(gameFolder_, config_, archiveSwitch_ ? 2 : 0, false)) {
+  const bool opened = fileEng_->OpenDataFileSystem(gameFolder_, config_, archiveSwitch_ ? 2 : 0, false);
+  // A stage the work bitmaps cannot hold is a record the engine cannot use.
+  if (opened && !StageFitsWorkSurfaces(config_.stageWidth, config_.stageHeight)) config_ = SystemConfig{};
+  if (!opened || config_.mark != kSystemConfigMark) {
     platform_.dialogs->MessageBeep(platform::BeepKind::Error);
     ErrorDialog(kMsgConfigLoadFailed);
     process_.initFailed = true;
@@ -160,8 +163,12 @@ void TEngineMainForm::InitSecondStage() {
 
   const Extent stage{config_.stageWidth, config_.stageHeight};
   if (ConfigText(config_.saveSubfolder).empty()) config_.saveInDocuments = 0;
-  if (platform_.window && stage.Width > 0 && stage.Height > 0)
-    platform_.window->SetClientSize(platform::Size{stage.Width, stage.Height});
+  if (platform_.window && stage.Width > 0 && stage.Height > 0 &&
+      !platform_.window->SetClientSize(platform::Size{stage.Width, stage.Height})) {
+    // The window keeps its old size; a stage it cannot show ends the start.
+    if (Journal().isOpen()) Journal().WriteJournalLine("Window size failed");
+    process_.initFailed = true;
+  }
   CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
   // The stage and the picture commands over the new work surfaces.
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);

@@ -22,6 +22,12 @@ inline constexpr int kStageWorkSide = 1152;
 inline constexpr int kEqualPixelMaskSide = 1024;
 inline constexpr int kBacklogButtonCount = 8;
 
+// True when a stage of this size can be composed in the work bitmaps: each
+// side from 1 to kStageWorkSide.
+constexpr bool StageFitsWorkSurfaces(int width, int height) {
+  return width >= 1 && height >= 1 && width <= kStageWorkSide && height <= kStageWorkSide;
+}
+
 struct BacklogLayout {
   std::array<ImageButton, kBacklogButtonCount> buttons{};
   TRect textArea{};

@@ -31,16 +31,19 @@ void MaterialReport::SetMaterialCheck(bool flag, bool archiveMode) {
 }
 
 bool MaterialReport::CreateMaterialReport() {
-  const int fd = open(reportPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never through a link: a report shipped as a link to another file must
+  // not empty that file.
+  const int fd = open(reportPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   return close(fd) == 0;
 }
 
 void MaterialReport::AppendMaterialLine(std::string_view name, std::string_view category) {
-  std::string line;
-  line.reserve(category.size() + name.size() + 4);
-  line.append(category).append(":\t").append(name).append("\r\n");
-  const int fd = open(reportPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // The name comes from a script or a game file: its control characters are
+  // escaped so that one missing file is one line.
+  std::string line(category);
+  line.append(":\t").append(cp932::EscapeControls(name)).append("\r\n");
+  const int fd = open(reportPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
   // One write of the whole line: O_APPEND keeps lines whole.
   [[maybe_unused]] const ssize_t n = write(fd, line.data(), line.size());

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "platform/files.h"
 
 namespace zuk {
 
@@ -30,6 +31,14 @@ uint32_t MessageLogDropSize(uint32_t logSize) {
 
 void UnscrambleConfigKey(uint8_t* field, const FormatKeys& keys) {
   for (size_t i = 0; i < 16 && field[i] != 0; ++i) field[i] ^= keys.configKeyText[i];
+}
+
+bool ConfigNamesSafe(const SystemConfig& c) {
+  for (std::string_view folder : {ConfigText(c.folderKind1), ConfigText(c.folderKind2), ConfigText(c.folderKind3),
+                                  ConfigText(c.folderKind5), ConfigText(c.folderKind6), ConfigText(c.folderKind7),
+                                  ConfigText(c.saveSubfolder)})
+    if (!files::IsSafeRelativePath(folder)) return false;
+  return true;
 }
 
 namespace {

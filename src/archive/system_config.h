@@ -109,6 +109,12 @@ uint32_t MessageLogDropSize(uint32_t logSize);
 // first field byte that is 0 or after 16 bytes. Scrambling is the same call.
 void UnscrambleConfigKey(uint8_t* field, const FormatKeys& keys);
 
+// True when the folder names of the record stay below the folder they are
+// taken from: the folders of the resource kinds (the movie folder among
+// them) and the save subfolder are safe relative paths. File names made from
+// the short name and the font names are checked where they are used.
+bool ConfigNamesSafe(const SystemConfig& config);
+
 // Converts the big-endian numbers of the record to host order.
 void SwapConfigRecord(SystemConfig& config);
 

@@ -126,6 +126,12 @@ bool ZUKFile::OpenDataFileSystem(const std::string& rootFolder, SystemConfig& co
     record = std::move(*bytes);
   }
   if (!LoadConfigRecord(record, config, keys_)) return false;
+  // Folder names from the record become paths below the Top folder and the
+  // user's folders; one that would lead elsewhere makes the record unusable.
+  if (!ConfigNamesSafe(config)) {
+    config = SystemConfig{};
+    return false;
+  }
   archiveMode_ = useArchive;
   opened_ = true;
 
@@ -397,7 +403,7 @@ bool ZUKFile::ExtractEntryToTemp(std::string_view name) {
   const auto utf8 = cp932::ToUtf8(name);
   const std::string dest = WithSlash(tempFolderPath_) + (utf8 ? *utf8 : std::string(name));
   const std::string part = dest + ".part";
-  const int out = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int out = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   bool ok = out >= 0;
   constexpr int32_t kPiece = 1 << 20;
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(size, kPiece)));

@@ -14,11 +14,20 @@ inline constexpr bool IsLeadByte(uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// True for a byte that may follow a lead byte (0x40-0x7E, 0x80-0xFC).
+inline constexpr bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
 // Length in bytes (1 or 2) of the character starting at text[i]; a lead byte
 // at the very end counts as one byte so that stepping never leaves the text.
 inline size_t CharLength(std::string_view text, size_t i) {
   return (i + 1 < text.size() && IsLeadByte(static_cast<uint8_t>(text[i]))) ? 2 : 1;
 }
+
+// The text with its control characters (0x00-0x1F, 0x7F) written as escapes:
+// "\n" for a line feed, "\xHH" for the others, so that a text from a script
+// or a game file always stays on one line of a log. Neither byte range can be
+// the second byte of a double-byte character, so characters stay whole.
+std::string EscapeControls(std::string_view text);
 
 // ASCII upper-casing that never touches the second byte of a double-byte
 // character (which may fall into the ASCII letter range).

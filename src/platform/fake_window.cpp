@@ -6,9 +6,11 @@ namespace zuk::platform {
 
 RecordingWindow::RecordingWindow(Size client) { SetClientSize(client); }
 
-void RecordingWindow::SetClientSize(Size size) {
+bool RecordingWindow::SetClientSize(Size size) {
+  if (clientLimit_ > 0 && (size.width > clientLimit_ || size.height > clientLimit_)) return false;
   size_ = {std::max(0, size.width), std::max(0, size.height)};
   screen_.assign(static_cast<size_t>(size_.width) * size_.height, 0);
+  return true;
 }
 
 void RecordingWindow::Present(const PixelView& stage, const Rect& rect) {

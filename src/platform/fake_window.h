@@ -20,7 +20,7 @@ class RecordingWindow final : public Window {
 
   explicit RecordingWindow(Size client = {640, 480});
 
-  void SetClientSize(Size size) override;
+  bool SetClientSize(Size size) override;
   Size ClientSize() const override { return size_; }
   void Present(const PixelView& stage, const Rect& rect) override;
   void SetCaption(std::string_view cp932) override { caption_ = std::string(cp932); }
@@ -40,6 +40,8 @@ class RecordingWindow final : public Window {
   // Test controls.
   void SetDesktop(const DisplayInfo& d) { desktop_ = d; }
   void RefuseFullScreen(bool refuse) { refuseFullScreen_ = refuse; }
+  // Client sizes wider or higher than this are refused (0: no limit).
+  void LimitClientSize(int side) { clientLimit_ = side; }
 
   // What the window shows: one pixel as B | G << 8 | R << 16.
   uint32_t PixelAt(int x, int y) const;
@@ -60,6 +62,7 @@ class RecordingWindow final : public Window {
   bool bordered_ = true;
   bool fullScreen_ = false;
   bool refuseFullScreen_ = false;
+  int clientLimit_ = 0;
   bool vsync_ = true;
   DisplayInfo desktop_{1920, 1080, 24};
   std::vector<uint32_t> backdrop_;

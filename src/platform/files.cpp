@@ -19,9 +19,29 @@ bool IsSafeComponent(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (size_t i = 0; i < name.size();) {
     const auto c = static_cast<uint8_t>(name[i]);
-    const size_t n = cp932::CharLength(name, i);
+    // A lead byte joins only a valid trail byte: "\x81/" is a stray byte
+    // and a separator, not one character.
+    const size_t n = cp932::CharLength(name, i) == 2 && cp932::IsTrailByte(static_cast<uint8_t>(name[i + 1])) ? 2 : 1;
     if (n == 1 && (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == 0x7F)) return false;
     i += n;
+  }
+  return true;
+}
+
+bool IsSafeRelativePath(std::string_view path) {
+  if (!path.empty() && (path.front() == '\\' || path.front() == '/')) return false;
+  size_t i = 0;
+  while (i < path.size()) {
+    // Neither separator can be the second byte of a character: '/' is no
+    // trail byte, and a '\\' after a lead byte belongs to that character.
+    size_t j = i;
+    while (j < path.size() && path[j] != '\\' && path[j] != '/') {
+      const bool pair = cp932::CharLength(path, j) == 2 && cp932::IsTrailByte(static_cast<uint8_t>(path[j + 1]));
+      j += pair ? 2 : 1;
+    }
+    const std::string_view part = path.substr(i, j - i);
+    if (!part.empty() && !IsSafeComponent(part)) return false;
+    i = j + 1;
   }
   return true;
 }

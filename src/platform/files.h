@@ -17,6 +17,13 @@ namespace zuk::files {
 // (so no folder, drive prefix or absolute path), no control characters.
 bool IsSafeComponent(std::string_view cp932_name);
 
+// True when a CP932 relative path of folders from game data ("Maker\Game")
+// stays below the folder it is taken from: every part between '\' or '/'
+// separators passes IsSafeComponent; doubled or trailing separators are
+// skipped; a leading separator (the root of a drive) is refused. An empty
+// path names the folder itself and is safe.
+bool IsSafeRelativePath(std::string_view cp932_path);
+
 // Finds the entry of a folder whose name matches `cp932_name`, comparing ASCII
 // letters without regard to case and never folding the second byte of a
 // double-byte character. On disk the name may be stored as UTF-8 (converted

@@ -20,8 +20,10 @@ class Window {
  public:
   virtual ~Window() = default;
   // Sets the client area (the stage) to w x h pixels; the window's copy of
-  // the picture becomes black until the next Present.
-  virtual void SetClientSize(Size size) = 0;
+  // the picture becomes black until the next Present. False when the window
+  // cannot take that size (no texture or picture buffer of it can be made):
+  // the window then keeps its old size and picture.
+  virtual bool SetClientSize(Size size) = 0;
   virtual Size ClientSize() const = 0;
   // Copies `rect` of `stage` (clipped to the stage and the client area) to
   // the same place in the window and shows the result. Pixels are B,G,R,A

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "base/cp932.h"
+
 namespace zuk {
 
 DebugJournal::~DebugJournal() {
@@ -28,7 +30,9 @@ void DebugJournal::OpenJournal(const std::string& folder, bool continuation, std
     folder_ = folder;
     baseName_ = folder + "/DebugJournal" + std::string(stamp) + "_";
   }
-  fd_ = ::open(FilePath(fileNumber_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never through a link at the file's own name: a game folder could ship
+  // the journal's name as a link to another file.
+  fd_ = ::open(FilePath(fileNumber_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) return;
   open_ = true;
   written_ = 0;
@@ -54,8 +58,12 @@ void DebugJournal::RollOver() {
   OpenJournal(folder_, true);
 }
 
-void DebugJournal::WriteJournalLine(std::string_view text) {
+void DebugJournal::WriteJournalLine(std::string_view line) {
   if (!open_) return;
+  // Lines carry names and texts from scripts and game files: control
+  // characters are escaped so that every call is one line.
+  const std::string escaped = cp932::EscapeControls(line);
+  std::string_view text = escaped;
   // Lines longer than a whole file are cut, so no file passes the limit.
   constexpr size_t kRoom = kJournalSizeLimit - 20;
   if (text.size() > kRoom) text = text.substr(0, kRoom);

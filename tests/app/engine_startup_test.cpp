@@ -29,13 +29,15 @@ struct StartResult {
 
 class EngineStartup : public ::testing::Test {
  protected:
-  StartResult Start(const tools::SampleGameOptions& options, int depth = 24, bool holdLock = false) {
+  StartResult Start(const tools::SampleGameOptions& options, int depth = 24, bool holdLock = false,
+                    int windowLimit = 0) {
     const std::string root = dir_.path() + "/game" + std::to_string(n_++);
     std::string error;
     EXPECT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
     platform::FakePlatform fake({640, 480});
     fake.platform().instanceLockFolder = dir_.path();
     fake.window.SetDesktop({1920, 1080, depth});
+    fake.window.LimitClientSize(windowLimit);
     platform::InstanceLock other;
     if (holdLock) other.Acquire("zukengine_sample", dir_.path());
     EngineStart start{ParseCommandLine({"/d", root, "/J"}), root};
@@ -79,7 +81,8 @@ TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
     std::string message;  // empty: none
     const char* journalLine;
     bool secondStage;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"no Config.bin", {.configBin = false}, 24, false, kMsgConfigLoadFailed, "Init Failed!!", true},
       {"font, not ignored", {.fontCount = 1, .ignoreFontFailure = 0}, 24, false, kMsgFontInitFailed, "Init Failed!!", false},
       {"8-bit screen", {}, 8, false, kMsgColourDepth, "Init Failed!!", false},
@@ -87,6 +90,19 @@ TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
        "Init Failed!!", false},
       {"no GameInit", {.gameInit = false}, 24, false, "", "Init. Failed!!", true},
   };
+  // A record whose names would lead out of their folders, or whose stage the
+  // work bitmaps cannot hold, is refused like an unreadable one.
+  const std::pair<const char*, const char*> badFields[] = {
+      {"folder2", ".."},          {"folder2", "..\\..\\x"}, {"folder1", "\\Windows"},
+      {"folder3", "/etc"},        {"folder5", "C:\\x"},      {"folder7", "\x81/.."},
+      {"folder6", "a\\..\\..\\b"}, {"save_subfolder", "..\\Elsewhere"},
+  };
+  const std::pair<int, int> badStages[] = {{65535, 65535}, {0, 0}, {0, 480}, {4097, 4097}, {kStageWorkSide + 1, 480}};
+  for (auto [name, value] : badFields)
+    cases.push_back({value, {.configFields = {{name, value}}}, 24, false, kMsgConfigLoadFailed, "Init Failed!!", true});
+  for (auto [w, h] : badStages)
+    cases.push_back({"stage", {.configFields = {{"stage_width", std::to_string(w)}, {"stage_height", std::to_string(h)}}},
+                       24, false, kMsgConfigLoadFailed, "Init Failed!!", true});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const StartResult run = Start(c.options, c.depth, c.holdLock);
@@ -100,6 +116,13 @@ TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
     EXPECT_EQ(Has(run.journal, "System Init. Success"), std::string(c.journalLine) == "Init. Failed!!");
     EXPECT_TRUE(Has(run.journal, "End"));
   }
+}
+
+TEST_F(EngineStartup, AWindowThatCannotTakeTheStageEndsTheStart) {
+  const StartResult run = Start({}, 24, false, 320);
+  EXPECT_TRUE(run.closedAtShow);
+  EXPECT_TRUE(Has(run.journal, "Window size failed")) << run.journal;
+  EXPECT_TRUE(Has(run.journal, "Init Failed!!"));
 }
 
 TEST_F(EngineStartup, MissingOptionalParts) {

@@ -1,6 +1,7 @@
 #include "archive/material_report.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -48,6 +49,24 @@ TEST(MaterialReport, LinesInLoadOrderWithoutFolders) {
   files::RemoveTree(report.reportPath());
   report.AppendMaterialLine("t.tsf", "TELOP");
   EXPECT_EQ(ReadText(report.reportPath()), "TELOP:\tt.tsf\r\n");
+}
+
+TEST(MaterialReport, OneLinePerNameAndNeverThroughALink) {
+  files::PrivateTempFolder dir("zukmat");
+  MaterialReport report(dir.path());
+  report.SetMaterialCheck(true, true);
+  // A name from a script with line breaks and a tab cannot add lines.
+  report.ReportMissingMaterial("a\nPWNED-LINE\r\nb\t.bmp", "GRAPH");
+  EXPECT_EQ(ReadText(report.reportPath()), "GRAPH:\ta\\nPWNED-LINE\\x0D\\nb\\x09.bmp\r\n");
+  // The report shipped as a link to a file of the player's: the file keeps
+  // its bytes at the start and at every line.
+  const std::string outside = dir.path() + "/players_file.txt";
+  ASSERT_TRUE(files::AtomicWriteFile(outside, std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  ASSERT_TRUE(files::RemoveTree(report.reportPath()));
+  ASSERT_EQ(symlink(outside.c_str(), report.reportPath().c_str()), 0);
+  report.SetMaterialCheck(true, true);
+  report.ReportMissingMaterial("bg.bmp", "GRAPH");
+  EXPECT_EQ(ReadText(outside), "keep");
 }
 
 TEST(MaterialReport, OffMeansAnErrorBox) {

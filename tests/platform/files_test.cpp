@@ -22,8 +22,24 @@ TEST(Files, SafeComponents) {
       {"a\\b", false},   {"a/b", false},     {"C:x", false},      {"/etc", false},
       {"..\\x", false},  {"\x83\x5C", true},  // trail byte 0x5C is not a separator
       {"a\tb", false},
+      // A lead byte takes only a valid trail byte; else the next byte is read on its own.
+      {"\x81/..", false}, {"\x81\\..", true}, {"\xE0:", false}, {"\x81\x7F", false},
+      {"\x81", true},     {"\x81\x40\x81\xFC", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSafeComponent(c.name), c.safe) << c.name;
+}
+
+TEST(Files, SafeRelativePaths) {
+  struct Case {
+    const char* path;
+    bool safe;
+  } cases[] = {
+      {"", true},           {"graph", true},         {"Maker\\Game", true}, {"Maker/Game\\", true},
+      {"a\\\\b", true},     {"\x83\x5C\\b", true},   // a trail byte 0x5C stays in its character
+      {"..", false},        {"a\\..\\b", false},     {"\\Windows", false},  {"/etc", false},
+      {"C:\\x", false},     {"\x81/..", false},       {"a\\.", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
 }
 
 TEST(Files, FindsUtf8AndRawNamesWithoutRegardToAsciiCase) {

@@ -63,7 +63,18 @@ TEST_F(SdlPlatformTest, OpensPresentsRectanglesInTheEnginesByteOrderAndCloses) {
   EXPECT_EQ(frame[16 * 64 + 16], 0u);
   EXPECT_EQ(frame[4 * 64 + 20], 0xF02010u);  // what was there before stays
 
-  w.SetClientSize({32, 24});  // a new stage size starts black
+  // A size no texture can have changes nothing: the old size and picture
+  // stay, and a picture of the refused size copies only what fits.
+  EXPECT_FALSE(w.SetClientSize({65535, 65535}));
+  EXPECT_EQ(w.ClientSize(), (Size{64, 48}));
+  const auto wide = Fill(65535, 2, 0, 0xFF, 0);
+  w.Present(PixelView{wide.data(), 65535, 2, 65535 * 4}, Rect{0, 0, 65535, 2});
+  ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
+  ASSERT_EQ(size, (Size{64, 48}));
+  EXPECT_EQ(frame[1 * 64 + 63], 0x00FF00u);
+  EXPECT_EQ(frame[4 * 64 + 20], 0xF02010u);
+
+  EXPECT_TRUE(w.SetClientSize({32, 24}));  // a new stage size starts black
   ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
   EXPECT_EQ(size, (Size{32, 24}));
   EXPECT_EQ(frame[0], 0u);

@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "platform/files.h"
 #include "script/journal.h"
 #include "script/scenario_state.h"
 #include "script_fixture.h"
@@ -186,6 +189,34 @@ TEST(JournalTest, RollsOverBeforeTheLimit) {
   std::remove((std::string(folder) + "/DebugJournal261231000000_0000000.txt").c_str());
   std::remove((std::string(folder) + "/DebugJournal261231000000_0000001.txt").c_str());
   rmdir(folder);
+}
+
+TEST(JournalTest, EscapesControlCharactersAndNeverWritesThroughALink) {
+  files::PrivateTempFolder dir("zukjournal");
+  ASSERT_TRUE(dir.ok());
+  const std::string journal = dir.path() + "/DebugJournal261231000000_0000000.txt";
+  auto text = [](const std::string& path) {
+    auto bytes = files::ReadWholeFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+  };
+  // A script's name with a line break and a carriage return stays one line.
+  DebugJournal j;
+  j.OpenJournal(dir.path(), false, "261231000000");
+  j.LogScriptLoad("", "a\nFAKE LINE\r\x7F\x83\x5C", true);
+  j.CloseJournal();
+  EXPECT_EQ(text(journal), "Start\r\n[Script Load \"a\\nFAKE LINE\\x0D\\x7F\x83\x5C\" Success]\r\nEnd\r\n");
+  // The journal's name shipped as a link to another file: that file keeps
+  // its bytes and the journal stays closed.
+  const std::string outside = dir.path() + "/players_file.txt";
+  ASSERT_TRUE(files::AtomicWriteFile(outside, std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  ASSERT_TRUE(files::RemoveTree(journal));
+  ASSERT_EQ(symlink(outside.c_str(), journal.c_str()), 0);
+  DebugJournal linked;
+  linked.OpenJournal(dir.path(), false, "261231000000");
+  EXPECT_FALSE(linked.isOpen());
+  linked.WriteJournalLine("x");
+  linked.CloseJournal();
+  EXPECT_EQ(text(outside), "keep");
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
   for (int i = 0; i < o.fontCount; ++i) SetConfigField(tree.config, "font" + std::to_string(i), "missing.ttf", &error);
   tree.config.ignoreFontFailure = o.ignoreFontFailure;
   tree.config.messageLogSize = o.messageLogSize;
+  for (const auto& [name, value] : o.configFields) SetConfigField(tree.config, name, value, &error);
   tree.startupText = "Sample";
   auto add = [&](const char* name, ScriptAssembler& a) { tree.files.push_back({1, name, a.Finish()}); };
   if (o.gameMenu) {

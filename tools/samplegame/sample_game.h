@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packtool/game_tree.h"
@@ -51,6 +52,9 @@ struct SampleGameOptions {
   bool callMissingScript = false;
   // The configured message log size (0: the game keeps no log).
   uint32_t messageLogSize = 0;
+  // Fields of "Config.bin" set after the sample's own, by the names of
+  // SetConfigField (texts as CP932 bytes).
+  std::vector<std::pair<std::string, std::string>> configFields = {};
 };
 
 GameTree SampleGame(const SampleGameOptions& options = {});

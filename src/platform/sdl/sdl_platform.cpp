@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "base/cp932.h"
 #include "platform/sdl/imgui_menu_bar.h"
@@ -85,9 +87,25 @@ class SdlWindow final : public Window {
   }
   int band() const { return fullScreen_ ? 0 : band_; }
 
-  void SetClientSize(Size size) override {
+  bool SetClientSize(Size size) override {
+    const Size want{std::max(1, size.width), std::max(1, size.height)};
+    // The texture and the picture copy of the new size first: when either
+    // cannot be made, the window keeps its size, texture and picture.
+    SDL_Texture* texture = FitsRenderer(want) ? NewTexture(want) : nullptr;
+    if (!texture) return false;
+    std::vector<uint8_t> shadow;
+    try {
+      shadow.assign(static_cast<size_t>(want.width) * want.height * 4, 0);
+    } catch (const std::bad_alloc&) {
+      SDL_DestroyTexture(texture);
+      return false;
+    }
     const Size before = stage_;
-    stage_ = {std::max(1, size.width), std::max(1, size.height)};
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    shadow_ = std::move(shadow);
+    stage_ = want;
+    Upload(Rect{0, 0, stage_.width, stage_.height});
     if (!fullScreen_) {
       SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
       // The window grows out of the centred splash: centre it again so that
@@ -95,8 +113,8 @@ class SdlWindow final : public Window {
       if (before.width != stage_.width || before.height != stage_.height)
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    MakeTexture();
     Render();
+    return true;
   }
   Size ClientSize() const override { return stage_; }
 
@@ -104,6 +122,8 @@ class SdlWindow final : public Window {
     Rect r = Intersect(rect, Rect{0, 0, stage_.width, stage_.height});
     r = Intersect(r, Rect{0, 0, stage.width, stage.height});
     if (r.empty() || !stage.pixels) return;
+    // The picture copy always has the client size; never copy past it.
+    if (shadow_.size() < static_cast<size_t>(stage_.width) * stage_.height * 4) return;
     const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
     for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(&shadow_[(static_cast<size_t>(y) * stage_.width + r.left) * 4],
@@ -260,19 +280,39 @@ class SdlWindow final : public Window {
     return s;
   }
 
-  bool MakeTexture(bool clear = true) {
-    if (texture_) SDL_DestroyTexture(texture_);
+  // The largest texture the renderer can make; renderers that name no limit
+  // (the software one) get a limit of their own, so that a size from game
+  // data can never ask for gigabytes.
+  bool FitsRenderer(Size size) const {
+    constexpr int kOwnLimit = 16384;
+    SDL_RendererInfo info;
+    int maxW = kOwnLimit, maxH = kOwnLimit;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+      if (info.max_texture_width > 0) maxW = std::min(maxW, info.max_texture_width);
+      if (info.max_texture_height > 0) maxH = std::min(maxH, info.max_texture_height);
+    }
+    return size.width <= maxW && size.height <= maxH;
+  }
+
+  SDL_Texture* NewTexture(Size size) {
     // ARGB8888 is stored as the bytes B, G, R, A on a little-endian machine:
     // exactly the engine's pixels, so rows are copied without conversion.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 stage_.width, stage_.height);
-    if (!texture_) return false;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                       size.height);
+    if (!t) return nullptr;
     // The engine's fourth byte is not an opacity.
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     // Full screen scales by uneven factors (2.25 for 640 x 480 on 1080 lines);
     // filtering looks like a monitor scaling a changed display mode would.
     // At 1:1 in a window it changes nothing.
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+  }
+
+  bool MakeTexture(bool clear = true) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = FitsRenderer(stage_) ? NewTexture(stage_) : nullptr;
+    if (!texture_) return false;
     if (clear) {
       shadow_.assign(static_cast<size_t>(stage_.width) * stage_.height * 4, 0);
       Upload(Rect{0, 0, stage_.width, stage_.height});
