@@ -457,7 +457,7 @@ int32_t ZUKScript::CallScriptCommand(const uint8_t* cmd, bool system) {
   static_assert(alignof(PackFileRef) == 1);
   const PackFileRef refCopy = *ref;
   if (!LoadScript(refCopy, name, std::span<const int32_t>(args, count), system)) return kScriptError;
-  if (!(useCountSuppression_ & 2)) host_.UpdateAccessCount(ref, name, 0);
+  if (CountsUsesOf(kKindScript)) host_.UpdateAccessCount(ref, name, 0);
   return 0;
 }
 

@@ -356,8 +356,12 @@ class ZUKScript {
   ScriptRandom& random() { return random_; }
   void SeedRandom(uint32_t seed);
   int32_t RandomRange(int32_t a, int32_t b) { return random_.Range(a, b); }
+  // The use-count suppression mask: while bit n is set, the loaders of
+  // resource kind n (1 scripts, 2 pictures, 3 sounds, 5 part animations)
+  // count no use of what they load.
   void SetUseCountSuppression(int bit, bool on);
   uint32_t useCountSuppression() const { return useCountSuppression_; }
+  bool CountsUsesOf(int kind) const { return kind < 0 || kind > 31 || !(useCountSuppression_ & (1u << kind)); }
   // The variables the value-delivering waits write when they end.
   WaitResultVariables& waitVariables() { return waitVariables_; }
   void setEngineVersion(uint32_t v) { engineVersion_ = v; }
