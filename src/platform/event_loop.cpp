@@ -135,6 +135,13 @@ void EventLoop::ProcessMessages() {
   }
 }
 
+std::optional<uint32_t> EventLoop::FireDueTimers() {
+  std::vector<TimerId> fired;
+  while (FireOneDueTimer(&fired)) {
+  }
+  return MsToNextTimer();
+}
+
 void EventLoop::PostEvent(InputEvent e) {
   e.scripted = true;
   Enqueue(e);

@@ -87,6 +87,11 @@ class EventLoop {
   // every queued event and every due timer (each at most once) to the
   // engine, then returns without calling the idle pass.
   void ProcessMessages();
+  // For modal views (a message box) that take the OS events themselves:
+  // fires every due timer once, dispatches no event. Returns the time in ms
+  // to the next timer's tick (empty when none is enabled), for the view's
+  // wait.
+  std::optional<uint32_t> FireDueTimers();
 
   // Queues an event made by the engine itself; it reaches only this loop's
   // handler, never another program. Marked `scripted`.

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "base/cp932.h"
+#include "platform/sdl/imgui_dialog_layer.h"
 #include "platform/sdl/imgui_menu_bar.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -222,8 +224,11 @@ class SdlWindow final : public Window {
     return StageToOutput(p, stage_, LetterboxViewport(stage_, WindowSize()));
   }
 
-  void Render() {
-    if (!renderer_) return;
+  // A modal view drawn over the picture (a message box), while it is up.
+  void SetOverlay(std::function<void()> overlay) { overlay_ = std::move(overlay); }
+
+  // The stage (letterboxed in full screen) and the menu band, not presented.
+  void DrawPicture() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     Size out;
@@ -233,6 +238,12 @@ class SdlWindow final : public Window {
     if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (bar_) bar_->Draw();
+  }
+
+  void Render() {
+    if (!renderer_) return;
+    DrawPicture();
+    if (overlay_) overlay_();
     SDL_RenderPresent(renderer_);
   }
 
@@ -244,14 +255,9 @@ class SdlWindow final : public Window {
   }
 
   bool Capture(std::vector<uint32_t>& pixels, Size& size) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    DrawPicture();
+    if (overlay_) overlay_();
     SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
-    const Rect vp = StageViewport(size);
-    const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
-    if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    if (bar_) bar_->Draw();
     pixels.assign(static_cast<size_t>(size.width) * size.height, 0);
     const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                         size.width * 4);
@@ -336,6 +342,7 @@ class SdlWindow final : public Window {
   bool bordered_ = true;
   Point windowPos_;
   ImGuiMenuBar* bar_ = nullptr;
+  std::function<void()> overlay_;
   int band_ = 0;
   SDL_Texture* backdrop_ = nullptr;
 };
@@ -538,9 +545,12 @@ class SdlEvents final : public EventSource, public Input {
   uint16_t lastKeyDown_ = 0;
 };
 
+// The boxes are drawn by the engine (platform/sdl/imgui_dialog_layer.h);
+// SDL's own message box, which X draws with core fonts that have no
+// Japanese glyphs, serves only when no renderer can be made.
 class SdlDialogs final : public Dialogs {
  public:
-  explicit SdlDialogs(SdlWindow& window) : window_(window) {}
+  SdlDialogs(SdlWindow& window, ImGuiDialogLayer& layer) : window_(window), layer_(layer) {}
 
   MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons,
                             MessageIcon icon) override {
@@ -552,16 +562,35 @@ class SdlDialogs final : public Dialogs {
                              MessageIcon icon) override {
     const std::string utf8Text = Cp932ToUtf8Lossy(text);
     const std::string utf8Caption = Cp932ToUtf8Lossy(caption);
-    if (IsHeadlessDriver() || answers.empty()) {
-      // Nobody could answer: note it and take the answer that changes nothing.
-      std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
-      return dismissed;
-    }
+    // Every box is also a line on stderr, for a terminal or a launcher's log.
+    std::string line = utf8Text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    if (utf8Caption.empty()) std::fprintf(stderr, "[message] %s\n", line.c_str());
+    else std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), line.c_str());
+    std::fflush(stderr);
+    // Nobody could answer: the answer that changes nothing.
+    if (IsHeadlessDriver() || answers.empty()) return dismissed;
+    if (auto answer = RunMessageBox(layer_, utf8Text, utf8Caption, answers, dismissed, icon)) return *answer;
+    return SystemBox(utf8Text, utf8Caption, answers, dismissed, icon);
+  }
+
+  // The tones come with the mixer; until then they are only noted.
+  void MessageBeep(BeepKind kind) override {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "MessageBeep %d", static_cast<int>(kind));
+  }
+  void Beep(uint32_t frequencyHz, uint32_t durationMs) override {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "Beep %u Hz %u ms", frequencyHz, durationMs);
+  }
+
+ private:
+  MessageAnswer SystemBox(const std::string& utf8Text, const std::string& utf8Caption,
+                          const std::vector<MessageAnswer>& answers, MessageAnswer dismissed, MessageIcon icon) {
     std::vector<SDL_MessageBoxButtonData> data;
     for (const MessageAnswer a : answers) {
       SDL_MessageBoxButtonData b{};
       b.buttonid = static_cast<int>(a);
-      b.text = Label(a);
+      b.text = ButtonLabel(a);
       if (a == answers.front()) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
       if (a == dismissed) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
       data.push_back(b);
@@ -578,37 +607,12 @@ class SdlDialogs final : public Dialogs {
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) {
-      std::fprintf(stderr, "[message] %s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
-      return dismissed;
-    }
+    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) return dismissed;
     return static_cast<MessageAnswer>(chosen);
   }
 
-  // The tones come with the mixer; until then they are only noted.
-  void MessageBeep(BeepKind kind) override {
-    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "MessageBeep %d", static_cast<int>(kind));
-  }
-  void Beep(uint32_t frequencyHz, uint32_t durationMs) override {
-    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "Beep %u Hz %u ms", frequencyHz, durationMs);
-  }
-
- private:
-  static const char* Label(MessageAnswer a) {
-    switch (a) {
-      case MessageAnswer::Ok: return "OK";
-      case MessageAnswer::Cancel: return "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB";  // キャンセル
-      case MessageAnswer::Abort: return "\xE4\xB8\xAD\xE6\xAD\xA2";                                   // 中止
-      case MessageAnswer::Retry: return "\xE5\x86\x8D\xE8\xA9\xA6\xE8\xA1\x8C";                       // 再試行
-      case MessageAnswer::Ignore: return "\xE7\x84\xA1\xE8\xA6\x96";                                  // 無視
-      case MessageAnswer::Yes: return "\xE3\x81\xAF\xE3\x81\x84";                                     // はい
-      case MessageAnswer::No: return "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88";                          // いいえ
-      case MessageAnswer::All: return "\xE3\x81\x99\xE3\x81\xB9\xE3\x81\xA6";                         // すべて
-    }
-    return "OK";
-  }
-
   SdlWindow& window_;
+  ImGuiDialogLayer& layer_;
 };
 
 }  // namespace
@@ -618,6 +622,7 @@ struct SdlPlatform::Impl {
   SdlWindow window;
   std::unique_ptr<ImGuiMenuBar> menuBar;  // goes before the window's renderer
   std::unique_ptr<SdlEvents> events;
+  std::unique_ptr<ImGuiDialogLayer> dialogLayer;
   std::unique_ptr<SdlDialogs> dialogs;
   FontconfigRegistry fonts;
   std::unique_ptr<EventLoop> loop;
@@ -627,8 +632,10 @@ struct SdlPlatform::Impl {
 
   ~Impl() {
     mixer.Close();
+    window.SetOverlay(nullptr);
     loop.reset();
     dialogs.reset();
+    dialogLayer.reset();
     events.reset();
     menuBar.reset();
   }
@@ -664,13 +671,26 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error)
   }
   SDL_StartTextInput();
   impl->events = std::make_unique<SdlEvents>(impl->window);
-  impl->dialogs = std::make_unique<SdlDialogs>(impl->window);
   SdlWindow* window = &impl->window;
   impl->menuBar = std::make_unique<ImGuiMenuBar>(window->sdlWindow(), window->sdlRenderer(),
                                                  [window] { window->MenuBarChanged(); });
   impl->window.AttachMenuBar(impl->menuBar.get());
   impl->events->AttachMenuBar(impl->menuBar.get());
   impl->loop = std::make_unique<EventLoop>(impl->clock, *impl->events);
+  EventLoop* loop = impl->loop.get();
+  ImGuiDialogLayer::Hooks hooks;
+  hooks.drawGameWindow = [window] { window->DrawPicture(); };
+  hooks.gameWindowUsable = [window](Size box) {
+    const Size client = window->ClientSize();
+    return window->IsVisible() && (window->IsBordered() || window->IsFullScreen()) && client.width >= box.width &&
+           client.height >= box.height;
+  };
+  hooks.betweenFrames = [loop] { return loop->FireDueTimers(); };
+  hooks.repaintGameWindow = [window] { window->Render(); };
+  impl->dialogLayer = std::make_unique<ImGuiDialogLayer>(window->sdlWindow(), window->sdlRenderer(), std::move(hooks));
+  ImGuiDialogLayer* layer = impl->dialogLayer.get();
+  window->SetOverlay([layer] { layer->DrawOverGameWindow(); });
+  impl->dialogs = std::make_unique<SdlDialogs>(impl->window, *impl->dialogLayer);
   Platform& p = impl->bundle;
   p.clock = &impl->clock;
   p.loop = impl->loop.get();
@@ -696,6 +716,11 @@ Platform& SdlPlatform::platform() { return impl_->bundle; }
 
 bool SdlPlatform::CaptureFrame(std::vector<uint32_t>& pixels, Size& size) {
   return impl_->window.Capture(pixels, size);
+}
+
+SdlPlatform::MessageBoxText SdlPlatform::LastMessageBoxText() const {
+  const ImGuiDialogLayer::LastFrame& f = impl_->dialogLayer->lastFrame();
+  return MessageBoxText{f.text, f.fontPixels, f.inGameWindow};
 }
 
 uint32_t SdlPlatform::WindowId() const { return impl_->window.windowId(); }

@@ -32,6 +32,15 @@ class SdlPlatform {
   // 0x00RRGGBB values, row by row, with its size (the output size, bars
   // included in full screen). For tests and screenshots; false on failure.
   bool CaptureFrame(std::vector<uint32_t>& pixels, Size& size);
+  // Where the last message box drew its text (window pixels), the pixel
+  // height of its font, and whether it was drawn over the game's window
+  // (else in a window of its own). For tests.
+  struct MessageBoxText {
+    Rect text;
+    int fontPixels = 0;
+    bool inGameWindow = false;
+  };
+  MessageBoxText LastMessageBoxText() const;
   // SDL's id of the main window, for tests that feed it window events.
   uint32_t WindowId() const;
   // The name of SDL's video driver ("x11", "wayland", "dummy", ...).
