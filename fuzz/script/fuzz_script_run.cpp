@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "commands/key_cursor_commands.h"
+#include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 
 namespace {
 
-class QuietHost : public zuk::ScriptHost {};
+class QuietHost : public zuk::scripthost::QuietScriptHosts {};
 
 // The pointer walks through the input's bytes; page waits end as the form
 // ends them.
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
-  zuk::ZUKScript script(host, files);
+  zuk::ZUKScript script(host.hosts(), files);
   QuietKeyCursor keyCursor(data, size);
   zuk::KeyCursorCommands keyCommands(script, keyCursor);
   keyCommands.Install();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/script_data.h"
+#include "scripthost/quiet_script_hosts.h"
 #include "scriptasm/script_assembler.h"
 #include "support/run_script.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using namespace scriptasm;
 
-class EndingHost : public ScriptHost {
+class EndingHost : public scripthost::QuietScriptHosts {
  public:
   bool ended = false;
   void EndPlay() override { ended = true; }
@@ -69,7 +70,7 @@ class KeyCursorTest : public ::testing::Test {
 
   EndingHost host_;
   MemoryScriptData data_;
-  ZUKScript script_{host_, data_};
+  ZUKScript script_{host_.hosts(), data_};
   RecordingKeyCursor keys_;
   KeyCursorCommands commands_{script_, keys_};
 };
