@@ -25,6 +25,7 @@ namespace {
 constexpr uint32_t kAnimTimerMs = 16;
 constexpr uint32_t kMenuDisableMs = 500;
 constexpr uint32_t kMaterialPanelMs = 5000;
+constexpr uint32_t kRunPassBudgetMs = 4;
 constexpr char kPatchFileName[] = "GVarPatch.trs";
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
@@ -375,9 +376,12 @@ void TEngineMainForm::EngineIdle(bool& done) {
     return;
   }
   TickFrameAnimation();
-  script_->RunScript();
+  // A few milliseconds of commands at most, so that a script that never
+  // waits still leaves the window its paints, input and close requests; a
+  // pass cut on its budget comes straight back.
+  const bool cut = script_->RunScript(UINT64_MAX, kRunPassBudgetMs);
   if (closed_) return;
-  done = !TypingEntryActive();
+  done = !TypingEntryActive() && !cut;
   // The movie's picture that is due, and its end (the next repeat or the
   // close), before the movie wait looks.
   if (movie_) movie_->movies().ServiceMovie();
