@@ -60,7 +60,7 @@ class Window {
   // The picture that fills the screen around the stage in full screen,
   // stretched over the whole screen (B,G,R,A bytes, copied here); nullptr
   // for black bars.
-  virtual void SetBackdrop(const PixelView* /*picture*/) {}
+  virtual void SetBackdrop(const PixelView* picture) = 0;
 };
 
 // The stage's place in an output area when it is scaled to fit with its

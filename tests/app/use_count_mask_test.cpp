@@ -14,34 +14,12 @@
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
 #include "scriptasm/script_assembler.h"
+#include "support/wav_bytes.h"
 
 namespace zuk {
 namespace {
 
 using namespace scriptasm;
-
-std::vector<uint8_t> QuietWav() {
-  std::vector<uint8_t> v;
-  auto text = [&v](const char* t) { v.insert(v.end(), t, t + 4); };
-  auto le = [&v](uint32_t x, int n) {
-    for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-  };
-  text("RIFF");
-  le(36 + 200, 4);
-  text("WAVE");
-  text("fmt ");
-  le(16, 4);
-  le(1, 2);
-  le(1, 2);
-  le(22050, 4);
-  le(44100, 4);
-  le(2, 2);
-  le(16, 2);
-  text("data");
-  le(200, 4);
-  v.resize(v.size() + 200, 0);
-  return v;
-}
 
 std::vector<uint8_t> Animation() {
   pantool::PanSpec spec;
@@ -83,7 +61,7 @@ TEST(UseCountMask, EveryLoaderKindHonoursItsSuppressionBit) {
   tools::SetConfigField(tree.config, "folder3", "sound", &error);
   tools::SetConfigField(tree.config, "folder5", "anime", &error);
   tree.files.push_back({kKindImage, "bg.bmp", lagtool::WriteBmp(*MakePicture(16, 16, 24))});
-  tree.files.push_back({kKindFolder3, "click.wav", QuietWav()});
+  tree.files.push_back({kKindFolder3, "click.wav", testing_support::SmallWav(100)});
   tree.files.push_back({kKindAnimation, "blink.PAN", Animation()});
   ScriptAssembler sub;
   sub.LeaveOrEnd();

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
 #include "scriptasm/script_assembler.h"
+#include "support/wav_bytes.h"
 
 namespace zuk {
 namespace {
@@ -238,35 +239,10 @@ TEST_F(WaitRoad, CursorTravelIsMeasuredOutsideTheWindowToo) {
   EXPECT_EQ(global(82), 400);
 }
 
-// A short silent sound: 16-bit mono PCM at 22050 Hz.
-std::vector<uint8_t> SilentWav() {
-  std::vector<uint8_t> v;
-  auto text = [&v](const char* t) { v.insert(v.end(), t, t + 4); };
-  auto le = [&v](uint32_t x, int n) {
-    for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-  };
-  constexpr uint32_t kBytes = 4410 * 2;
-  text("RIFF");
-  le(36 + kBytes, 4);
-  text("WAVE");
-  text("fmt ");
-  le(16, 4);
-  le(1, 2);
-  le(1, 2);
-  le(22050, 4);
-  le(44100, 4);
-  le(2, 2);
-  le(16, 2);
-  text("data");
-  le(kBytes, 4);
-  v.resize(v.size() + kBytes, 0);
-  return v;
-}
-
 // A press on a picture chip plays the chip's button sound (effect buffer
 // sound + 3) unless system sounds are muted.
 TEST_F(WaitRoad, ChipChoicePressPlaysTheChipsClickSound) {
-  StartWith([](ScriptAssembler& a) { a.ButtonSound(2, "click", 3); }, {{3, "click.wav", SilentWav()}});
+  StartWith([](ScriptAssembler& a) { a.ButtonSound(2, "click", 3); }, {{3, "click.wav", testing_support::SmallWav(4410)}});
   RunFor(50);
   ASSERT_EQ(global(kAfter), 1);
   ASSERT_TRUE(form().sound().effect(5).HasBuffer());
