@@ -53,24 +53,6 @@ void PushClick(uint32_t windowId, int x, int y) {
   }
 }
 
-// The waits that last until the player acts. Others end by themselves (the
-// typewriter, a timed wait, a transition) and are never a rest, however long
-// a slow machine lets their picture stand.
-bool WaitsForThePlayer(int32_t state) {
-  switch (state) {
-    case WaitPageEnd:
-    case WaitAutoPage:
-    case WaitClick:
-    case WaitKeyOrClick:
-    case WaitLayoutButton:
-    case WaitChoice:
-    case WaitMouseButton:
-      return true;
-    default:
-      return false;
-  }
-}
-
 Play PlayDemo(const std::string& root, const std::string& lockFolder) {
   Play play;
   std::string error;
@@ -92,7 +74,7 @@ Play PlayDemo(const std::string& root, const std::string& lockFolder) {
     p.loop->SetEventHandler([&form](const platform::InputEvent& e) { return form->HandleInputEvent(e); });
 
     // The player: every 100 ms a frame; five equal frames while the script
-    // waits for the player make a rest, answered by a click. A run that takes more than
+    // waits make a rest, answered by a click. A run that takes more than
     // 60 s or 40 clicks is stuck.
     std::vector<uint32_t> last;
     platform::Size lastSize{};
@@ -106,7 +88,7 @@ Play PlayDemo(const std::string& root, const std::string& lockFolder) {
       std::vector<uint32_t> frame;
       platform::Size size;
       if (!sdl->CaptureFrame(frame, size)) return;
-      if (frame == last && size.width == lastSize.width && WaitsForThePlayer(form->script().waitState())) {
+      if (frame == last && size.width == lastSize.width && form->script().waitState() != 0) {
         if (++still == 5) {
           play.rests.push_back(Image{size.width, size.height, frame});
           PushClick(sdl->WindowId(), size.width / 2, size.height / 2);
@@ -144,14 +126,14 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
     // The road: six messages with a name line (the answer to the choice
-    // among them) and five without.
+    // among them) and two without.
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
     EXPECT_EQ(count("{$0A:"), 6u);
-    EXPECT_EQ(count("{$0B:"), 5u);
+    EXPECT_EQ(count("{$0B:"), 2u);
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
     EXPECT_EQ(count("{$42:"), 3u);

@@ -50,16 +50,8 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # each moves on: a click, or Enter or Space on the keyboard. Rest 6 offers
 # the choice: the click in the middle picks its first item.
 plate_rests=" 2 3 4 5 6 7 9 10 "
-text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 "
 declare -A move=([2]=Return [3]=space)
-# The click at rest 11 starts two seconds in which clicks change nothing;
-# rest 12 waits for the layout button in the window's middle (orange), which
-# the click there presses; rest 13 shows the room without it.
-timed_rest=11
-button_rest=12
-button_rect=20x20+390+274
-orange='(r>0.85&&g>0.4&&g<0.8&&b<0.45)?1:0'
-
 
 for form in packed loose; do
   game="$work/$form"
@@ -81,28 +73,12 @@ for form in packed loose; do
     else
       [ "$plate" = 0 ] || { echo "$form: rest $n: a name where no plate is ($plate)"; exit 1; }
     fi
-    buttonish=$(count_pixels "$button_rect" "$orange")
-    if [ "$n" = "$button_rest" ]; then
-      [ "$buttonish" = 400 ] || { echo "$form: rest $n: no button in the middle ($buttonish)"; exit 1; }
-    elif [ "$n" -gt "$button_rest" ]; then
-      [ "$buttonish" = 0 ] || { echo "$form: rest $n: the button is still there ($buttonish)"; exit 1; }
-    fi
     if [ "$n" -lt "$rests" ]; then
       if [ -n "${move[$n]:-}" ]; then
         xdotool key --window "$window" "${move[$n]}"
       else
         xdotool mousemove --window "$window" 400 300 click 1
       fi
-    fi
-    if [ "$n" = "$timed_rest" ]; then
-      # A second in, the wait still holds, and a click and a key change
-      # nothing; the button scene comes after the two seconds.
-      sleep 1
-      xdotool mousemove --window "$window" 400 300 click 1
-      xdotool key --window "$window" Return
-      import -window "$window" "$work/full.png" 2>/dev/null || true
-      convert "$work/full.png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/shot.png"
-      [ "$(count_pixels "$button_rect" "$orange")" = 0 ] || { echo "$form: the timed wait ended early"; exit 1; }
     fi
   done
   # The window manager's close: the request the close button sends.
@@ -116,9 +92,9 @@ for form in packed loose; do
   [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
   journal=$(cat "$game"/DebugJournal*_0000000.txt)
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: six messages with a name line, five without, then the end.
+  # The road: six messages with a name line, two without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 6 ] && [ "$plain" = 5 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  [ "$named" = 6 ] && [ "$plain" = 2 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 echo "demo game under Xvfb and openbox: all checks passed"

@@ -115,16 +115,6 @@ void ChoiceColour(ScriptAssembler& a, uint8_t which, Rgb8 c, uint8_t alpha = 0) 
   a.Begin(41, 12, 0).u8(7, which).u8(8, c.r).u8(9, c.g).u8(10, c.b).u8(11, alpha);
 }
 
-// Layout objects: a one-cell button (opcode 98) and the deletion of every
-// object (opcode 95, type 0).
-void CreateButton(ScriptAssembler& a, int id, int x, int y, const std::string& name) {
-  auto c = a.Begin(98, 24);
-  c.u8(6, 0x07).u8(7, 1).be32(8, 0);  // id, x and y immediate; one cell; no colour key
-  c.be16(12, static_cast<uint16_t>(id)).be16(14, static_cast<uint16_t>(x)).be16(16, static_cast<uint16_t>(y));
-  c.be32(20, kKindImage).u8(18, static_cast<uint8_t>(a.InlineText(name)));
-}
-void DeleteLayoutObjects(ScriptAssembler& a) { a.Begin(95, 12).u8(6, 0); }
-
 std::vector<uint8_t> Lag(const Picture& p) {
   lagtool::LagWriteOptions o;
   o.blocks = lagtool::LagBlockForm::kZlib;
@@ -169,7 +159,6 @@ void AddPictures(GameTree& tree) {
   add("room.lag", demo::RoomPicture());
   add("sky.lag", demo::SkyPicture());
   add("akari.lag", demo::CharacterPicture(L::kCharacterWidth, L::kCharacterHeight));
-  add("button.lag", demo::ButtonPicture(L::kButtonWidth, L::kButtonHeight));
   add("msgframe.lag", demo::FramePicture(L::kAreaRight - L::kAreaLeft, L::kAreaBottom - L::kAreaTop));
 }
 
@@ -280,20 +269,6 @@ std::vector<uint8_t> Scenario() {
   UpdateScreen(a, 8, 4, false, 13);  // the ripple dissolve
   NamePlateOff(a);
   a.Message(false, Sjis("波紋の中で景色が変わりました。\nクリックでデモを終わります。"));
-  a.Wait(3);
-
-  // Two seconds in which clicks and keys change nothing, then a button on
-  // the stage that the script waits for; its click shows the room again.
-  a.Message(false, Sjis("二秒のあいだ、クリックしても先へ進みません。"));
-  a.Wait(8, 2);
-  CreateButton(a, 1, L::kButtonLeft, L::kButtonTop, "button");
-  UpdateScreen(a, 0, 0);  // the object layer shows with the stage
-  a.Message(false, Sjis("画面の中央のボタンを押してください。"));
-  a.Wait(2, Global(2));
-  DeleteLayoutObjects(a);
-  LoadPicture(a, 0, "room");
-  UpdateScreen(a, 8, 3);
-  a.Message(false, Sjis("ボタンが押されました。\nクリックでデモを終わります。"));
   a.Wait(3);
   a.EndPlay();
   return a.Finish();

@@ -30,9 +30,6 @@ struct DemoLayout {
   static constexpr int kChoiceLeft = 300, kChoiceTop = 272;
   // The character figure's size; it stands at the centre of layer A.
   static constexpr int kCharacterWidth = 240, kCharacterHeight = 420;
-  // The layout button the script waits on: at the window's middle, where
-  // the players click (stage rows 278 and 289, with or without the band).
-  static constexpr int kButtonLeft = 300, kButtonTop = 248, kButtonWidth = 200, kButtonHeight = 72;
 };
 
 GameTree DemoGame();

@@ -12,8 +12,6 @@ Picture RoomPicture();    // a warm room: wall, window, floor
 Picture SkyPicture();     // a morning sky over a hill
 // The character figure, with its 8-bit mask plane (opaque inside the figure).
 Picture CharacterPicture(int width, int height);
-// A button of the object layer: an orange plate with a dark rim.
-Picture ButtonPicture(int width, int height);
 // The message window's front frame: a light border with rounded corners,
 // transparent inside (mask plane).
 Picture FramePicture(int width, int height);
