@@ -4,14 +4,17 @@
 // nothing except for the picture layers: a small stage on a clock that
 // moves only while it waits carries the layer motion (opcode 69, stepped
 // after every pass as the idle pass does), the layers' ripple animation
-// (opcode 66) and the morph's points and settings (opcode 65). The commands
-// of the features not built yet answer too.
+// (opcode 66) and the morph's points and settings (opcode 65). The keys,
+// cursor travel and byte packing (opcodes 135, 77, 140) run on a host that
+// answers from the bytes. The commands of the features not built yet answer
+// too.
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "commands/morph_commands.h"
+#include "commands/key_cursor_commands.h"
 #include "commands/overlay_layers.h"
 #include "commands/unbuilt_commands.h"
 #include "scripthost/quiet_script_hosts.h"
@@ -63,6 +66,29 @@ class LayerHost : public zuk::scripthost::QuietScriptHosts {
   }
 };
 
+// The pointer walks through the input's bytes; page waits end as the form
+// ends them.
+class QuietKeyCursor : public zuk::KeyCursorHost {
+ public:
+  QuietKeyCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  void PressKey(uint8_t) override {}
+  zuk::CursorSample CursorPosition() override {
+    if (size_ == 0) return {};
+    const int32_t x = static_cast<int8_t>(data_[at_++ % size_]) * 1000;
+    const int32_t y = static_cast<int8_t>(data_[at_++ % size_]) * 100000;
+    return {x, y};
+  }
+  int32_t EndPageWait(int32_t state) override {
+    if (state == zuk::WaitPageEnd) return zuk::WaitTyping;
+    return state == zuk::WaitAutoPage ? 0 : state;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuk::ZUKScript script(host.hosts(), files);
   zuk::UnbuiltCommands unbuilt(script);
   unbuilt.Install();
+  QuietKeyCursor keyCursor(data, size);
+  zuk::KeyCursorCommands keyCommands(script, keyCursor);
+  keyCommands.Install();
   zuk::Stage stage(zuk::StageBitmaps{s.background, s.layerA, s.layerAMask, s.layerB, s.layerBMask, s.baseStage,
                                      s.stageBitmap, s.oldScreen, s.work},
                    zuk::Extent{kStageW, kStageH}, s.services, script.switches(), script.params());

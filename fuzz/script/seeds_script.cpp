@@ -64,6 +64,24 @@ const bool registered = zuk::fuzz::RegisterSeeds("fuzz_script_run", [] {
     seeds.push_back(a.Finish());
   }
   {
+    // Keys, cursor travel and byte packing, inside and outside a handler.
+    ScriptAssembler a;
+    a.HandlerDeclaration(2);
+    a.Begin(135, 8, 1);
+    a.Begin(135, 8, 129);
+    a.LeaveOrEnd();
+    a.Begin(77, 8, 0);
+    a.Begin(77, 8, 0);
+    for (uint8_t sub = 1; sub <= 3; ++sub) a.Begin(77, 8, sub).be16(6, Global(sub));
+    a.Begin(135, 12, 0).value16(10, Imm(0x20D), 6, 0);
+    a.Begin(135, 8, 1);
+    auto pack = a.Begin(140, 28, 0);
+    pack.be16(8, Global(5)).be16(10, 0x5).be32(12, 0xFFFFFFFFu).be32(16, Global(1)).be32(20, 300).be32(24, Global(2));
+    a.Wait(0);
+    a.EndPlay();
+    seeds.push_back(a.Finish());
+  }
+  {
     // The layers: a motion that runs on, its query and finish, a preset
     // move, and the ripple animation prepared (long and short forms) and run.
     ScriptAssembler a;

@@ -56,6 +56,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   soundCommands_->Install();
   userFiles_ = std::make_unique<UserFileCommands>(*script_);
   userFiles_->Install();
+  keyCursor_ = std::make_unique<FormKeyCursor>(*this, *script_);
   materialReport_.SetHost(this);
 
   // The form's non-zero defaults behind the system variables.
@@ -237,12 +238,7 @@ void TEngineMainForm::InitSecondStage() {
   loop.SetTimerInterval(animTimer_, kAnimTimerMs);
   waitTimer_ = loop.CreateTimer([this] {
     platform_.loop->SetTimerEnabled(waitTimer_, false);
-    if (script_->waitState() == WaitTime) {
-      script_->setWaitState(0);
-    } else if (script_->waitState() == WaitClickOrTime) {
-      script_->SetScriptVariable(script_->timedWaitVariable(), 0);
-      script_->setWaitState(0);
-    }
+    EndTimedWait();
   });
   autoModeTimer_ = loop.CreateTimer([this] {
     // While the player hides the window (and the game wants it so), auto
@@ -499,32 +495,66 @@ void TEngineMainForm::HideWaitIcon() {
 }
 
 void TEngineMainForm::EndAutoModeWait(bool voiceCheck) {
-  switch (script_->waitState()) {
+  if (voiceCheck && script_->waitState() == WaitAutoPage &&
+      (soundProbe_ ? soundProbe_(1) : sound_->GetSoundChannelState(1)) != 0) {
+    platform_.loop->SetTimerEnabled(autoModeTimer_, true);  // the voice still speaks
+    return;
+  }
+  script_->setWaitState(EndPageWaitState(script_->waitState()));
+}
+
+int32_t TEngineMainForm::EndPageWaitState(int32_t state) {
+  switch (state) {
     case WaitPageEnd:
       HideWaitIcon();
-      script_->setWaitState(WaitTyping);
-      break;
+      return WaitTyping;
     case WaitAutoPage:
-      if (voiceCheck && (soundProbe_ ? soundProbe_(1) : sound_->GetSoundChannelState(1)) != 0) {
-        platform_.loop->SetTimerEnabled(autoModeTimer_, true);  // the voice still speaks
-        return;
-      }
       HideWaitIcon();
-      script_->setWaitState(0);
-      break;
+      return 0;
     default:
-      break;
+      return state;
   }
 }
 
-int32_t TEngineMainForm::AutoModeWait(bool neverSkip) {
-  // Skip mode passes the page wait (unless the player has hidden the window
-  // while hiding holds skipping); a read-skip ends here.
-  const ScriptSwitches& sw = script_->switches();
-  if (sw.skipMode && !neverSkip && !((sw.hiddenBits & 1) && hiddenByPlayer)) {
-    script_->EndReadSkip();
+void TEngineMainForm::EndTimedWait() {
+  // A handler that runs meanwhile has the scenario's wait kept aside: the
+  // tick ends that one, so it does not wait on for ever after the return.
+  const bool aside = script_->HandlerRunning();
+  const int32_t state = aside ? script_->params().savedWaitState : script_->waitState();
+  if (state != WaitTime && state != WaitClickOrTime) return;
+  // The click wait's flag was set to 0 when the wait began and stays so.
+  if (aside) {
+    script_->params().savedWaitState = 0;
+  } else {
+    if (state == WaitClickOrTime) script_->SetScriptVariable(script_->waitVariables().timed, 0);
+    script_->setWaitState(0);
+  }
+}
+
+int32_t TEngineMainForm::WaitSeconds(uint16_t seconds) {
+  if (seconds == 0) return kScriptEndPass;
+  StartWaitTimer(uint32_t{seconds} * 1000u);
+  return WaitTime;
+}
+
+int32_t TEngineMainForm::WaitButtonClick(ZUKScript& script, uint16_t variable) {
+  LayoutObjectTables* layout = layoutTables();
+  if (!layout || layout->CountActiveButtons() == 0) {
+    script.SetScriptVariable(variable, -1);
     return 0;
   }
+  script.waitVariables().button = variable;
+  pressedLayoutButton = -1;
+  return WaitLayoutButton;
+}
+
+bool TEngineMainForm::waitTimerEnabled() const { return platform_.loop->IsTimerEnabled(waitTimer_); }
+
+int32_t TEngineMainForm::AutoModeWait(bool neverSkip) {
+  // Skip mode passes the page wait (unless the player has hidden the window
+  // while hiding holds skipping).
+  const ScriptSwitches& sw = script_->switches();
+  if (sw.skipMode && !neverSkip && !((sw.hiddenBits & 1) && hiddenByPlayer)) return 0;
   // Without an auto-mode time the page wait lasts until a click or key.
   const int32_t ms = sw.autoModeWait;
   if (ms != 0) StartAutoModeTimer(static_cast<uint32_t>(ms));
@@ -543,29 +573,33 @@ void TEngineMainForm::StartWaitTimer(uint32_t milliseconds) {
   platform_.loop->SetTimerEnabled(waitTimer_, true);
 }
 
-int32_t TEngineMainForm::WaitButtonClick(ZUKScript& script, uint16_t destination) {
-  bool any = false;
-  if (LayoutObjectTables* tables = layoutTables())
-    for (const LayoutButton& b : tables->buttons()) any = any || (b.enabled && b.shown);
-  if (!any) {
-    script.SetScriptVariable(destination, -1);
-    return 0;
-  }
-  buttonWaitVariable = destination;
-  pressedLayoutButton = -1;
-  return WaitLayoutButton;
-}
-
-int32_t TEngineMainForm::WaitSeconds(uint16_t seconds) {
-  if (seconds == 0) return 0;
-  StartWaitTimer(static_cast<uint32_t>(seconds) * 1000u);
-  return WaitTime;
-}
-
 void TEngineMainForm::EnterRoutineScene() {
+  if (LayoutObjectTables* layout = layoutTables()) layout->Mark();
   platform_.loop->SetTimerInterval(menuDisableTimer_, kMenuDisableMs);
   platform_.loop->SetTimerEnabled(menuDisableTimer_, true);
   SetSystemButtonsEnabled(false);
+}
+
+void TEngineMainForm::RestoreRoutineScene() {
+  RollBackRoutineLayer();
+  SetMenusEnabled(true);
+  SetSystemButtonsEnabled(true);
+}
+
+void TEngineMainForm::LeaveRoutineScene() { RestoreRoutineScene(); }
+
+void TEngineMainForm::RollBackRoutineLayer() {
+  LayoutObjectTables* layout = layoutTables();
+  if (!layout) return;
+  auto count = [layout] {
+    return layout->captions().size() + layout->buttons().size() + layout->parts().size() + layout->fills().size() +
+           (layout->hasBackground() ? 1 : 0);
+  };
+  const size_t before = count();
+  layout->RollBack();
+  // The handler's objects leave the screen with it.
+  if (count() != before && layout->objectLayerVisible && stage_)
+    stage_->stage().PresentStage(false, surfaces_.baseStage.BoundsRect());
 }
 
 bool TEngineMainForm::FormCloseQuery() {

@@ -22,6 +22,7 @@
 #include "app/display_switch.h"
 #include "app/form_backlog.h"
 #include "app/form_choice_window.h"
+#include "app/form_key_cursor.h"
 #include "app/form_layout.h"
 #include "app/form_typing.h"
 #include "app/form_message_window.h"
@@ -196,6 +197,14 @@ class TEngineMainForm : public ScriptSystemHost,
   // Ends a page wait or an auto-mode page wait; with the voice check, an
   // auto page waits on while sound channel 1 still plays.
   void EndAutoModeWait(bool voiceCheck);
+  // The same for a given wait state, without the voice check: a page wait
+  // goes on typing, an auto-mode page wait ends (the click-wait icon is
+  // hidden either way); the state that follows, any other state unchanged.
+  int32_t EndPageWaitState(int32_t state);
+  // The wait timer's tick: ends the timed waits (the scenario's, kept aside,
+  // when a handler runs meanwhile).
+  void EndTimedWait();
+  bool waitTimerEnabled() const;
   // Hides the click-wait icon; presents its place when it was shown.
   void HideWaitIcon();
   // The message icons: the click-wait icon (part 0) at its first cell with
@@ -268,6 +277,8 @@ class TEngineMainForm : public ScriptSystemHost,
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The key, cursor-travel and byte-packing commands.
+  FormKeyCursor& keyCursor() { return *keyCursor_; }
   // The typing game and its commands; null until the second stage.
   FormTyping* typing() { return typing_.get(); }
   // The backlog and the message-log commands; null until the second stage.
@@ -362,16 +373,11 @@ class TEngineMainForm : public ScriptSystemHost,
   void MDispOnFScrPBMouseMove();
   int32_t ReadHostVariable(uint16_t code) override;
   int32_t SystemVariableWritten(uint16_t code, int32_t stored) override;
-  // A handler ended (returned, or a scenario was loaded over it): the menus
-  // the menu-disable timer greyed come back.
-  void RestoreRoutineScene() override {
-    SetMenusEnabled(true);
-    SetSystemButtonsEnabled(true);
-  }
-  void LeaveRoutineScene() override {
-    SetMenusEnabled(true);
-    SetSystemButtonsEnabled(true);
-  }
+  // A handler ended (returned, or a scenario was loaded over it): the
+  // objects it made go (the layer mark is rolled back, the scene's buttons
+  // react again), and the menus and system buttons come back.
+  void RestoreRoutineScene() override;
+  void LeaveRoutineScene() override;
   // The layout button under a left press (-1 none): the mouse command's
   // button wait lasts only while one is held.
   int32_t HeldLayoutButton() override { return pressedLayoutButton; }
@@ -391,8 +397,6 @@ class TEngineMainForm : public ScriptSystemHost,
   bool typingEntry = false;
   bool varListWatch = false;
   std::string lastChoiceText;
-  // The variable a button wait writes the clicked button's id into.
-  uint16_t buttonWaitVariable = 0;
   int32_t leftClickCount = 0, rightClickCount = 0, wheelNotchCount = 0;
   // Indexes into the message parts and the object layer's buttons.
   int pressedPart = -1, pressedLayoutButton = -1;
@@ -409,11 +413,6 @@ class TEngineMainForm : public ScriptSystemHost,
   // --- The interpreter's hosts -------------------------------------------
   void ShowMessageBox(int type, std::string_view text) override;
   int32_t AutoModeWait(bool force) override;
-  // The layout-button wait: ended by a click on an enabled button, or at
-  // once with -1 in the variable when none is enabled and shown.
-  int32_t WaitButtonClick(ZUKScript& script, uint16_t destination) override;
-  // The timed wait, ended by the wait timer.
-  int32_t WaitSeconds(uint16_t seconds) override;
   void Beep(uint32_t frequency, uint32_t milliseconds) override;
   void MessageBeep(uint32_t kind) override;
   uint32_t NowMs() override { return platform_.clock->Now(); }
@@ -425,8 +424,14 @@ class TEngineMainForm : public ScriptSystemHost,
   bool EngineRunning() override { return engineRunning_; }
   bool PrepareFirstScenario() override;
   void StartWaitTimer(uint32_t milliseconds) override;
+  // Opcode 130's waits for some seconds (mouse and keys ignored meanwhile)
+  // and for a click on a shown, enabled layout button.
+  int32_t WaitSeconds(uint16_t seconds) override;
+  int32_t WaitButtonClick(ZUKScript& script, uint16_t variable) override;
   std::string GameTitle() override { return std::string(ConfigText(config_.gameTitle)); }
   std::string GameShortName() override { return std::string(ConfigText(config_.shortName)); }
+  // A handler starts: the object layer is marked, the system buttons go
+  // off and the menus grey if it runs on for long.
   void EnterRoutineScene() override;
   // The form's own uses of the message window (null before the second
   // stage: nothing to do).
@@ -485,6 +490,9 @@ class TEngineMainForm : public ScriptSystemHost,
   // The object layer's tables; null before the stage exists.
   LayoutObjectTables* layoutTables() { return stage_ ? &stage_->layout() : nullptr; }
   bool InputAllowed() const;
+  // Rolls the object layer back to the mark; presents the stage when
+  // objects went.
+  void RollBackRoutineLayer();
   // The player's hide of the message window with the right button, and the
   // way back; each presents the stage when it changed something.
   void HideWindowByPlayer();
@@ -506,6 +514,7 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<ZUKScript> script_;
   std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
+  std::unique_ptr<FormKeyCursor> keyCursor_;     // opcodes 77, 135, 140
   std::unique_ptr<GameFonts> gameFonts_;
   FormSoundHost soundHost_{*this};
   std::unique_ptr<SoundChannels> sound_;

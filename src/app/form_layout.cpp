@@ -113,7 +113,7 @@ int32_t FormLayout::HitTestAtCursor(int kind) {
 }
 
 void FormLayout::StartButtonWait(uint16_t variable) {
-  form_.buttonWaitVariable = variable;
+  script_.waitVariables().button = variable;
   form_.pressedLayoutButton = -1;
 }
 

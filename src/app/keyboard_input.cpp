@@ -136,7 +136,7 @@ uint16_t TEngineMainForm::MapFunctionKey(uint16_t key) {
 }
 
 void TEngineMainForm::FormKeyPress(uint8_t& key) {
-  if (saveData_) saveData_->DiscardMemorySaveOnInput();
+  inputHost_->DiscardMemorySaveOnInput();
   const int32_t state = script_->waitState();
   if (state == WaitTime) return;
   if (typingEntry) {
@@ -202,7 +202,7 @@ void TEngineMainForm::MoveChoiceHighlight(int step) {
 void TEngineMainForm::PickChoice(int index) {
   if (index < 0 || index >= static_cast<int>(choice.entries.size())) return;
   // The entry's id, which the script gave it, is the answer.
-  script_->SetScriptVariable(choice.resultVariable, choice.entries[static_cast<size_t>(index)].id);
+  script_->SetScriptVariable(script_->waitVariables().choice, choice.entries[static_cast<size_t>(index)].id);
   lastChoiceText = choice.entries[static_cast<size_t>(index)].text;
   if (script_->switches().logPickedChoices) inputHost_->LogSelection(lastChoiceText, 0);
   inputHost_->CloseChoiceWindow();

@@ -303,7 +303,7 @@ void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y
 }
 
 void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) {
-  if (saveData_) saveData_->DiscardMemorySaveOnInput();
+  inputHost_->DiscardMemorySaveOnInput();
   LayoutObjectTables* layout = layoutTables();
   int rightButton = -1;  // the layout button a right click presses
   if (button == MouseButton::Right) {
@@ -323,7 +323,7 @@ void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) 
   const int32_t state = script_->waitState();
   if (state == WaitClickOrTime) {
     platform_.loop->SetTimerEnabled(waitTimer_, false);
-    script_->SetScriptVariable(script_->timedWaitVariable(), 1);
+    script_->SetScriptVariable(script_->waitVariables().timed, 1);
     script_->setWaitState(0);
     return;
   }
@@ -354,7 +354,7 @@ void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) 
       if (rightButton >= 0 && pressedLayoutButton < 0) {
         const LayoutButton& b = layout->buttons()[static_cast<size_t>(rightButton)];
         if (b.enabled) {
-          script_->SetScriptVariable(buttonWaitVariable, b.id);
+          script_->SetScriptVariable(script_->waitVariables().button, b.id);
           script_->setWaitState(0);
         }
       } else if (pressedLayoutButton >= 0 && layout &&
@@ -362,7 +362,7 @@ void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) 
         LayoutButton& b = layout->buttons()[static_cast<size_t>(pressedLayoutButton)];
         DisplaceButton(b, true);
         if (HitsLayoutButton(b, script_->switches().mouseOption != 0, x, y)) {
-          script_->SetScriptVariable(buttonWaitVariable, b.id);
+          script_->SetScriptVariable(script_->waitVariables().button, b.id);
           script_->setWaitState(0);
         }
         pressedLayoutButton = -1;

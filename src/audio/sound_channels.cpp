@@ -184,7 +184,7 @@ int32_t SoundChannels::PlaySoundChannel(PackFileRef ref, std::string_view nameIn
     const bool loaded = c <= 2 ? stream(c).OpenStreamBuffer(device_, ogg, std::move(source))
                                : buffer.LoadStaticSound(device_, ogg, std::move(source));
     if (!loaded) return kScriptGoOn;
-    if (!(script_.useCountSuppression() & 8)) script_.hosts().userData->UpdateAccessCount(&ref, name, 0);
+    if (script_.CountsUsesOf(kKindFolder3)) script_.hosts().userData->UpdateAccessCount(&ref, name, 0);
   }
   if (play && !silenced && buffer.HasBuffer()) {
     ApplyChannelVolume(c, Attenuation(c, 0), Attenuation(c, 1));

@@ -102,7 +102,7 @@ int32_t ChoiceCommands::ShowChoices(uint16_t resultVariable) {
     return kGoOn;
   }
   state.highlighted = -1;
-  state.resultVariable = resultVariable;
+  script_.waitVariables().choice = resultVariable;
   ScriptSwitches& sw = script_.switches();
   if (host_.WindowHiddenByPlayer() && !(sw.choiceWindowFlags & 2)) {
     // The window comes back for the choices and goes again when they close.

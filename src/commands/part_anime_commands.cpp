@@ -10,7 +10,6 @@ namespace zuk {
 namespace {
 
 constexpr char kPanExtension[] = ".PAN";
-constexpr uint32_t kUseCountAnimationBit = 1u << 5;
 
 uint8_t Byte(const uint8_t* cmd, int at) { return at < cmd[0] ? cmd[at] : 0; }
 
@@ -171,7 +170,7 @@ int PartAnimeCommands::LoadPanFile(PackFileRef ref, std::string_view name, bool 
     }
     return -6;
   }
-  if (!(script_.useCountSuppression() & kUseCountAnimationBit)) script_.hosts().userData->UpdateAccessCount(&ref, fileName, 0);
+  if (script_.CountsUsesOf(kKindAnimation)) script_.hosts().userData->UpdateAccessCount(&ref, fileName, 0);
   bindings_[static_cast<size_t>(slot)] = AnimeSlotBinding{-2, entry + 1, unloadAtEnd};
   return slot;
 }

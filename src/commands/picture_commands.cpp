@@ -188,7 +188,7 @@ int32_t PictureCommands::LoadPictureCommand(const uint8_t* cmd) {
       SearchStrip(kind, ref, name, count);
     }
   }
-  source_.CountUse(ref, name);
+  if (script_.CountsUsesOf(kKindImage)) source_.CountUse(ref, name);
   return kScriptGoOn;
 }
 

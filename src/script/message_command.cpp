@@ -20,6 +20,15 @@ using namespace script_detail;
 // ---------------------------------------------------------------------------
 // Message command
 
+void ZUKScript::StartReadSkip() {
+  if (readSkipActive_) return;
+  savedSkipMode_ = switches_.skipMode;
+  savedTypeWhileSkipping_ = switches_.typeWhileSkipping;
+  switches_.skipMode = 1;
+  switches_.typeWhileSkipping = switches_.readSkipTypeWhileSkipping;
+  readSkipActive_ = true;
+}
+
 void ZUKScript::EndReadSkip() {
   if (!readSkipActive_) return;
   switches_.skipMode = savedSkipMode_;
@@ -137,13 +146,7 @@ int32_t ZUKScript::MessageCommand(const uint8_t* cmd, uint8_t opcode) {
   if (SkipKeyHeld()) atOnce = true;
 
   const bool read = comparable >= 0 && readThreshold_ < comparable;
-  if (read && !readSkipActive_) {
-    savedSkipMode_ = switches_.skipMode;
-    savedTypeWhileSkipping_ = switches_.typeWhileSkipping;
-    switches_.skipMode = 1;
-    switches_.typeWhileSkipping = switches_.readSkipTypeWhileSkipping;
-    readSkipActive_ = true;
-  }
+  if (read) StartReadSkip();
   hosts_.text->StartMessageText(messageLines_, continued, nameLine);
   if (atOnce) hosts_.text->ShowPageAtOnce();
   const int32_t readState = read ? 1 : 0;

@@ -94,8 +94,15 @@ int32_t ZUKScript::WaitCommand(const uint8_t* cmd) {
   const bool pageSkip = switches_.inputOptions[1] && SkipKeyHeld();
   const bool clickSkip = switches_.inputOptions[2] && SkipKeyHeld();
   switch (cmd[5]) {
-    case 0: return pageSkip ? 0 : hosts_.run->AutoModeWait(false);
-    case 1: return hosts_.run->AutoModeWait(true);
+    case 0:
+    case 1: {
+      // A page wait, waited or passed, ends a running read-skip: the read
+      // message it followed is over. Skip mode decides first, so the page
+      // after a read message is still passed.
+      const int32_t r = cmd[5] == 0 && pageSkip ? 0 : hosts_.run->AutoModeWait(cmd[5] == 1);
+      EndReadSkip();
+      return r;
+    }
     case 2: return hosts_.run->WaitButtonClick(*this, LoadBE16(cmd + 10));
     case 3: return clickSkip ? 0 : WaitClick;
     case 4: return hosts_.sound->WaitSoundEnd(LoadBE16(cmd + 10));
@@ -110,7 +117,7 @@ int32_t ZUKScript::WaitCommand(const uint8_t* cmd) {
       SetScriptVariable(dest, 0);
       if (clickSkip) return 0;
       if (count == 0) return kScriptEndPass;
-      timedWaitVariable_ = dest;
+      waitVariables_.timed = dest;
       hosts_.run->StartWaitTimer(static_cast<uint32_t>(count) * 10u);
       return WaitClickOrTime;
     }

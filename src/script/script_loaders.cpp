@@ -100,11 +100,7 @@ bool ZUKScript::LoadScript(PackFileRef ref, std::string_view name, std::span<con
   live.argumentCount = static_cast<int32_t>(std::min<size_t>(args.size(), 7));
 
   if (system) {
-    if (params_.handlerNesting == 0) {
-      params_.savedWaitState = waitState_;
-      hosts_.run->EnterRoutineScene();
-    }
-    if (params_.handlerNesting < 255) ++params_.handlerNesting;
+    EnterHandler(previousScriptName_);  // the name before this load
     returnStack_ = systemReturnStack_.data();
     returnDepth_ = &systemReturnDepth_;
   } else {

@@ -173,9 +173,13 @@ void ZUKScript::LogLoad(std::string_view prefix, std::string_view name, bool ok)
 // ---------------------------------------------------------------------------
 // Event entry points
 
-void ZUKScript::EnterHandler() {
+void ZUKScript::EnterHandler(const std::string& scenarioName) {
   if (params_.handlerNesting == 0) {
+    // The scenario's wait goes on when the handler returns: its state, the
+    // variables its wait will write and the name of its script are kept.
     params_.savedWaitState = waitState_;
+    savedWaitVariables_ = waitVariables_;
+    scenarioScriptName_ = scenarioName;
     hosts_.run->EnterRoutineScene();
   }
   if (params_.handlerNesting < 255) ++params_.handlerNesting;
@@ -183,7 +187,7 @@ void ZUKScript::EnterHandler() {
 
 int ZUKScript::StartMenuItem(int menu, int item) {
   if (menu < 0 || menu >= kMenuCount || item <= 0 || item >= menuItemCount_[menu]) return 0;
-  EnterHandler();
+  EnterHandler(lastScriptName_);
   previousScriptName_ = lastScriptName_;
   lastScriptName_ = "GameMenu";
   ScriptContext& ctx = menuContexts_[menu];
@@ -207,7 +211,7 @@ int ZUKScript::StartMessageBody(int number, bool special) {
     start = bodyStart_[number];
   }
   if (params_.handlerNesting != 0) return 0;
-  EnterHandler();
+  EnterHandler(lastScriptName_);
   lastScriptName_ = "GameBodyScript";
   bodyContext_.ip = bodyContext_.commandStart = start;
   current_ = &bodyContext_;
@@ -219,7 +223,7 @@ int ZUKScript::StartMessageBody(int number, bool special) {
 int ZUKScript::StartRoutineHandler(int kind) {
   if (kind < 0 || kind >= kHandlerKinds || !handlerDefined_[kind]) return -1;
   if (params_.handlerNesting != 0) return 0;
-  EnterHandler();
+  EnterHandler(lastScriptName_);
   lastScriptName_ = "RoutineHandle";
   routineContext_.ip = routineContext_.commandStart = handlerStart_[kind];
   current_ = &routineContext_;
@@ -233,6 +237,8 @@ int32_t ZUKScript::ReturnFromRoutineScene() {
   params_.handlerNesting = 0;
   returnStack_ = params_.live.returnStack;
   returnDepth_ = &params_.live.returnDepth;
+  lastScriptName_ = scenarioScriptName_;
+  waitVariables_ = savedWaitVariables_;
   hosts_.run->RestoreRoutineScene();
   return params_.savedWaitState;
 }
@@ -453,7 +459,7 @@ int32_t ZUKScript::CallScriptCommand(const uint8_t* cmd, bool system) {
   static_assert(alignof(PackFileRef) == 1);
   const PackFileRef refCopy = *ref;
   if (!LoadScript(refCopy, name, std::span<const int32_t>(args, count), system)) return kScriptError;
-  if (!(useCountSuppression_ & 2)) hosts_.userData->UpdateAccessCount(ref, name, 0);
+  if (CountsUsesOf(kKindScript)) hosts_.userData->UpdateAccessCount(ref, name, 0);
   return 0;
 }
 

@@ -204,6 +204,16 @@ struct WipeFigure {
 inline constexpr int kWipeFigureCount = 8;
 using WipeFigures = std::array<WipeFigure, kWipeFigureCount>;
 
+// The variables that the waits which deliver a value write when they end:
+// the picked choice's id, the clicked layout button's id and the timed
+// click wait's flag. An event handler's own waits use them too, so the
+// scenario's are kept aside while a handler runs.
+struct WaitResultVariables {
+  uint16_t choice = 0;
+  uint16_t button = 0;
+  uint16_t timed = 0;
+};
+
 // A command handler of another subsystem: the interpreter, the whole command
 // (the instruction pointer already past it) and the installer's context.
 using CommandHandler = int32_t (*)(ZUKScript& script, const uint8_t* command, void* context);
@@ -368,10 +378,14 @@ class ZUKScript {
   ScriptRandom& random() { return random_; }
   void SeedRandom(uint32_t seed);
   int32_t RandomRange(int32_t a, int32_t b) { return random_.Range(a, b); }
+  // The use-count suppression mask: while bit n is set, the loaders of
+  // resource kind n (1 scripts, 2 pictures, 3 sounds, 5 part animations)
+  // count no use of what they load.
   void SetUseCountSuppression(int bit, bool on);
   uint32_t useCountSuppression() const { return useCountSuppression_; }
-  // The variable that the timed click wait writes when it ends.
-  uint16_t timedWaitVariable() const { return timedWaitVariable_; }
+  bool CountsUsesOf(int kind) const { return kind < 0 || kind > 31 || !(useCountSuppression_ & (1u << kind)); }
+  // The variables the value-delivering waits write when they end.
+  WaitResultVariables& waitVariables() { return waitVariables_; }
   void setEngineVersion(uint32_t v) { engineVersion_ = v; }
   // The message command (opcodes 10-12).
   int32_t MessageCommand(const uint8_t* command, uint8_t opcode);
@@ -380,7 +394,10 @@ class ZUKScript {
   int32_t currentReadCount() const { return messageReadCount_; }
   int32_t readThreshold() const { return readThreshold_; }
   bool readSkipActive() const { return readSkipActive_; }
-  // Ends read-skip and gives back the saved skip flags (the page wait).
+  // Read-skip: the message command starts it for a read message (skip mode
+  // on, the skip flags kept aside); the page-wait commands end it and give
+  // the saved flags back.
+  void StartReadSkip();
   void EndReadSkip();
   const std::vector<std::string>& messageLines() const { return messageLines_; }
   void SetLogEnabled(bool on) { logEnabled_ = on; }
@@ -460,7 +477,9 @@ class ZUKScript {
   int32_t BeepCommand(const uint8_t* cmd);
   bool SkipKeyHeld();
   bool ReadInline(uint32_t length, std::string* out);
-  void EnterHandler();
+  // A handler or a nested System script starts; at the first level the
+  // scenario's wait is kept aside (`scenarioName`: the name shown on return).
+  void EnterHandler(const std::string& scenarioName);
   int32_t WriteSystemVariable(uint16_t code, int32_t value);
   void LogLoad(std::string_view prefix, std::string_view name, bool ok);
 
@@ -518,7 +537,9 @@ class ZUKScript {
   bool firstScenario_ = true;
   bool fault_ = false;
   std::string faultText_;
-  uint16_t timedWaitVariable_ = 0;
+  WaitResultVariables waitVariables_;
+  WaitResultVariables savedWaitVariables_;  // the scenario's, while a handler runs
+  std::string scenarioScriptName_;          // the name shown again on return
   uint32_t engineVersion_ = 0x01090B01;
   uint32_t useCountSuppression_ = 0;
   bool stringError_ = false;

@@ -39,7 +39,6 @@ struct ChoiceEntry {
 struct ChoiceState {
   std::vector<ChoiceEntry> entries;
   int highlighted = -1;
-  uint16_t resultVariable = 0;
   TRect window{};      // chip mode: the area hit-tested
   TRect text{};        // popup: the texts' area on the stage
   int itemPitch = 20;  // chip mode: from one chip's top to the next

@@ -377,7 +377,7 @@ TEST_F(FormInput, ChoiceKeys) {
     for (size_t i = 0; i < selectable.size(); ++i)
       form().choice.entries.push_back({"choice" + std::to_string(i), selectable[i], {}, static_cast<int32_t>(40 + i)});
     form().choice.highlighted = highlighted;
-    form().choice.resultVariable = Global(kChoiceResult);
+    form().script().waitVariables().choice = Global(kChoiceResult);
     script().setWaitState(WaitChoice);
   };
   open({true, true, true}, 0);
@@ -543,7 +543,7 @@ TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
   b.enabled = b.shown = 1;
   b.destRect = Bounds(200, 200, 50, 30);
   layout.rightClickButton = 7;
-  form().buttonWaitVariable = Global(61);
+  form().script().waitVariables().button = Global(61);
   form().hiddenByPlayer = false;
   Mouse(EventKind::MouseDown, 10, 10, MouseButton::Right);
   EXPECT_TRUE(HandlerRan(20));
@@ -594,7 +594,7 @@ TEST_F(FormInput, ChoicePickedWithTheMouse) {
   form().choice.entries = {{"a", true, {}, 40}, {"b", false, {}, 41}, {"c", true, {}, 42}};
   form().choice.text = zuk::Rect(100, 100, 300, 148);
   form().choice.lineHeight = 16;
-  form().choice.resultVariable = Global(kChoiceResult);
+  form().script().waitVariables().choice = Global(kChoiceResult);
   script().setWaitState(WaitChoice);
   Mouse(EventKind::MouseMove, 150, 120);  // entry 1, not selectable
   EXPECT_EQ(form().choice.highlighted, -1);

@@ -11,31 +11,10 @@
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
 #include "support/journal_text.h"
+#include "support/wav_bytes.h"
 
 namespace zuk {
 namespace {
-
-// 0.1 s of 16-bit mono at 22.05 kHz.
-std::vector<uint8_t> SmallWav() {
-  const uint32_t data = 2205 * 2;
-  std::vector<uint8_t> v = {'R', 'I', 'F', 'F'};
-  auto le = [&v](uint32_t x, int n) {
-    for (int i = 0; i < n; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-  };
-  le(36 + data, 4);
-  v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  le(16, 4);
-  le(1, 2);
-  le(1, 2);
-  le(22050, 4);
-  le(44100, 4);
-  le(2, 2);
-  le(16, 2);
-  v.insert(v.end(), {'d', 'a', 't', 'a'});
-  le(data, 4);
-  v.resize(v.size() + data, 0x20);
-  return v;
-}
 
 class SoundStartup : public ::testing::Test {
  protected:
@@ -48,7 +27,7 @@ class SoundStartup : public ::testing::Test {
     return root;
   }
   files::PrivateTempFolder dir_{"zuksound"};
-  std::vector<uint8_t> wav_ = SmallWav();
+  std::vector<uint8_t> wav_ = testing_support::SmallWav(2205, 0x20);  // 0.1 s
   int n_ = 0;
 };
 

@@ -201,7 +201,7 @@ TEST_F(ChoiceCommandsTest, ShowingLaysThePopupOutAndWaits) {
   state.highlighted = 1;
   EXPECT_EQ(Run(a), WaitChoice);
   EXPECT_EQ(global(21), 0);  // the script waits
-  EXPECT_EQ(state.resultVariable, Global(20));
+  EXPECT_EQ(script().waitVariables().choice, Global(20));
   EXPECT_EQ(state.highlighted, -1);
   EXPECT_TRUE(window.choiceWindowOpen);
   EXPECT_FALSE(window.choiceDoubleSize);

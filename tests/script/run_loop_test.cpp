@@ -370,7 +370,7 @@ TEST_F(ScriptTest, TimedWaitAndSkipKey) {
   script->RunScript();
   EXPECT_EQ(script->waitState(), WaitClickOrTime);
   EXPECT_EQ(G(0), 0);
-  EXPECT_EQ(script->timedWaitVariable(), Global(0));
+  EXPECT_EQ(script->waitVariables().timed, Global(0));
   EXPECT_TRUE(host.HasEvent("WaitTimer 300"));
   script->setWaitState(0);
   script->RunScript();
@@ -450,6 +450,55 @@ TEST_F(ScriptTest, HandlerCommandsInsideAndOutsideHandlers) {
   script->setWaitState(0);
   script->RunScript();
   EXPECT_TRUE(host.HasEvent("EndPlay"));
+}
+
+// A handler's own waits use the wait variables; its return gives the
+// scenario's back with the wait state and the script's name, whether the
+// handler came from an event or from a nested System script.
+TEST_F(ScriptTest, HandlersReturnGivesTheScenariosWaitVariablesBack) {
+  ScriptAssembler handlers;
+  handlers.HandlerDeclaration(3);
+  handlers.WaitTimed(Global(5), Imm(3));
+  handlers.LeaveOrEnd();
+  Put("RoutineHandle", handlers);
+  ASSERT_EQ(script->LoadRoutineHandlers(), 0);
+  ScriptAssembler system;
+  system.WaitTimed(Global(6), Imm(3));
+  system.LeaveOrEnd();
+  Put("Sys", system);
+  ScriptAssembler a;
+  a.Wait(3);
+  a.CallScript("Sys", {}, true);
+  a.Wait(3);
+  LoadMain(a);
+  const WaitResultVariables scenario{Global(20), Global(21), Global(22)};
+  script->RunScript();
+  ASSERT_EQ(script->waitState(), WaitClick);
+  script->waitVariables() = scenario;  // as a pending choice, button and timed wait left them
+  ASSERT_EQ(script->StartRoutineHandler(3), 1);
+  script->RunScript();
+  EXPECT_EQ(script->waitState(), WaitClickOrTime);
+  EXPECT_EQ(script->waitVariables().timed, Global(5));
+  EXPECT_EQ(script->lastScriptName(), "RoutineHandle");
+  script->setWaitState(0);
+  script->RunScript();
+  EXPECT_FALSE(script->HandlerRunning());
+  EXPECT_EQ(script->waitState(), WaitClick);
+  EXPECT_EQ(script->waitVariables().timed, scenario.timed);
+  EXPECT_EQ(script->waitVariables().choice, scenario.choice);
+  EXPECT_EQ(script->waitVariables().button, scenario.button);
+  EXPECT_EQ(script->lastScriptName(), "Main");
+
+  script->setWaitState(0);
+  script->RunScript();  // into the System script's timed wait
+  EXPECT_TRUE(script->HandlerRunning());
+  EXPECT_EQ(script->waitVariables().timed, Global(6));
+  script->setWaitState(0);
+  script->RunScript();
+  EXPECT_FALSE(script->HandlerRunning());
+  EXPECT_EQ(script->waitVariables().timed, scenario.timed);
+  EXPECT_EQ(script->lastScriptName(), "Main");
+  EXPECT_EQ(script->waitState(), WaitClick);  // none was kept aside: on to the next wait
 }
 
 TEST_F(ScriptTest, JumpToItselfRunsTheSameCommandAgain) {
