@@ -56,6 +56,7 @@ ShiftState ButtonShift(Uint32 buttons) {
 class SdlWindow final : public Window {
  public:
   ~SdlWindow() override {
+    if (panel_) SDL_DestroyTexture(panel_);
     if (backdrop_) SDL_DestroyTexture(backdrop_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -194,6 +195,21 @@ class SdlWindow final : public Window {
     Render();
   }
 
+  void SetPanel(const PixelView* picture, Point at) override {
+    if (panel_) SDL_DestroyTexture(panel_);
+    panel_ = nullptr;
+    if (picture && picture->pixels && picture->width > 0 && picture->height > 0) {
+      panel_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
+                                 picture->height);
+      if (panel_) {
+        SDL_SetTextureBlendMode(panel_, SDL_BLENDMODE_NONE);
+        SDL_UpdateTexture(panel_, nullptr, picture->pixels, picture->stride);
+        panelRect_ = Rect{at.x, at.y, at.x + picture->width, at.y + picture->height};
+      }
+    }
+    Render();
+  }
+
   void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
 
   DisplayInfo Desktop() const override {
@@ -237,6 +253,14 @@ class SdlWindow final : public Window {
     const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
     if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (panel_) {
+      // On the stage, scaled with it in full screen.
+      const double sx = static_cast<double>(vp.width()) / stage_.width;
+      const double sy = static_cast<double>(vp.height()) / stage_.height;
+      const SDL_Rect p{vp.left + static_cast<int>(panelRect_.left * sx), vp.top + static_cast<int>(panelRect_.top * sy),
+                       static_cast<int>(panelRect_.width() * sx), static_cast<int>(panelRect_.height() * sy)};
+      SDL_RenderCopy(renderer_, panel_, nullptr, &p);
+    }
     if (bar_) bar_->Draw();
   }
 
@@ -345,6 +369,8 @@ class SdlWindow final : public Window {
   std::function<void()> overlay_;
   int band_ = 0;
   SDL_Texture* backdrop_ = nullptr;
+  SDL_Texture* panel_ = nullptr;
+  Rect panelRect_;
 };
 
 class SdlEvents final : public EventSource, public Input {
