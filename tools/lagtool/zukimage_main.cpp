@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "cli/tool_args.h"
 #include "lagtool/image_convert.h"
 #include "platform/files.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: zukimage tolag IN.bmp OUT.lag [--zlib] [--filter BITS] [--key TEXT] [--no-mask]\n"
+    "       zukimage tobmp IN.lag OUT.bmp [--key TEXT]\n"
+    "  BITS: 1 running sum, 2 packed deltas, 4 LZSS, or their sum (default 1 with --zlib)\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zukimage tolag IN.bmp OUT.lag [--zlib] [--filter BITS] [--key TEXT] [--no-mask]\n"
-               "       zukimage tobmp IN.lag OUT.bmp [--key TEXT]\n"
-               "  BITS: 1 running sum, 2 packed deltas, 4 LZSS, or their sum (default 1 with --zlib)\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -30,6 +33,10 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zuk::tools::WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc < 4) return Usage();
   std::string mode = argv[1], in = argv[2], out = argv[3];
   zuk::lagtool::LagWriteOptions options;
@@ -42,9 +49,12 @@ int main(int argc, char** argv) {
     } else if (a == "--no-mask") {
       useMask = false;
     } else if (a == "--filter" && i + 1 < argc) {
-      long bits = std::strtol(argv[++i], nullptr, 0);
-      if (bits < 0 || bits > 7) return Usage();
-      options.rowFilters = {static_cast<uint8_t>(bits)};
+      const auto bits = zuk::tools::ParseWholeNumber(argv[++i], 0, 7);
+      if (!bits) {
+        std::fprintf(stderr, "zukimage: --filter takes 0 to 7, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+      options.rowFilters = {static_cast<uint8_t>(*bits)};
       filterGiven = true;
     } else if (a == "--key" && i + 1 < argc) {
       options.key = argv[++i];
