@@ -3,6 +3,7 @@
 // same commands: one arithmetic, one compare-and-jump, one jump.
 #include <benchmark/benchmark.h>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "scriptasm/script_assembler.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 using namespace zuk::scriptasm;
 
-class BenchHost : public zuk::ScriptHost {};
+class BenchHost : public zuk::scripthost::QuietScriptHosts {};
 
 void BM_RunLoopCommands(benchmark::State& state) {
   BenchHost host;
@@ -26,7 +27,7 @@ void BM_RunLoopCommands(benchmark::State& state) {
   a.Set(Global(0), 0);
   a.Jump(loop);
   files.Put(zuk::kKindScript, "Bench.bsd", a.Finish());
-  zuk::ZUKScript script(host, files);
+  zuk::ZUKScript script(host.hosts(), files);
   script.LoadScript(zuk::PackFileRef::OfKind(zuk::kKindScript), "Bench", {}, false);
   constexpr uint64_t kPerPass = 100000;
   for (auto _ : state) {
@@ -49,7 +50,7 @@ void BM_ExecuteCommand(benchmark::State& state) {
   a.ArithInPlace(Global(0), 0, Imm(1));
   a.Jump(loop);
   files.Put(zuk::kKindScript, "Bench.bsd", a.Finish());
-  zuk::ZUKScript script(host, files);
+  zuk::ZUKScript script(host.hosts(), files);
   script.LoadScript(zuk::PackFileRef::OfKind(zuk::kKindScript), "Bench", {}, false);
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(script.ExecuteCommand());

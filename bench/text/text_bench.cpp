@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "platform/fake_font.h"
 #include "platform/fonts/system_fonts.h"
 #include "script/zuk_script.h"
@@ -44,9 +45,9 @@ const char kLine[] =
 struct Bench {
   platform::SystemFonts systemFonts;
   platform::FakeFonts fakeFonts{11};
-  ScriptHost scriptHost;
+  scripthost::QuietScriptHosts scriptHost;
   NoData data;
-  ZUKScript script{scriptHost, data};
+  ZUKScript script{scriptHost.hosts(), data};
   ScreenHost host;
   TBitmap work{800, 600, TPixelFormat::pf32bit}, base{800, 600, TPixelFormat::pf32bit};
   std::array<ImageButton, 11> parts{};

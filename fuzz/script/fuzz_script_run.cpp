@@ -7,11 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 
 namespace {
 
-class QuietHost : public zuk::ScriptHost {};
+class QuietHost : public zuk::scripthost::QuietScriptHosts {};
 
 }  // namespace
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
-  zuk::ZUKScript script(host, files);
+  zuk::ZUKScript script(host.hosts(), files);
   script.random().Seed(1);
   script.LoadMenuScript(0);
   script.LoadBodyScript();

@@ -41,9 +41,15 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   display_ = std::make_unique<CDisplay>(platform_.window);
   fileEng_ = std::make_unique<ZUKFileEng>();
   scriptData_ = std::make_unique<ZukFileScriptData>(*fileEng_);
-  script_ = std::make_unique<ZUKScript>(*this, *scriptData_);
+  ScriptHosts hosts;
+  hosts.system = this;
+  hosts.run = this;
+  hosts.input = this;
+  hosts.menus = this;
+  script_ = std::make_unique<ZUKScript>(hosts, *scriptData_);
   script_->SetCommandHandler(123, &TEngineMainForm::MenuItemStateCommand, this);
-  sound_ = std::make_unique<SoundChannels>(*script_, *fileEng_, *platform_.clock, &materialReport_, &soundHost_);
+  sound_ = std::make_unique<SoundChannels>(*script_, *fileEng_, *platform_.clock, &materialReport_, soundHost_);
+  script_->hosts().sound = sound_.get();
   soundCommands_ = std::make_unique<SoundCommands>(*script_, *sound_);
   soundCommands_->Install();
   userFiles_ = std::make_unique<UserFileCommands>(*script_);
@@ -86,6 +92,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   platform::SetCurrentFolder(gameFolder_);
   topFolder_ = gameFolder_ + "/Top/";
   movie_ = std::make_unique<FormMovie>(*this, platform_, *script_, *fileEng_, gameFolder_);
+  script_->hosts().movies = &movie_->movies();
   materialReport_ = MaterialReport(gameFolder_);
   materialReport_.SetHost(this);
 
@@ -173,13 +180,16 @@ void TEngineMainForm::InitSecondStage() {
   CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
   // The stage and the picture commands over the new work surfaces.
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
+  script_->hosts().layers = stage_.get();
   messageWindow_ = std::make_unique<FormMessageWindow>(*this, platform_, *stage_, surfaces_, *script_,
                                                        platform_.textFonts, materialReport_, stage);
+  script_->hosts().text = messageWindow_.get();
   namePlate_ = std::make_unique<FormNamePlate>(*this, *messageWindow_, *script_, messageWindow_->fonts());
-  messageWindow_->SetNamePlate(&namePlate_->plate());
+  messageWindow_->AttachNamePlate(&namePlate_->plate());
   SetMessageDecorations(&namePlate_->plate());
   screen_ = std::make_unique<FormScreen>(*this, *script_);
   choiceWindow_ = std::make_unique<FormChoiceWindow>(*this, *stage_, *messageWindow_, *script_, surfaces_.choiceText);
+  script_->hosts().choices = choiceWindow_.get();
   messageWindow_->window().choiceWindow = &choiceWindow_->window();
   typing_ = std::make_unique<FormTyping>(*this, *stage_, *sound_, *script_, *scriptData_);
   FormMessageWindow* mw = messageWindow_.get();
@@ -218,7 +228,7 @@ void TEngineMainForm::InitSecondStage() {
   platform::EventLoop& loop = *platform_.loop;
   animTimer_ = loop.CreateTimer([this] {
     // The part animations stand still while the backlog is open.
-    if (!BacklogOpen()) script_->host().TickFrameAnimation();
+    if (!BacklogOpen()) TickFrameAnimation();
   });
   loop.SetTimerInterval(animTimer_, kAnimTimerMs);
   waitTimer_ = loop.CreateTimer([this] {
@@ -371,7 +381,7 @@ void TEngineMainForm::EngineIdle(bool& done) {
     done = true;
     return;
   }
-  script_->host().TickFrameAnimation();
+  TickFrameAnimation();
   script_->RunScript();
   if (closed_) return;
   done = !TypingEntryActive();
@@ -399,8 +409,8 @@ void TEngineMainForm::EngineIdle(bool& done) {
       AnimateWaitIcon();
       break;
     case WaitSound:
-      if (serviceWhileHidden && (soundProbe_ ? soundProbe_(rememberedSoundChannel)
-                                             : sound_->GetSoundChannelState(rememberedSoundChannel)) == 0) {
+      if (serviceWhileHidden && (soundProbe_ ? soundProbe_(sound_->rememberedSoundChannel)
+                                             : sound_->GetSoundChannelState(sound_->rememberedSoundChannel)) == 0) {
         script_->setWaitState(0);
         done = false;
       }
@@ -440,18 +450,6 @@ void TEngineMainForm::EndLayerMotionWait() {
   Stage& stage = stage_->stage();
   stage.UpdateScreen(0, 0, 0, TColor{}, false);
   stage.PresentStage(false, stage.displayRect());
-}
-
-LayerGeometry TEngineMainForm::OverlayLayer(int layer) {
-  return stage_ ? stage_->overlayLayers().Geometry(layer) : LayerGeometry{};
-}
-
-void TEngineMainForm::MoveOverlayLayer(int layer, int32_t left, int32_t top) {
-  if (stage_) stage_->overlayLayers().Place(layer, left, top);
-}
-
-void TEngineMainForm::FinishLayerMotion() {
-  if (stage_) stage_->overlayLayers().FinishMotion(platform_.clock->Now());
 }
 
 void TEngineMainForm::TickFrameAnimation() {
@@ -523,6 +521,25 @@ bool TEngineMainForm::autoModeTimerEnabled() const { return platform_.loop->IsTi
 void TEngineMainForm::StartWaitTimer(uint32_t milliseconds) {
   platform_.loop->SetTimerInterval(waitTimer_, milliseconds);
   platform_.loop->SetTimerEnabled(waitTimer_, true);
+}
+
+int32_t TEngineMainForm::WaitButtonClick(ZUKScript& script, uint16_t destination) {
+  bool any = false;
+  if (LayoutObjectTables* tables = layoutTables())
+    for (const LayoutButton& b : tables->buttons()) any = any || (b.enabled && b.shown);
+  if (!any) {
+    script.SetScriptVariable(destination, -1);
+    return 0;
+  }
+  buttonWaitVariable = destination;
+  pressedLayoutButton = -1;
+  return WaitLayoutButton;
+}
+
+int32_t TEngineMainForm::WaitSeconds(uint16_t seconds) {
+  if (seconds == 0) return 0;
+  StartWaitTimer(static_cast<uint32_t>(seconds) * 1000u);
+  return WaitTime;
 }
 
 void TEngineMainForm::EnterRoutineScene() {
@@ -605,6 +622,7 @@ TEngineMainForm::~TEngineMainForm() {
 void TEngineMainForm::InitSaveData(const EngineStart& start) {
   saveData_ = std::make_unique<save::SaveData>(*script_, config_);
   saveData_->tables().Reset(config_.saveSlotCount);
+  script_->hosts().slots = saveData_.get();
   saveCommands_ = std::make_unique<save::SaveCommands>(*script_, *saveData_);
   saveCommands_->Install();
   sceneKeeper_ = std::make_unique<FormSceneKeeper>(*this);
@@ -626,6 +644,7 @@ void TEngineMainForm::InitSaveData(const EngineStart& start) {
   stores->SetSavePath(saveData_->savePath());
   stores->SetReadOnlyWarning([this] { script_->ShowMessageBox(0, save::kMsgUserDataReadOnly); });
   userData_ = stores.get();
+  script_->hosts().userData = userData_;
   fileEng_->SetUserDataStores(std::move(stores));
 
   // Read flags for the game's message index, when it has one.
@@ -635,67 +654,6 @@ void TEngineMainForm::InitSaveData(const EngineStart& start) {
     index = fileEng_->ReadWholeDataFile(kKindTop, &indexRef, save::kMessageIndexName);
   userData_->InitReadFlags(index);
   logDropSize_ = save::ComputeLogDropSize(config_.messageLogSize);
-}
-
-int32_t TEngineMainForm::TestAndCountRead(int32_t scriptIndex, std::string_view, int32_t number) {
-  return userData_ ? userData_->readFlags().TestAndCountRead(scriptIndex, number) : save::kNoReadCount;
-}
-
-void TEngineMainForm::LoadReadFlags(int32_t scriptIndex) {
-  if (userData_) userData_->readFlags().LoadReadFlags(scriptIndex);
-}
-
-void TEngineMainForm::FlushReadFlags() {
-  if (userData_) userData_->readFlags().FlushReadFlags();
-}
-
-int32_t TEngineMainForm::ReadCounterWidth() { return userData_ ? userData_->readFlags().width() : 0; }
-
-int32_t TEngineMainForm::GetReadCount(int32_t number) {
-  if (!userData_) return save::kNoReadCount;
-  save::ReadFlagStore& flags = userData_->readFlags();
-  return flags.GetReadCount(flags.heldScript(), number);
-}
-
-void TEngineMainForm::SetReadCount(int32_t number, int32_t count) {
-  if (!userData_) return;
-  save::ReadFlagStore& flags = userData_->readFlags();
-  flags.SetReadCount(flags.heldScript(), count, number);
-}
-
-void TEngineMainForm::AddLogEntry(std::string_view text) {
-  if (userData_) userData_->log().AddLogEntry(text);
-}
-
-void TEngineMainForm::AppendLogText(std::string_view text) {
-  if (userData_) userData_->log().AppendLogText(text);
-}
-
-void TEngineMainForm::SaveErrorSlot() {
-  if (saveData_) saveData_->SaveSlot(0, true);
-}
-
-int32_t TEngineMainForm::GetAccessCount(PackFileRef* ref, std::string_view name) {
-  if (!userData_) return 0;
-  return static_cast<int32_t>(userData_->GetAccessCount(ref ? *ref : PackFileRef{}, name));
-}
-
-void TEngineMainForm::UpdateAccessCount(PackFileRef* ref, std::string_view name, int mode) {
-  if (userData_) userData_->UpdateAccessCount(ref ? *ref : PackFileRef{}, name, mode);
-}
-
-void TEngineMainForm::SetAccessNoInsert(bool on) {
-  if (userData_) userData_->SetNoInsert(on);
-}
-
-bool TEngineMainForm::LoadAccessTable() {
-  if (!userData_) return false;
-  userData_->LoadAccessTable();
-  return userData_->accessTable() && userData_->accessTable()->count() > 0;
-}
-
-std::string TEngineMainForm::SlotText(int32_t slot) {
-  return saveData_ ? saveData_->tables().text(slot) : std::string();
 }
 
 void TEngineMainForm::ErrorDialog(std::string_view text) {
@@ -801,76 +759,20 @@ void TEngineMainForm::SetMessageDecorations(text::MessageDecorations* decoration
   if (messageWindow_) messageWindow_->window().decorations = decorations;
 }
 
-bool TEngineMainForm::NamePlateInUse() {
-  text::MessageDecorations* d = messageWindow_ ? messageWindow_->window().decorations : nullptr;
-  return d && d->NamePlateEnabled();
-}
-
-std::string TEngineMainForm::SetNamePlate(std::string_view line) {
-  text::MessageDecorations* d = messageWindow_ ? messageWindow_->window().decorations : nullptr;
-  if (!d) return std::string(line);
-  std::string name;
-  d->SetNamePlate(line, true, &name);
-  return name;
-}
-
 void TEngineMainForm::ClearMessageWindow() {
-  if (messageWindow_) messageWindow_->typewriter().ClearMessageWindow();
-}
-
-void TEngineMainForm::ClearMessageText() {
-  if (messageWindow_) messageWindow_->window().currentMemo.clear();
+  if (messageWindow_) messageWindow_->ClearMessageWindow();
 }
 
 void TEngineMainForm::SetMessageWindowShown(bool shown) {
-  messageWindowOpen = shown;
-  if (messageWindow_) messageWindow_->window().windowOpen = shown;
+  if (messageWindow_) messageWindow_->SetMessageWindowShown(shown);
+  else messageWindowOpen = shown;
 }
 
 void TEngineMainForm::SetFaceplateVisible(bool visible, bool redraw) {
-  if (!messageWindow_) return;
-  ImageButton& face = messageWindow_->window().part(text::kFaceplatePart);
-  if (!face.image) return;
-  face.shown = visible;
-  if (redraw && stage_) stage_->stage().PresentStage(false, face.dest);
-}
-
-void TEngineMainForm::PresentMessageArea() {
-  if (!messageWindow_ || !stage_) return;
-  text::MessageWindow& w = messageWindow_->window();
-  stage_->stage().PresentStage(false, w.messageAreaRect);
-  const ImageButton& info = w.part(text::kInfoplatePart);
-  if (info.shown && info.image) stage_->stage().PresentStage(false, info.dest);
-}
-
-void TEngineMainForm::StartMessageText(const std::vector<std::string>& lines, bool continued, bool) {
-  if (messageWindow_) messageWindow_->typewriter().StartMessageText(lines, continued);
-}
-
-void TEngineMainForm::ShowPageAtOnce() {
-  if (!messageWindow_) return;
-  messageWindow_->typewriter().StepTypewriter();
-  messageWindow_->typewriter().AdvanceMessage(true);
+  if (messageWindow_) messageWindow_->SetFaceplateVisible(visible, redraw);
 }
 
 // --- Sound -------------------------------------------------------------------------
-
-void TEngineMainForm::ServiceSoundFades() {
-  if (sound_) sound_->ServiceSoundFades();
-}
-
-int32_t TEngineMainForm::WaitSoundEnd(uint16_t channel) {
-  rememberedSoundChannel = channel;
-  return WaitSound;
-}
-
-int8_t TEngineMainForm::SoundChannelQuery(int8_t channel, int query) {
-  switch (query) {
-    case 0: return static_cast<int8_t>(sound_->GetSoundChannelState(channel));
-    case 1: return static_cast<int8_t>(sound_->IsSoundChannelPlaying(channel));
-    default: return static_cast<int8_t>(sound_->GetSoundChannelFadeState(channel));
-  }
-}
 
 bool FormSoundHost::SkipKeyStopsChannel(int channel) {
   const KeyHook& hook = form_.keyHook;
@@ -879,6 +781,8 @@ bool FormSoundHost::SkipKeyStopsChannel(int channel) {
 }
 
 void FormSoundHost::MuteChanged() { form_.UpdateMuteButton(true); }
+
+void FormSoundHost::CdMuteChanged(bool) { ReportNotAvailable("CD audio"); }
 
 bool FormInputHost::IsSoundChannelPlaying(int channel) { return form_.sound().IsSoundChannelPlaying(channel) != 0; }
 
@@ -911,7 +815,6 @@ void TEngineMainForm::CloseChoiceWindow() {
   if (choiceWindow_) choiceWindow_->CloseChoiceWindow();
 }
 
-bool TEngineMainForm::ChipStateHasGlyphs() { return choiceWindow_ && choiceWindow_->window().chip.valid; }
 
 void FormInputHost::PresentStage(const TRect& rect) {
   if (form_.stage()) form_.stage()->stage().PresentStage(false, rect);

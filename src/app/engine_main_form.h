@@ -6,10 +6,10 @@
 // each idle moment runs one pass of the engine. Play ends only through
 // EndPlay, which closes the window.
 //
-// What the form calls in subsystems that later issues build (the screen
-// update, the typewriter, sound, settings and the save and load commands)
-// is left out or goes
-// through the interpreter's host calls, answered neutrally here.
+// The interpreter's hosts are the form itself (dialogs and clock, run
+// control, input, menus) and the subsystems that own the other parts: the
+// sound channels, the movies, the message window, the choice window, the
+// stage and the save data; the form connects each one when it is made.
 #pragma once
 
 #include <array>
@@ -85,7 +85,10 @@ class FormSoundHost final : public SoundChannelsHost {
  public:
   explicit FormSoundHost(TEngineMainForm& form) : form_(form) {}
   bool SkipKeyStopsChannel(int channel) override;
+  // The player has no voice filter: every voice plays.
+  bool VoicePasses(std::string_view) override { return true; }
   void MuteChanged() override;
+  void CdMuteChanged(bool on) override;
 
  private:
   TEngineMainForm& form_;
@@ -129,7 +132,11 @@ class EngineSettings {
   virtual bool HasPlayerSettings() const { return false; }
 };
 
-class TEngineMainForm : public ScriptHost, public MaterialReportHost {
+class TEngineMainForm : public ScriptSystemHost,
+                        public ScriptRunHost,
+                        public ScriptInputHost,
+                        public ScriptMenuHost,
+                        public MaterialReportHost {
  public:
   // Runs the constructor steps and the second stage. A failure shows its
   // message and sets the process's initFailed flag; the third stage then
@@ -198,8 +205,6 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   std::array<ImageButton, 11> messageParts{};
   uint16_t waitIconFirstInterval = 400;
   uint16_t waitIconLaterInterval = 400;
-  // The channel a sound wait waits for.
-  uint16_t rememberedSoundChannel = 0;
   CDisplay& display() { return *display_; }
   bool autoModeTimerEnabled() const;
   // Arms the auto-mode timer (a page end in auto mode).
@@ -242,14 +247,7 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   FormBacklog* backlog() { return backlog_.get(); }
   bool BacklogOpen() const { return backlog_ && backlog_->open(); }
   // Closes the choice window (a pick, a scenario loaded over it).
-  void CloseChoiceWindow() override;
-  // Picture-chip choices can be switched on: the chip layout is valid.
-  bool ChipStateHasGlyphs() override;
-  // The picture layers as the layer-motion commands and system variables
-  // see them (layer 0 the background, 1 and 2 the character layers).
-  LayerGeometry OverlayLayer(int layer) override;
-  void MoveOverlayLayer(int layer, int32_t left, int32_t top) override;
-  void FinishLayerMotion() override;
+  void CloseChoiceWindow();
   // The name plate and the Infoplate drawn with the window (null: none).
   void SetMessageDecorations(text::MessageDecorations* decorations);
   MaterialReport& materialReport() { return materialReport_; }
@@ -317,6 +315,9 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // Script menus on the window's bar and, in full screen, on the strip.
   void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
   void RebuildMenuBars() override;
+  // The variable list window does not exist yet: while the script asked to
+  // watch it, the journal says so once.
+  void RefreshVariableList(std::string_view scriptName) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
   // Kind 0/1 unchecks/checks, 2/4 disables/enables; item 0 is the title.
@@ -351,6 +352,9 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   // The typing game's entry mode (set by the typing game): the keyboard is
   // its own and the run loop waits.
   bool TypingEntryActive() override { return typingEntry; }
+  // The window system hands the buttons over already in the player's
+  // order.
+  bool MouseButtonsSwapped() override { return false; }
   // The hosts of the handlers' calls into later subsystems (null: the
   // form's own, which presents through the stage).
   void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
@@ -376,9 +380,14 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   bool closeEnabled = true;
   // --- end of the input block --------------------------------------------
 
-  // --- ScriptHost --------------------------------------------------------
+  // --- The interpreter's hosts -------------------------------------------
   void ShowMessageBox(int type, std::string_view text) override;
   int32_t AutoModeWait(bool force) override;
+  // The layout-button wait: ended by a click on an enabled button, or at
+  // once with -1 in the variable when none is enabled and shown.
+  int32_t WaitButtonClick(ZUKScript& script, uint16_t destination) override;
+  // The timed wait, ended by the wait timer.
+  int32_t WaitSeconds(uint16_t seconds) override;
   void Beep(uint32_t frequency, uint32_t milliseconds) override;
   void MessageBeep(uint32_t kind) override;
   uint32_t NowMs() override { return platform_.clock->Now(); }
@@ -392,49 +401,22 @@ class TEngineMainForm : public ScriptHost, public MaterialReportHost {
   void StartWaitTimer(uint32_t milliseconds) override;
   std::string GameTitle() override { return std::string(ConfigText(config_.gameTitle)); }
   std::string GameShortName() override { return std::string(ConfigText(config_.shortName)); }
-  int32_t SlotCount() override { return config_.saveSlotCount; }
   void EnterRoutineScene() override;
-  // The message command's calls into the message window.
-  bool NamePlateInUse() override;
-  std::string SetNamePlate(std::string_view line) override;
-  void ClearMessageWindow() override;
-  void ClearMessageText() override;
-  bool MessageWindowShown() override { return messageWindowOpen; }
-  void SetMessageWindowShown(bool shown) override;
-  void SetFaceplateVisible(bool visible, bool redraw) override;
-  void PresentMessageArea() override;
-  void StartMessageText(const std::vector<std::string>& lines, bool continued, bool nameLine) override;
-  void ShowPageAtOnce() override;
-  // Save data: read-message flags, message log, error slot, use counters.
-  int32_t TestAndCountRead(int32_t scriptIndex, std::string_view scriptName, int32_t number) override;
-  void LoadReadFlags(int32_t scriptIndex) override;
-  void FlushReadFlags() override;
-  int32_t ReadCounterWidth() override;
-  int32_t GetReadCount(int32_t number) override;
-  void SetReadCount(int32_t number, int32_t count) override;
-  void AddLogEntry(std::string_view text) override;
-  void AppendLogText(std::string_view text) override;
-  bool SlotsReady() override { return saveData_ && saveData_->slotsReady(); }
-  void SaveErrorSlot() override;
-  int32_t GetAccessCount(PackFileRef* ref, std::string_view name) override;
-  void UpdateAccessCount(PackFileRef* ref, std::string_view name, int mode) override;
-  void SetAccessNoInsert(bool on) override;
-  bool LoadAccessTable() override;
-  std::string SlotText(int32_t slot) override;
+  // The form's own uses of the message window (null before the second
+  // stage: nothing to do).
+  void ClearMessageWindow();
+  void SetMessageWindowShown(bool shown);
+  void SetFaceplateVisible(bool visible, bool redraw);
   // The save file and the per-game user-data stores (null before the
   // configuration was read, or when it failed).
   save::SaveData* saveData() { return saveData_.get(); }
   save::SaveDataStores* userData() { return userData_; }
   // The drop size of the message log for the configured log size.
   uint32_t logDropSize() const { return logDropSize_; }
-  // Sound: the fade service, the sound wait and the channel queries.
-  void ServiceSoundFades() override;
-  int32_t WaitSoundEnd(uint16_t channel) override;
-  int8_t SoundChannelQuery(int8_t channel, int query) override;
   // Movies: the panel over the stage, opcodes 55 and 72 (null before the
   // data folder is known).
   FormMovie* movie() { return movie_.get(); }
-  bool IsMovieOpen() override { return movie_ && movie_->movies().IsMovieOpen(); }
+  bool IsMovieOpen() { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
   void ShowMaterialError(std::string_view cp932Name, std::string_view category) override;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "commands/choice_commands.h"
+#include "script/choice_host.h"
 #include "text/choice_window.h"
 
 namespace zuk {
@@ -17,7 +18,7 @@ class FormMessageWindow;
 class FormStage;
 class TEngineMainForm;
 
-class FormChoiceWindow final : public ChoiceCommandHost {
+class FormChoiceWindow final : public ChoiceCommandHost, public ScriptChoiceHost {
  public:
   FormChoiceWindow(TEngineMainForm& form, FormStage& stage, FormMessageWindow& messageWindow, ZUKScript& script,
                    TBitmap& textBitmap);
@@ -34,7 +35,9 @@ class FormChoiceWindow final : public ChoiceCommandHost {
   bool AcceptChipPicture(std::unique_ptr<TBitmap> picture, std::unique_ptr<TBitmap> mask);
   // Closes the window: a message window shown only for the choices is
   // hidden again; what changed is presented.
-  void CloseChoiceWindow();
+  void CloseChoiceWindow() override;
+  // Picture-chip choices can be switched on: the chip layout is valid.
+  bool ChipStateHasGlyphs() override { return window_->chip.valid; }
 
   // --- ChoiceCommandHost ---
   bool LoadChipPicture(PackFileRef& ref, std::string_view name, std::optional<TColor> colourKey) override;

@@ -152,6 +152,52 @@ void FormMessageWindow::RepaintWindow() {
   stage_.stage().PresentStage(false, stage_.stage().displayRect());
 }
 
-void FormMessageWindow::ServiceSoundFades() { form_.ServiceSoundFades(); }
+void FormMessageWindow::ServiceSoundFades() { form_.sound().ServiceSoundFades(); }
+
+// --- The interpreter's message command --------------------------------------
+
+bool FormMessageWindow::NamePlateInUse() { return window_->decorations && window_->decorations->NamePlateEnabled(); }
+
+std::string FormMessageWindow::SetNamePlate(std::string_view line) {
+  text::MessageDecorations* d = window_->decorations;
+  if (!d) return std::string(line);
+  std::string name;
+  d->SetNamePlate(line, true, &name);
+  return name;
+}
+
+void FormMessageWindow::ClearMessageWindow() { typewriter_->ClearMessageWindow(); }
+
+void FormMessageWindow::ClearMessageText() { window_->currentMemo.clear(); }
+
+bool FormMessageWindow::MessageWindowShown() { return form_.messageWindowOpen; }
+
+void FormMessageWindow::SetMessageWindowShown(bool shown) {
+  form_.messageWindowOpen = shown;
+  window_->windowOpen = shown;
+}
+
+void FormMessageWindow::SetFaceplateVisible(bool visible, bool redraw) {
+  ImageButton& face = window_->part(text::kFaceplatePart);
+  if (!face.image) return;
+  face.shown = visible;
+  if (redraw) stage_.stage().PresentStage(false, face.dest);
+}
+
+void FormMessageWindow::PresentMessageArea() {
+  text::MessageWindow& w = *window_;
+  stage_.stage().PresentStage(false, w.messageAreaRect);
+  const ImageButton& info = w.part(text::kInfoplatePart);
+  if (info.shown && info.image) stage_.stage().PresentStage(false, info.dest);
+}
+
+void FormMessageWindow::StartMessageText(const std::vector<std::string>& lines, bool continued, bool) {
+  typewriter_->StartMessageText(lines, continued);
+}
+
+void FormMessageWindow::ShowPageAtOnce() {
+  typewriter_->StepTypewriter();
+  typewriter_->AdvanceMessage(true);
+}
 
 }  // namespace zuk

@@ -7,7 +7,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/stage_host.h"
 #include "app/work_surfaces.h"
@@ -24,7 +26,7 @@ namespace zuk {
 
 class TEngineMainForm;
 
-class FormMessageWindow final : public text::MessageWindowHost, public MessageCommandHost {
+class FormMessageWindow final : public text::MessageWindowHost, public MessageCommandHost, public MessageTextHost {
  public:
   // `fonts` may be null: a fixed-width stand-in then measures and draws.
   FormMessageWindow(TEngineMainForm& form, platform::Platform& platform, FormStage& stage, WorkSurfaces& surfaces,
@@ -39,7 +41,7 @@ class FormMessageWindow final : public text::MessageWindowHost, public MessageCo
   platform::Fonts& fonts() { return *fonts_; }
   // The name plate that follows the message font and the Infoplate (null:
   // none).
-  void SetNamePlate(text::NamePlate* plate) { plate_ = plate; }
+  void AttachNamePlate(text::NamePlate* plate) { plate_ = plate; }
 
   // The composition's call: the window when open and not hidden.
   void DrawWindows(TBitmap& target, const TRect& rect, const TRect* rect2);
@@ -65,6 +67,18 @@ class FormMessageWindow final : public text::MessageWindowHost, public MessageCo
   TBitmap* LayerAMask() override { return &surfaces_.layer1Alpha; }
   void MergeOverlayLayers(bool clearLayerB) override { stage_.stage().MergeOverlayLayers(clearLayerB); }
   void UpdateScreenNow() override { stage_.stage().UpdateScreen(0, 0, 0, TColor{}, false); }
+
+  // --- MessageTextHost (the interpreter's message command) ---
+  bool NamePlateInUse() override;
+  std::string SetNamePlate(std::string_view line) override;
+  void ClearMessageWindow() override;
+  void ClearMessageText() override;
+  bool MessageWindowShown() override;
+  void SetMessageWindowShown(bool shown) override;
+  void SetFaceplateVisible(bool visible, bool redraw) override;
+  void PresentMessageArea() override;
+  void StartMessageText(const std::vector<std::string>& lines, bool continued, bool nameLine) override;
+  void ShowPageAtOnce() override;
 
   // --- MessageCommandHost ---
   bool LoadFramePart(PackFileRef& ref, std::string_view name, std::optional<TColor> colourKey, bool front,

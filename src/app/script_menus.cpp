@@ -1,6 +1,7 @@
 // The script menus on the window's bar and on the full-screen strip, the
 // switch between window and full screen, and the full-screen backdrop.
 #include "app/engine_main_form.h"
+#include "script/journal.h"
 
 namespace zuk {
 
@@ -53,6 +54,10 @@ void TEngineMainForm::PushMenuBar() {
   bar->SetMenus(full ? menuForm.MainMenu1 : MainMenu1);
   bar->SetStripMode(full);
   bar->SetStripShown(full && menuForm.visible());
+}
+
+void TEngineMainForm::RefreshVariableList(std::string_view) {
+  if (varListWatch) ReportNotAvailable("variable list");
 }
 
 void TEngineMainForm::RebuildMenuBars() {

@@ -60,7 +60,7 @@ bool FormPictureSource::ReportMissing(std::string_view name) {
 FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent display, ZUKScript& script,
                      ZUKFile& files, MaterialReport& report, const SystemConfig& config)
     : services_(platform) {
-  services_.host = &script.host();
+  services_.script = &script;
   stage_ = std::make_unique<Stage>(StageBitmaps{s.layer0, s.layer1, s.layer1Alpha, s.layer2, s.layer2Alpha,
                                                 s.baseStage, s.newStage, s.oldScreen, s.stageWork},
                                    display, services_, script.switches(), script.params());
@@ -74,7 +74,7 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   targets_ = std::make_unique<FormImageTargets>(s, *stage_, opeGraph_, layout_);
   loader_ = std::make_unique<ImageLoader>(files, *targets_);
   loader_->SetKeyText(ConfigKeyText(config));
-  source_ = std::make_unique<FormPictureSource>(*loader_, files, report, script.host());
+  source_ = std::make_unique<FormPictureSource>(*loader_, files, report, script);
   commands_ = std::make_unique<PictureCommands>(script, *stage_, *source_, s.stripA, s.stripAMask, s.stripB,
                                                 s.stripBMask);
   commands_->SetEffects(&objectLayer_);
@@ -87,5 +87,11 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   // Steps are timed by the engine, not by the display's refresh.
   if (platform.window) platform.window->SetVsync(false);
 }
+
+LayerGeometry FormStage::OverlayLayer(int layer) { return overlayLayers_->Geometry(layer); }
+
+void FormStage::FinishLayerMotion() { overlayLayers_->FinishMotion(services_.Now()); }
+
+void FormStage::MoveOverlayLayer(int layer, int32_t left, int32_t top) { overlayLayers_->Place(layer, left, top); }
 
 }  // namespace zuk

@@ -15,6 +15,7 @@
 #include "commands/overlay_layers.h"
 #include "commands/picture_commands.h"
 #include "platform/platform.h"
+#include "script/layer_host.h"
 #include "stage/stage.h"
 
 namespace zuk {
@@ -37,11 +38,12 @@ class FormStageServices final : public StageServices {
   }
   void Present(const TBitmap& picture, const TRect& rect) override;
   bool IsKeyDown(uint16_t vk) override { return p_.input && p_.input->IsKeyDown(vk); }
-  // The waits of the stage step the sound fades through the main form.
+  // The waits of the stage step the sound fades through the interpreter's
+  // sound host.
   void ServiceSoundFades() override {
-    if (host) host->ServiceSoundFades();
+    if (script && script->hosts().sound) script->hosts().sound->ServiceSoundFades();
   }
-  ScriptHost* host = nullptr;
+  ZUKScript* script = nullptr;
 
  private:
   platform::Platform& p_;
@@ -133,25 +135,27 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
 
 class FormPictureSource final : public PictureSource {
  public:
-  FormPictureSource(ImageLoader& loader, ZUKFile& files, MaterialReport& report, ScriptHost& host)
-      : loader_(loader), files_(files), report_(report), host_(host) {}
+  FormPictureSource(ImageLoader& loader, ZUKFile& files, MaterialReport& report, ZUKScript& script)
+      : loader_(loader), files_(files), report_(report), script_(script) {}
   Loaded LoadPicture(PackFileRef& ref, std::string_view name, int32_t target) override;
   bool LoadStrip(PackFileRef& ref, std::string_view name, int strip, std::optional<int> cells, int& count,
                  int& cellHeight) override;
   bool PictureExists(PackFileRef& ref, std::string_view name) override;
   bool ReportMissing(std::string_view name) override;
-  void CountUse(PackFileRef& ref, std::string_view name) override { host_.UpdateAccessCount(&ref, name, 0); }
+  void CountUse(PackFileRef& ref, std::string_view name) override {
+    script_.hosts().userData->UpdateAccessCount(&ref, name, 0);
+  }
 
  private:
   ImageLoader& loader_;
   ZUKFile& files_;
   MaterialReport& report_;
-  ScriptHost& host_;
+  ZUKScript& script_;
 };
 
 // Everything the form holds of the stage, made once the work surfaces
-// exist.
-class FormStage {
+// exist. It answers the interpreter's overlay-layer calls.
+class FormStage final : public ScriptLayerHost {
  public:
   FormStage(platform::Platform& platform, WorkSurfaces& surfaces, Extent display, ZUKScript& script,
             ZUKFile& files, MaterialReport& report, const SystemConfig& config);
@@ -164,6 +168,13 @@ class FormStage {
   FormObjectLayer& objectLayer() { return objectLayer_; }
   // The three picture layers' places, motion and ripple animation.
   OverlayLayers& overlayLayers() { return *overlayLayers_; }
+
+  // --- The interpreter's layer host: the picture layers as the
+  // layer-motion commands and system variables see them (layer 0 the
+  // background, 1 and 2 the character layers).
+  LayerGeometry OverlayLayer(int layer) override;
+  void FinishLayerMotion() override;
+  void MoveOverlayLayer(int layer, int32_t left, int32_t top) override;
 
  private:
   FormStageServices services_;

@@ -157,7 +157,7 @@ platform::Rect Movies::WholeStage() {
   return platform::Rect{0, 0, s.width, s.height};
 }
 
-bool Movies::IsMovieOpen() const { return open_ && player_ && player_->IsOpen(); }
+bool Movies::IsMovieOpen() { return open_ && player_ && player_->IsOpen(); }
 
 int32_t Movies::OpenMovie(const uint8_t* cmd) {
   const std::string name = StripMovieExtension(InlineText(cmd));

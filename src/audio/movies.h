@@ -74,15 +74,16 @@ class MoviesHost {
   virtual void PresentMoviePicture(const platform::PixelView& picture, const platform::Rect& rect) = 0;
   virtual void ShowScriptError(std::string_view cp932Text) = 0;
   // Notes a reason for the journal (an open that failed).
-  virtual void Note(std::string_view /*text*/) {}
+  virtual void Note(std::string_view text) = 0;
 };
 
-class Movies {
+// The movies answer the interpreter's movie query and the movie wait.
+class Movies final : public ScriptMovieHost {
  public:
   // `player` may be null: every movie then fails to open. `dataFolder` is
   // the game's data folder (what "SYS:\" names).
   Movies(ZUKScript& script, ZUKFile& files, platform::MoviePlayer* player, MoviesHost& host, std::string dataFolder);
-  ~Movies();
+  ~Movies() override;
   Movies(const Movies&) = delete;
   Movies& operator=(const Movies&) = delete;
 
@@ -100,7 +101,9 @@ class Movies {
   int32_t PauseMovie();
   // 0 without an open movie, else 1.
   int32_t SetMovieRect(const platform::Rect& rect);
-  bool IsMovieOpen() const;
+  bool IsMovieOpen() override;
+  // The form's idle pass ends the wait once the movie has closed.
+  int32_t WaitMovieEnd() override { return WaitMovie; }
   // The end of play: the next repeat or, after the last one, the close.
   void MediaPlayer1Notify();
   // One pass of the window thread: shows the picture that is due and takes

@@ -1,5 +1,7 @@
 #include "audio/sound_channels.h"
 
+#include "script/journal.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,8 +40,8 @@ void ChannelVolumePan(int32_t a, int32_t b, int32_t userFactor, int32_t* volume,
 }
 
 SoundChannels::SoundChannels(ZUKScript& script, ZUKFile& files, platform::Clock& clock, MaterialReport* report,
-                             SoundChannelsHost* host)
-    : script_(script), files_(files), clock_(clock), report_(report), host_(host ? host : &noHost_) {}
+                             SoundChannelsHost& host)
+    : script_(script), files_(files), clock_(clock), report_(report), host_(&host) {}
 
 SoundChannels::~SoundChannels() {
   for (CDSStreamBuffer& b : streams_) b.StopStreamBuffer();
@@ -182,7 +184,7 @@ int32_t SoundChannels::PlaySoundChannel(PackFileRef ref, std::string_view nameIn
     const bool loaded = c <= 2 ? stream(c).OpenStreamBuffer(device_, ogg, std::move(source))
                                : buffer.LoadStaticSound(device_, ogg, std::move(source));
     if (!loaded) return kScriptGoOn;
-    if (!(script_.useCountSuppression() & 8)) script_.host().UpdateAccessCount(&ref, name, 0);
+    if (!(script_.useCountSuppression() & 8)) script_.hosts().userData->UpdateAccessCount(&ref, name, 0);
   }
   if (play && !silenced && buffer.HasBuffer()) {
     ApplyChannelVolume(c, Attenuation(c, 0), Attenuation(c, 1));
@@ -215,6 +217,24 @@ int32_t SoundChannels::StopSoundChannel(int c, uint8_t fadeCode, bool forget) {
   }
   if (forget && AtDepth0()) std::memset(Record(c).name, 0, sizeof Record(c).name);
   return kScriptEndPass;
+}
+
+int32_t SoundChannels::WaitSoundEnd(uint16_t channel) {
+  rememberedSoundChannel = channel;
+  return WaitSound;
+}
+
+int8_t SoundChannels::SoundChannelQuery(int8_t channel, int query) {
+  switch (query) {
+    case 0: return static_cast<int8_t>(GetSoundChannelState(channel));
+    case 1: return static_cast<int8_t>(IsSoundChannelPlaying(channel));
+    default: return static_cast<int8_t>(GetSoundChannelFadeState(channel));
+  }
+}
+
+int8_t SoundChannels::GetCdAudioState() {
+  ReportNotAvailable("CD audio");
+  return 0;  // no CD track plays
 }
 
 bool SoundChannels::ServiceSoundFades(int query) {

@@ -73,21 +73,22 @@ class SoundChannelsHost {
   virtual ~SoundChannelsHost() = default;
   // Whether the script's skip key is set, its option for `channel` (2, or
   // 1, 3 and 4) is on and the key is held down now.
-  virtual bool SkipKeyStopsChannel(int /*channel*/) { return false; }
+  virtual bool SkipKeyStopsChannel(int channel) = 0;
   // Whether the voice filter lets the voice `name` through.
-  virtual bool VoicePasses(std::string_view /*name*/) { return true; }
-  virtual void MuteChanged() {}
+  virtual bool VoicePasses(std::string_view name) = 0;
+  virtual void MuteChanged() = 0;
   // CD music muted on (stop it) or off (play the remembered track again).
-  virtual void CdMuteChanged(bool /*on*/) {}
+  virtual void CdMuteChanged(bool on) = 0;
 };
 
-class SoundChannels {
+// The channels answer the interpreter's sound queries and the sound wait.
+class SoundChannels final : public ScriptSoundHost {
  public:
   static constexpr int kEffectBuffers = 11;
 
-  SoundChannels(ZUKScript& script, ZUKFile& files, platform::Clock& clock, MaterialReport* report = nullptr,
-                SoundChannelsHost* host = nullptr);
-  ~SoundChannels();
+  SoundChannels(ZUKScript& script, ZUKFile& files, platform::Clock& clock, MaterialReport* report,
+                SoundChannelsHost& host);
+  ~SoundChannels() override;
   SoundChannels(const SoundChannels&) = delete;
   SoundChannels& operator=(const SoundChannels&) = delete;
 
@@ -108,7 +109,18 @@ class SoundChannels {
   // Channel 0 = all four; fade code 0 stops at once. Result 1.
   int32_t StopSoundChannel(int channel, uint8_t fadeCode, bool forget);
   // One pass of the fades; the query: 0 any channel fading, 1-4 that one.
-  bool ServiceSoundFades(int query = -1);
+  bool ServiceSoundFades(int query);
+
+  // --- The interpreter's sound host ---
+  void ServiceSoundFades() override { ServiceSoundFades(-1); }
+  // Remembers the channel the wait is for; the form's idle pass ends the
+  // wait once that channel falls silent.
+  int32_t WaitSoundEnd(uint16_t channel) override;
+  int8_t SoundChannelQuery(int8_t channel, int query) override;
+  int8_t GetCdAudioState() override;
+  // The channel a sound wait waits for.
+  uint16_t rememberedSoundChannel = 0;
+
   // 3 fading, 1 playing, 0 silent (channel 0: any).
   int32_t GetSoundChannelState(int channel);
   int32_t IsSoundChannelPlaying(int channel);
@@ -161,7 +173,6 @@ class SoundChannels {
   ZUKFile& files_;
   platform::Clock& clock_;
   MaterialReport* report_;
-  SoundChannelsHost noHost_;
   SoundChannelsHost* host_;
   CDirectSound device_;
   std::array<CDSStreamBuffer, 2> streams_;

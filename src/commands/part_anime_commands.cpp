@@ -171,7 +171,7 @@ int PartAnimeCommands::LoadPanFile(PackFileRef ref, std::string_view name, bool 
     }
     return -6;
   }
-  if (!(script_.useCountSuppression() & kUseCountAnimationBit)) script_.host().UpdateAccessCount(&ref, fileName, 0);
+  if (!(script_.useCountSuppression() & kUseCountAnimationBit)) script_.hosts().userData->UpdateAccessCount(&ref, fileName, 0);
   bindings_[static_cast<size_t>(slot)] = AnimeSlotBinding{-2, entry + 1, unloadAtEnd};
   return slot;
 }

@@ -401,7 +401,7 @@ int32_t PictureCommands::UpdateScreenCommand(const uint8_t* cmd, bool changedPix
   effects_->ApplyObjectLayerAutoShow();
   const TColor colour = ((kind & 4) && c[10] == 1) ? RGBColor(255, 255, 255) : RGBColor(0, 0, 0);
   const int32_t skipKey = script_.switches().skipKey;
-  if (skipKey > 0 && script_.host().IsKeyDown(skipKey)) kind = 0;
+  if (skipKey > 0 && script_.hosts().input->IsKeyDown(skipKey)) kind = 0;
   const bool ok = stage_.UpdateScreen(kind, effect, level, colour, changedPixelsOnly);
   composePictureLoaded = false;
   if (!ok) {

@@ -165,7 +165,7 @@ int32_t UserFileCommands::OpenUserFile(bool open, std::string_view name, uint16_
   // A script's file never replaces the save data.
   const auto& p = script_.params().savePath;
   const std::string savePath(p.data(), strnlen(p.data(), p.size()));
-  if (IsEngineSaveFolderFile(name, savePath.substr(savePath.find_last_of('/') + 1), script_.host().GameShortName()))
+  if (IsEngineSaveFolderFile(name, savePath.substr(savePath.find_last_of('/') + 1), script_.hosts().run->GameShortName()))
     return finish(kUserFileNotCreated);
   if (found && !files::IsRegularFile(*found)) return finish(kUserFileNotReplaced);
   const std::string path = found ? *found : folder + (folder == "/" ? "" : "/") + DiskName(name);

@@ -109,7 +109,7 @@ int32_t SaveCommands::UsedSlotsCommand(const uint8_t* cmd) {
 int32_t SaveCommands::PlayTimeClockCommand(const uint8_t* cmd) {
   PlayTimeClock& clock = saves_.clock();
   switch (cmd[7]) {
-    case 0: clock.Reset(script_.host().NowMs()); return 0;
+    case 0: clock.Reset(script_.hosts().system->NowMs()); return 0;
     case 1: clock.Remember(); return 0;
     case 2: clock.Restore(); return 0;
     default: return Error(kMsgBadOperation);
@@ -121,7 +121,7 @@ int32_t SaveCommands::UpdatePlayTimeCommand(const uint8_t* cmd) {
   const uint16_t variable = LoadBE16(cmd + 10);
   if (slot == -1) {
     PlayTimeClock& clock = saves_.clock();
-    clock.Fold(script_.host().NowMs());
+    clock.Fold(script_.hosts().system->NowMs());
     script_.SetScriptVariable(variable, static_cast<int32_t>(clock.seconds));
     return 0;
   }

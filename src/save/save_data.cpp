@@ -176,7 +176,7 @@ int32_t SaveData::OpenSaveData() {
 void SaveData::InitSaveSlots() {
   tables_.Reset(config_.saveSlotCount);
   // The clock counts from here until the game resets it.
-  clock_.Reset(script_.host().NowMs());
+  clock_.Reset(script_.hosts().system->NowMs());
   slotsReady_ = true;
   if (OpenSaveData() == -1) script_.setWaitState(3);
   script_.RemapSavedVariables(true);
@@ -214,7 +214,7 @@ std::array<uint8_t, kStringBlocksSize> SaveData::StringsForSave(int32_t key) con
 
 bool SaveData::SaveSlot(int slot, bool errorSlot) {
   OParams& p = script_.params();
-  ScriptHost& host = script_.host();
+  ScriptSystemHost& host = *script_.hosts().system;
   keeper_->CaptureScene(p.live);
   clock_.Remember();
   clock_.Fold(host.NowMs());
@@ -285,7 +285,7 @@ void SaveData::WriteEmergencyDump(std::optional<std::span<const uint8_t, kSaveHe
   const std::string path = SaveFolder() + "/" + name;
 
   ScenarioState state = source;
-  const LocalDateTime t = script_.host().LocalTime();
+  const LocalDateTime t = script_.hosts().system->LocalTime();
   StampSaveTime(state, t);
   state.slotKey = script_.RandomRange(-40000, 2147483647);
   const auto stateBytes = StoreScenarioState(state);

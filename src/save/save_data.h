@@ -32,9 +32,16 @@ std::string UserDocumentsFolder();
 // fail. The default is files::AtomicWriteFile.
 using FileWriter = bool (*)(const std::string& path, std::span<const uint8_t> bytes);
 
-class SaveData {
+// The save data answers the interpreter's slot calls.
+class SaveData final : public SaveSlotHost {
  public:
   SaveData(ZUKScript& script, const SystemConfig& config);
+
+  // --- The interpreter's slot host ---
+  bool SlotsReady() override { return slotsReady_; }
+  void SaveErrorSlot() override { SaveSlot(0, true); }
+  std::string SlotText(int32_t slot) override { return tables_.text(slot); }
+  int32_t SlotCount() override { return config_.saveSlotCount; }
 
   // The save-file path kept in the interpreter's parameters.
   std::string savePath() const;

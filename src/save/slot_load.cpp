@@ -58,7 +58,7 @@ int32_t SaveData::LoadSlot(int slot, PackFileRef ref, const std::optional<std::s
 
   keeper_->PrepareLoad();
   clock_.seconds = p.live.playSeconds;
-  clock_.base = script_.host().NowMs();
+  clock_.base = script_.hosts().system->NowMs();
 
   switch (RestoreScene()) {
     case -4: script_.ShowScriptError(kMsgRestoreScriptBroken); break;

@@ -21,17 +21,35 @@ bool SaveDataStores::Warned(const std::string& path) {
   return true;
 }
 
-void SaveDataStores::LoadAccessTable() {
-  if (access_) return;
-  const std::string path = UserDataPath(archiveMode_ ? kAccessFileArchive : kAccessFileLoose);
-  access_.emplace(archiveMode_);
-  if (path.empty() || !files::IsRegularFile(path) || Warned(path)) return;
-  auto bytes = files::ReadWholeFile(path);
-  if (!bytes) {
-    access_.reset();
-    return;
+bool SaveDataStores::LoadAccessTable() {
+  if (!access_) {
+    const std::string path = UserDataPath(archiveMode_ ? kAccessFileArchive : kAccessFileLoose);
+    access_.emplace(archiveMode_);
+    if (!path.empty() && files::IsRegularFile(path) && !Warned(path)) {
+      auto bytes = files::ReadWholeFile(path);
+      if (!bytes) access_.reset();
+      else if (bytes->size() > 31) access_->LoadFileBytes(std::move(*bytes), seed_);
+    }
   }
-  if (bytes->size() > 31) access_->LoadFileBytes(std::move(*bytes), seed_);
+  return access_ && access_->count() > 0;
+}
+
+int32_t SaveDataStores::TestAndCountRead(int32_t scriptIndex, std::string_view, int32_t number) {
+  return readFlags_.TestAndCountRead(scriptIndex, number);
+}
+
+int32_t SaveDataStores::GetReadCount(int32_t number) { return readFlags_.GetReadCount(readFlags_.heldScript(), number); }
+
+void SaveDataStores::SetReadCount(int32_t number, int32_t count) {
+  readFlags_.SetReadCount(readFlags_.heldScript(), count, number);
+}
+
+int32_t SaveDataStores::GetAccessCount(PackFileRef* ref, std::string_view name) {
+  return static_cast<int32_t>(GetAccessCount(ref ? *ref : PackFileRef{}, name));
+}
+
+void SaveDataStores::UpdateAccessCount(PackFileRef* ref, std::string_view name, int mode) {
+  UpdateAccessCount(ref ? *ref : PackFileRef{}, name, mode);
 }
 
 bool SaveDataStores::SaveAccessTable() {

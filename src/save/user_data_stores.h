@@ -15,10 +15,12 @@
 #include "save/message_log.h"
 #include "save/read_flags.h"
 #include "save/user_data.h"
+#include "script/user_data_host.h"
 
 namespace zuk::save {
 
-class SaveDataStores final : public UserDataStores {
+// The stores answer the interpreter's read-flag, log and use-counter calls.
+class SaveDataStores final : public UserDataStores, public UserDataHost {
  public:
   // `gameName` starts every file name, `seed` (the game id) scrambles the
   // bodies; `archiveMode` picks "Pck.aks" or "Nopck.aks" and the row form.
@@ -35,7 +37,8 @@ class SaveDataStores final : public UserDataStores {
   // --- Use counters ---
   // Loads the table when none is held: a missing, short or invalid file
   // gives an empty table; an unreadable one none (the next use tries again).
-  void LoadAccessTable();
+  // True when the table has rows.
+  bool LoadAccessTable() override;
   bool hasAccessTable() const { return access_.has_value(); }
   const AccessTable* accessTable() const { return access_ ? &*access_ : nullptr; }
   // Writes the held table (replacing the file atomically).
@@ -60,6 +63,19 @@ class SaveDataStores final : public UserDataStores {
   bool LoadLog(int n);
 
   void SaveAndRelease() override;
+
+  // --- The interpreter's user-data host ---
+  int32_t TestAndCountRead(int32_t scriptIndex, std::string_view scriptName, int32_t number) override;
+  void LoadReadFlags(int32_t scriptIndex) override { readFlags_.LoadReadFlags(scriptIndex); }
+  void FlushReadFlags() override { readFlags_.FlushReadFlags(); }
+  int32_t ReadCounterWidth() override { return readFlags_.width(); }
+  int32_t GetReadCount(int32_t number) override;
+  void SetReadCount(int32_t number, int32_t count) override;
+  void AddLogEntry(std::string_view text) override { log_.AddLogEntry(text); }
+  void AppendLogText(std::string_view text) override { log_.AppendLogText(text); }
+  int32_t GetAccessCount(PackFileRef* ref, std::string_view name) override;
+  void UpdateAccessCount(PackFileRef* ref, std::string_view name, int mode) override;
+  void SetAccessNoInsert(bool on) override { noInsert_ = on; }
 
  private:
   bool Warned(const std::string& path);

@@ -27,6 +27,7 @@ void DebugJournal::OpenJournal(const std::string& folder, bool continuation, std
     ++fileNumber_;
   } else {
     fileNumber_ = 0;
+    notAvailable_.clear();
     folder_ = folder;
     baseName_ = folder + "/DebugJournal" + std::string(stamp) + "_";
   }
@@ -100,6 +101,12 @@ void DebugJournal::CloseJournal() {
   fd_ = -1;
   open_ = false;
   fileNumber_ = 0;
+}
+
+void DebugJournal::ReportNotAvailable(std::string_view feature) {
+  if (!open_ || notAvailable_.find(feature) != notAvailable_.end()) return;
+  notAvailable_.emplace(feature);
+  WriteJournalLine("not available: " + std::string(feature));
 }
 
 DebugJournal& Journal() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ class DebugJournal {
   void LogScriptLoad(std::string_view prefix, std::string_view name, bool success);
   // "%04X {$%02X:%3u}": the command's offset, opcode and length byte.
   void LogCommand(uint32_t offset, const uint8_t* command);
+  // "not available: <feature>", once per feature while this run's journal
+  // is open (a new journal starts a new run).
+  void ReportNotAvailable(std::string_view feature);
   // Writes "End" and closes.
   void CloseJournal();
 
@@ -48,9 +52,14 @@ class DebugJournal {
   int fd_ = -1;
   bool open_ = false;
   uint32_t written_ = 0;
+  std::set<std::string, std::less<>> notAvailable_;
 };
 
 // The engine's one journal.
 DebugJournal& Journal();
+
+// A feature this engine does not have yet was asked for: the engine's
+// journal reports it once in the run.
+inline void ReportNotAvailable(std::string_view feature) { Journal().ReportNotAvailable(feature); }
 
 }  // namespace zuk

@@ -40,7 +40,7 @@ int32_t ZUKScript::MessageCommand(const uint8_t* cmd, uint8_t opcode) {
     entriesStart = 20;
     if (params_.handlerNesting == 0) {
       messageNumber_ = static_cast<int32_t>(LoadBE32(cmd + 8));
-      messageReadCount_ = host_.TestAndCountRead(readFlagScriptIndex_, lastScriptName_, messageNumber_);
+      messageReadCount_ = hosts_.userData->TestAndCountRead(readFlagScriptIndex_, lastScriptName_, messageNumber_);
       comparable = (messageReadCount_ > 255 || messageReadCount_ < 0) ? -1 : messageReadCount_;
     }
     nameLine = (cmd[12] & 1) || switches_.alwaysNameLine;
@@ -76,15 +76,15 @@ int32_t ZUKScript::MessageCommand(const uint8_t* cmd, uint8_t opcode) {
     text = SafeFormatInts(text, std::span<const int32_t>(values, used), 4096);
   }
 
-  if (!switches_.keepNamePlate && !nameLine && host_.NamePlateInUse()) host_.SetNamePlate("");
+  if (!switches_.keepNamePlate && !nameLine && hosts_.text->NamePlateInUse()) hosts_.text->SetNamePlate("");
   if (continued) {
     nameLine = false;
   } else {
-    host_.ClearMessageWindow();
-    nameLine = nameLine && host_.NamePlateInUse();
+    hosts_.text->ClearMessageWindow();
+    nameLine = nameLine && hosts_.text->NamePlateInUse();
   }
-  const bool wasShown = host_.MessageWindowShown();
-  host_.SetMessageWindowShown(true);
+  const bool wasShown = hosts_.text->MessageWindowShown();
+  hosts_.text->SetMessageWindowShown(true);
   messageLines_.clear();
   {
     size_t i = 0;
@@ -98,7 +98,7 @@ int32_t ZUKScript::MessageCommand(const uint8_t* cmd, uint8_t opcode) {
     }
   }
   auto hideFaceplate = [&] {
-    if (switches_.faceplateFollowsName) host_.SetFaceplateVisible(false, switches_.faceplateFollowRedraw);
+    if (switches_.faceplateFollowsName) hosts_.text->SetFaceplateVisible(false, switches_.faceplateFollowRedraw);
   };
   auto joined = [](const std::vector<std::string>& lines, size_t from) {
     std::string out;
@@ -110,30 +110,30 @@ int32_t ZUKScript::MessageCommand(const uint8_t* cmd, uint8_t opcode) {
   };
   if (!continued) {
     if (nameLine && !messageLines_.empty()) {
-      const std::string name = host_.SetNamePlate(messageLines_.front());
+      const std::string name = hosts_.text->SetNamePlate(messageLines_.front());
       if (name.empty()) hideFaceplate();
       if (logEnabled_) {
-        host_.AddLogEntry(name);
-        host_.AppendLogText("\r\n" + joined(messageLines_, 1));
+        hosts_.userData->AddLogEntry(name);
+        hosts_.userData->AppendLogText("\r\n" + joined(messageLines_, 1));
       }
       messageLines_.erase(messageLines_.begin());
     } else if (nameLine) {
-      host_.SetNamePlate("");
+      hosts_.text->SetNamePlate("");
       hideFaceplate();
-      if (logEnabled_) host_.AddLogEntry("");
+      if (logEnabled_) hosts_.userData->AddLogEntry("");
     } else {
       hideFaceplate();
-      if (logEnabled_) host_.AddLogEntry(joined(messageLines_, 0));
+      if (logEnabled_) hosts_.userData->AddLogEntry(joined(messageLines_, 0));
     }
   } else if (logEnabled_) {
-    host_.AppendLogText(text);
+    hosts_.userData->AppendLogText(text);
   }
   if (logPending_) {
     logEnabled_ = logPendingValue_;
     logPending_ = false;
   }
-  if (!continued) host_.ClearMessageText();
-  if (!wasShown) host_.PresentMessageArea();
+  if (!continued) hosts_.text->ClearMessageText();
+  if (!wasShown) hosts_.text->PresentMessageArea();
   if (SkipKeyHeld()) atOnce = true;
 
   const bool read = comparable >= 0 && readThreshold_ < comparable;
@@ -144,8 +144,8 @@ int32_t ZUKScript::MessageCommand(const uint8_t* cmd, uint8_t opcode) {
     switches_.typeWhileSkipping = switches_.readSkipTypeWhileSkipping;
     readSkipActive_ = true;
   }
-  host_.StartMessageText(messageLines_, continued, nameLine);
-  if (atOnce) host_.ShowPageAtOnce();
+  hosts_.text->StartMessageText(messageLines_, continued, nameLine);
+  if (atOnce) hosts_.text->ShowPageAtOnce();
   const int32_t readState = read ? 1 : 0;
   if (readState != lastReadState_) {
     StartRoutineHandler(read ? 22 : 23);

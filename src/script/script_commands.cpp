@@ -78,7 +78,7 @@ int32_t ZUKScript::IndexedAccess(const uint8_t* cmd) {
   return 0;
 }
 
-bool ZUKScript::SkipKeyHeld() { return switches_.skipKey != 0 && host_.IsKeyDown(switches_.skipKey); }
+bool ZUKScript::SkipKeyHeld() { return switches_.skipKey != 0 && hosts_.input->IsKeyDown(switches_.skipKey); }
 
 void ZUKScript::SetUseCountSuppression(int bit, bool on) {
   if (bit < 0 || bit > 10) return;
@@ -94,15 +94,15 @@ int32_t ZUKScript::WaitCommand(const uint8_t* cmd) {
   const bool pageSkip = switches_.inputOptions[1] && SkipKeyHeld();
   const bool clickSkip = switches_.inputOptions[2] && SkipKeyHeld();
   switch (cmd[5]) {
-    case 0: return pageSkip ? 0 : host_.AutoModeWait(false);
-    case 1: return host_.AutoModeWait(true);
-    case 2: return host_.WaitButtonClick(*this, LoadBE16(cmd + 10));
+    case 0: return pageSkip ? 0 : hosts_.run->AutoModeWait(false);
+    case 1: return hosts_.run->AutoModeWait(true);
+    case 2: return hosts_.run->WaitButtonClick(*this, LoadBE16(cmd + 10));
     case 3: return clickSkip ? 0 : WaitClick;
-    case 4: return host_.WaitSoundEnd(LoadBE16(cmd + 10));
+    case 4: return hosts_.sound->WaitSoundEnd(LoadBE16(cmd + 10));
     case 5: return kScriptEndPass;
-    case 6: return host_.WaitMovieEnd();
+    case 6: return hosts_.movies->WaitMovieEnd();
     case 7: return clickSkip ? 0 : WaitKeyOrClick;
-    case 8: return clickSkip ? 0 : host_.WaitSeconds(LoadBE16(cmd + 10));
+    case 8: return clickSkip ? 0 : hosts_.run->WaitSeconds(LoadBE16(cmd + 10));
     case 9: layerMotion_.runOn = false; return waitState_;
     case 10: {
       const uint16_t dest = LoadBE16(cmd + 8);
@@ -111,7 +111,7 @@ int32_t ZUKScript::WaitCommand(const uint8_t* cmd) {
       if (clickSkip) return 0;
       if (count == 0) return kScriptEndPass;
       timedWaitVariable_ = dest;
-      host_.StartWaitTimer(static_cast<uint32_t>(count) * 10u);
+      hosts_.run->StartWaitTimer(static_cast<uint32_t>(count) * 10u);
       return WaitClickOrTime;
     }
     default: return 0;
@@ -126,7 +126,7 @@ int32_t ZUKScript::LayerMotionCommand(const uint8_t* cmd) {
     return sel == layer || sel == 8 || (sel == 9 && layer >= 1);
   };
   auto start = [&](bool runOn) -> int32_t {
-    const uint32_t now = host_.NowMs();
+    const uint32_t now = hosts_.system->NowMs();
     bool any = false;
     for (LayerMotionChannel& c : m.channels) {
       c.startTick = c.secondTick = now;
@@ -152,10 +152,10 @@ int32_t ZUKScript::LayerMotionCommand(const uint8_t* cmd) {
       const uint8_t b6 = cmd[6];
       const int32_t time = Value16(cmd + 8, b6 & 4);
       const uint16_t type = cmd[10];
-      const int32_t w = host_.ReadHostVariable(0xC007), h = host_.ReadHostVariable(0xC008);
+      const int32_t w = hosts_.run->ReadHostVariable(0xC007), h = hosts_.run->ReadHostVariable(0xC008);
       for (int layer = 0; layer < 3; ++layer) {
         if (!selected(selector, layer)) continue;
-        const LayerGeometry g = host_.OverlayLayer(layer);
+        const LayerGeometry g = hosts_.layers->OverlayLayer(layer);
         int32_t dx = 0, dy = 0;
         if (b6 & 0x80) {
           if (!LayerPresetDisplacement(LoadBE16(cmd + 12), g, w, h, &dx, &dy)) continue;
@@ -171,7 +171,7 @@ int32_t ZUKScript::LayerMotionCommand(const uint8_t* cmd) {
     case 6: return SetScriptVariable(LoadBE16(cmd + 6), m.run ? 1 : 0);
     case 7:
       if (LoadBE16(cmd + 6) == 0) {
-        host_.FinishLayerMotion();
+        hosts_.layers->FinishLayerMotion();
         m.runOn = false;
         return WaitLayerMotion;
       }
@@ -186,11 +186,11 @@ int32_t ZUKScript::BeepCommand(const uint8_t* cmd) {
   const uint32_t a = static_cast<uint32_t>(Value16(cmd + 8, cmd[7] & 1)) & 0xFFFF;
   if (a >= 6) {
     const uint32_t b = static_cast<uint32_t>(Value16(cmd + 10, cmd[7] & 2)) & 0xFFFF;
-    host_.Beep(std::clamp<uint32_t>(a, 37, 32767), std::min<uint32_t>(b, 60000));
+    hosts_.system->Beep(std::clamp<uint32_t>(a, 37, 32767), std::min<uint32_t>(b, 60000));
     return 0;
   }
   static constexpr uint32_t kSounds[] = {0xFFFFFFFFu, 0x40, 0x30, 0x10, 0x20, 0x00};
-  host_.MessageBeep(kSounds[a]);
+  hosts_.system->MessageBeep(kSounds[a]);
   return 0;
 }
 
@@ -203,38 +203,38 @@ int32_t ZUKScript::UseCounterCommand(uint8_t* cmd) {
     case 0: {
       if (cmd[0] < 16) return Fault(kErrBadCommand);
       auto* ref = reinterpret_cast<PackFileRef*>(cmd + 12);
-      return SetScriptVariable(LoadBE16(cmd + 8), host_.GetAccessCount(ref, name));
+      return SetScriptVariable(LoadBE16(cmd + 8), hosts_.userData->GetAccessCount(ref, name));
     }
     case 2: case 3: case 4: {
       if (cmd[0] < 12) return Fault(kErrBadCommand);
-      host_.UpdateAccessCount(reinterpret_cast<PackFileRef*>(cmd + 8), name, sub - 2);
+      hosts_.userData->UpdateAccessCount(reinterpret_cast<PackFileRef*>(cmd + 8), name, sub - 2);
       return 0;
     }
-    case 5: case 6: host_.SetAccessNoInsert(sub == 5); return 0;
+    case 5: case 6: hosts_.userData->SetAccessNoInsert(sub == 5); return 0;
     case 7: case 8: SetUseCountSuppression(cmd[7], sub == 7); return 0;
-    case 9: SetScriptVariable(LoadBE16(cmd + 6), host_.LoadAccessTable() ? 1 : 0); return 0;
+    case 9: SetScriptVariable(LoadBE16(cmd + 6), hosts_.userData->LoadAccessTable() ? 1 : 0); return 0;
     default: return 0;
   }
 }
 
 int32_t ZUKScript::ReadCounterCommand(const uint8_t* cmd) {
-  const int32_t width = host_.ReadCounterWidth();
+  const int32_t width = hosts_.userData->ReadCounterWidth();
   const bool available = width != 0;
   switch (cmd[5]) {
     case 0: {
       const int32_t number = GetVariable(LoadBE16(cmd + 8));
-      SetScriptVariable(LoadBE16(cmd + 10), available ? host_.GetReadCount(number) : 256);
+      SetScriptVariable(LoadBE16(cmd + 10), available ? hosts_.userData->GetReadCount(number) : 256);
       return 0;
     }
     case 1: {
       const int32_t number = GetVariable(LoadBE16(cmd + 8));
       const uint32_t count = static_cast<uint32_t>(Value16(cmd + 10, cmd[6] & 1));
-      if (available) host_.SetReadCount(number, static_cast<int32_t>(std::min<uint32_t>(count, 255)));
+      if (available) hosts_.userData->SetReadCount(number, static_cast<int32_t>(std::min<uint32_t>(count, 255)));
       return 0;
     }
     case 2: {
       const int32_t number = GetVariable(LoadBE16(cmd + 8));
-      if (available) host_.SetReadCount(number, 0);
+      if (available) hosts_.userData->SetReadCount(number, 0);
       return 0;
     }
     case 3: return SetScriptVariable(LoadBE16(cmd + 6), messageNumber_);
@@ -244,7 +244,7 @@ int32_t ZUKScript::ReadCounterCommand(const uint8_t* cmd) {
     case 8: readThreshold_ = std::min(Value16(cmd + 8, cmd[6] & 1), 255); return 0;
     case 9: {
       const int32_t number = static_cast<int32_t>(LoadBE32(cmd + 8));
-      SetScriptVariable(LoadBE16(cmd + 6), available ? host_.GetReadCount(number) : 256);
+      SetScriptVariable(LoadBE16(cmd + 6), available ? hosts_.userData->GetReadCount(number) : 256);
       return 0;
     }
     default: return 0;

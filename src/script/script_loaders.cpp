@@ -102,7 +102,7 @@ bool ZUKScript::LoadScript(PackFileRef ref, std::string_view name, std::span<con
   if (system) {
     if (params_.handlerNesting == 0) {
       params_.savedWaitState = waitState_;
-      host_.EnterRoutineScene();
+      hosts_.run->EnterRoutineScene();
     }
     if (params_.handlerNesting < 255) ++params_.handlerNesting;
     returnStack_ = systemReturnStack_.data();
@@ -110,7 +110,7 @@ bool ZUKScript::LoadScript(PackFileRef ref, std::string_view name, std::span<con
   } else {
     params_.scenarioFileRef = ref;
     params_.scenarioFileName = WithBsd(name);
-    if (params_.handlerNesting != 0) host_.LeaveRoutineScene();
+    if (params_.handlerNesting != 0) hosts_.run->LeaveRoutineScene();
     params_.handlerNesting = 0;
     returnStack_ = live.returnStack;
     returnDepth_ = &live.returnDepth;
@@ -120,15 +120,15 @@ bool ZUKScript::LoadScript(PackFileRef ref, std::string_view name, std::span<con
     if (h.version2) {
       readFlagScriptIndex_ = h.readFlagIndex;
       firstMessageOffset_ = h.firstMessage;
-      host_.LoadReadFlags(readFlagScriptIndex_);
+      hosts_.userData->LoadReadFlags(readFlagScriptIndex_);
     } else {
       readFlagScriptIndex_ = -1;
       firstMessageOffset_ = -1;
-      host_.FlushReadFlags();
+      hosts_.userData->FlushReadFlags();
     }
     switches_.skipTransitionsAfterRead = h.flags & 1;
     switches_.skipTransitionsBeforeRead = (h.flags >> 1) & 1;
-    host_.CloseChoiceWindow();
+    hosts_.choices->CloseChoiceWindow();
   }
   *returnDepth_ = 0;
   if (params_.handlerNesting == 0) {
@@ -138,7 +138,7 @@ bool ZUKScript::LoadScript(PackFileRef ref, std::string_view name, std::span<con
   }
   FillContext(ctx, buffer, h.version2);
   current_ = &ctx;
-  host_.SetEngineRunning(true);
+  hosts_.run->SetEngineRunning(true);
   LogLoad(prefix, name, true);
   return true;
 }
@@ -191,7 +191,7 @@ int ZUKScript::LoadMenuScript(int menu) {
   ScriptContext& ctx = menuContexts_[menu];
   std::fill(ctx.locals, ctx.locals + kLocalCount, 0);
   menuItemCount_[menu] = 0;
-  host_.SetMenuTexts(menu, {});
+  hosts_.menus->SetMenuTexts(menu, {});
   const std::string name = menu == 0 ? "GameMenu" : "GameMenu" + std::to_string(menu);
   const std::string tail = "\x81\x69\x81\x65" + name + "\x81\x66\x81\x6A";  // （‘ ’）
   auto fail = [&](const std::string& text) {
@@ -219,7 +219,7 @@ int ZUKScript::LoadMenuScript(int menu) {
   while (ctx.ip < ctx.codeSize) {
     int32_t number = 0;
     const int kind = ScanDeclaration(&texts, &number);
-    host_.TickFrameAnimation();
+    hosts_.run->TickFrameAnimation();
     if (kind < 0) {
       result = fail("\x83\x81\x83\x6A\x83\x85\x81\x5B\x83\x58\x83\x4E\x83\x8A\x83\x76\x83\x67\x92\x86\x82\xC5\x82\xA0\x82\xE8\x82\xA6\x82\xC8\x82\xA2\x83\x52\x83\x7D\x83\x93\x83\x68\x8F\xEE\x95\xF1\x82\xF0\x94\xAD\x8C\xA9\x82\xB5\x82\xDC\x82\xB5\x82\xBD");  // メニュースクリプト中でありえないコマンド情報を発見しました
       break;
@@ -243,8 +243,8 @@ int ZUKScript::LoadMenuScript(int menu) {
     menuItemCount_[menu] = 0;
     return result;
   }
-  host_.SetMenuTexts(menu, texts);
-  host_.RebuildMenuBars();
+  hosts_.menus->SetMenuTexts(menu, texts);
+  hosts_.menus->RebuildMenuBars();
   LogLoad("Menu ", name, true);
   return 0;
 }
@@ -277,7 +277,7 @@ int ZUKScript::LoadBodyScript() {
   while (ctx.ip < ctx.codeSize && result == 0) {
     int32_t number = 0;
     const int kind = ScanDeclaration(nullptr, &number);
-    host_.TickFrameAnimation();
+    hosts_.run->TickFrameAnimation();
     if (kind < 0) {
       result = fail("\x83\x7B\x83\x66\x83\x42\x83\x58\x83\x4E\x83\x8A\x83\x76\x83\x67\x92\x86\x82\xC5\x82\xA0\x82\xE8\x82\xA6\x82\xC8\x82\xA2\x83\x52\x83\x7D\x83\x93\x83\x68\x8F\xEE\x95\xF1\x82\xF0\x94\xAD\x8C\xA9\x82\xB5\x82\xDC\x82\xB5\x82\xBD", "Body Error");  // ボディスクリプト中でありえないコマンド情報を発見しました
     } else if (kind == 4) {
@@ -340,7 +340,7 @@ int ZUKScript::LoadRoutineHandlers() {
   while (ctx.ip < ctx.codeSize && result == 0) {
     int32_t number = 0;
     const int kind = ScanDeclaration(nullptr, &number);
-    host_.TickFrameAnimation();
+    hosts_.run->TickFrameAnimation();
     if (kind < 0 || (kind == 6 && number >= kHandlerKinds)) {
       result = fail("\x83\x8B\x81\x5B\x83\x60\x83\x93\x83\x6E\x83\x93\x83\x68\x83\x89\x81\x5B\x83\x58\x83\x4E\x83\x8A\x83\x76\x83\x67\x92\x86\x82\xC5\x82\xA0\x82\xE8\x82\xA6\x82\xC8\x82\xA2\x83\x52\x83\x7D\x83\x93\x83\x68\x8F\xEE\x95\xF1\x82\xF0\x94\xAD\x8C\xA9\x82\xB5\x82\xDC\x82\xB5\x82\xBD");  // ルーチンハンドラースクリプト中でありえないコマンド情報を発見しました
     } else if (kind == 6) {

@@ -111,10 +111,10 @@ int32_t ZUKScript::StringCommand(const uint8_t* cmd, uint8_t opcode) {
       if (dest < 0) return kScriptError;
       std::string text;
       switch (cmd[7]) {
-        case 0: text = host_.GameTitle(); break;
-        case 1: text = host_.GameShortName(); break;
+        case 0: text = hosts_.run->GameTitle(); break;
+        case 1: text = hosts_.run->GameShortName(); break;
         case 2:
-          if (value >= 0 && value < host_.SlotCount()) text = host_.SlotText(value);
+          if (value >= 0 && value < hosts_.slots->SlotCount()) text = hosts_.slots->SlotText(value);
           break;
         default: text = "Unknow Option"; break;
       }

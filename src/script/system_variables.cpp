@@ -31,14 +31,14 @@ int32_t ZUKScript::GetSystemVariable(uint16_t code) {
     case 0xC000: return 1;
     case 0xC001: return 129;
     case 0xC002: {
-      const LocalDateTime t = host_.LocalTime();
+      const LocalDateTime t = hosts_.system->LocalTime();
       return t.hour * 3600 + t.minute * 60 + t.second;
     }
-    case 0xC003: return static_cast<int32_t>(host_.ElapsedMs() / 1000);
-    case 0xC004: return static_cast<int32_t>(host_.ElapsedMs() / 10);
-    case 0xC005: return static_cast<int32_t>(host_.ElapsedMs() / 100);
+    case 0xC003: return static_cast<int32_t>(hosts_.system->ElapsedMs() / 1000);
+    case 0xC004: return static_cast<int32_t>(hosts_.system->ElapsedMs() / 10);
+    case 0xC005: return static_cast<int32_t>(hosts_.system->ElapsedMs() / 100);
     case 0xC006: {
-      const LocalDateTime t = host_.LocalTime();
+      const LocalDateTime t = hosts_.system->LocalTime();
       const uint32_t year = static_cast<uint32_t>(t.year - 2001) & 127;
       return static_cast<int32_t>((year << 25) | (uint32_t(t.month & 15) << 21) | (uint32_t(t.day & 31) << 16) |
                                   (uint32_t(t.hour & 31) << 11) | (uint32_t(t.minute & 63) << 5) |
@@ -59,7 +59,7 @@ int32_t ZUKScript::GetSystemVariable(uint16_t code) {
     case 0xC033: return 1;
     case 0xC035: return presentation_.infoPlateAutoRedraw;
     case 0xC037: {
-      const uint32_t elapsed = host_.NowMs() - playSecondsBase_;
+      const uint32_t elapsed = hosts_.system->NowMs() - playSecondsBase_;
       params_.live.playSeconds += elapsed / 1000;
       playSecondsBase_ += (elapsed / 1000) * 1000;
       return static_cast<int32_t>(params_.live.playSeconds);
@@ -68,12 +68,12 @@ int32_t ZUKScript::GetSystemVariable(uint16_t code) {
     case 0xC03C: {
       const int32_t number = FindNextMessageNumber(current_->commandStart);
       if (number < 0 || params_.handlerNesting != 0) return 256;
-      return host_.GetReadCount(number);
+      return hosts_.userData->GetReadCount(number);
     }
     case 0xC03D: return readThreshold_;
 
     case 0xE000: return s.fullScreen;
-    case 0xE001: return host_.MessageWindowShown() ? 1 : 0;
+    case 0xE001: return hosts_.text->MessageWindowShown() ? 1 : 0;
     case 0xE002: return s.objectLayerStageMode;
     case 0xE003: return s.cdLoopDefault;
     case 0xE004: return layoutValue_;
@@ -164,7 +164,7 @@ int32_t ZUKScript::GetSystemVariable(uint16_t code) {
   if ((code >= 0xC007 && code <= 0xC00A) || code == 0xC012 || (code >= 0xC013 && code <= 0xC016) ||
       (code >= 0xC020 && code <= 0xC02D) || code == 0xC031 || code == 0xC032 || (code >= 0xC034 && code <= 0xC036) ||
       (code >= 0xC038 && code <= 0xC03A) || (code >= 0xC03E && code <= 0xC040) || (code >= 0xE031 && code <= 0xE036))
-    return host_.ReadHostVariable(code);
+    return hosts_.run->ReadHostVariable(code);
   return -1;
 }
 
@@ -175,7 +175,7 @@ int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
   auto flag = [v](uint8_t& field) { field = v != 0; };
   auto one = [v](uint8_t& field) { field = v == 1; };
   auto sign3 = [v](int32_t& field) { field = (v >= -1 && v <= 1) ? v : (v > 0 ? 1 : -1); };
-  auto notify = [&](int32_t stored) { return host_.SystemVariableWritten(code, stored); };
+  auto notify = [&](int32_t stored) { return hosts_.run->SystemVariableWritten(code, stored); };
   switch (code) {
     case 0xE000:
       s.fullScreen = v != 0;
@@ -248,7 +248,7 @@ int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
       return 0;
     }
     case 0xE022: flag(s.mouseOption); return 0;
-    case 0xE023: s.referenceHeight = v < 0 ? host_.ReadHostVariable(0xC008) : v; return 0;
+    case 0xE023: s.referenceHeight = v < 0 ? hosts_.run->ReadHostVariable(0xC008) : v; return 0;
     case 0xE024: s.pictureOffset = Clamp(v, -10000, 10000); return 0;
     case 0xE037: case 0xE038: case 0xE039: {
       int32_t vol = v & 0xFFFF;
@@ -263,13 +263,13 @@ int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
       return 0;
     }
     case 0xE03B: case 0xE03C: s.waitIconTiming[code - 0xE03B] = Clamp(v, 0, 16000); return 0;
-    case 0xE03D: s.choiceSideMargin = Clamp(v, 0, std::max(0, host_.ReadHostVariable(0xC007) / 2)); return 0;
+    case 0xE03D: s.choiceSideMargin = Clamp(v, 0, std::max(0, hosts_.run->ReadHostVariable(0xC007) / 2)); return 0;
     case 0xE03E: s.choiceGap = Clamp(v, -400, 400); return 0;
     case 0xE03F: flag(s.choiceLeftAligned); return 0;
     case 0xE040: one(s.windowButtonSwitch); return 0;
     case 0xE041: s.wipeEdgeColour = v & 0xFFFFFF; return 0;
     case 0xE042:
-      if (v == 1 && host_.ChipStateHasGlyphs()) s.chipChoiceMode = 1;
+      if (v == 1 && hosts_.choices->ChipStateHasGlyphs()) s.chipChoiceMode = 1;
       else if (v != 1) s.chipChoiceMode = 0;
       return 0;
     case 0xE043: sign3(s.chipTextAlign); return 0;
@@ -303,7 +303,7 @@ int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
     case 0xE060: flag(s.soundVolumeOption); return 0;
     case 0xE061: s.telopInterval = Clamp(v, 10, 1000); return 0;
     case 0xE062:
-      s.skipKey = ((v == 1 || v == 2) && host_.MouseButtonsSwapped()) ? 3 - v : v;
+      s.skipKey = ((v == 1 || v == 2) && hosts_.input->MouseButtonsSwapped()) ? 3 - v : v;
       return 0;
     case 0xE063:
       for (int i = 0; i < 5; ++i) s.inputOptions[i] = (v >> i) & 1;
@@ -316,8 +316,8 @@ int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
     // above the reference height (layers 1, 2), then left and top.
     const int index = code - 0xE025, layer = index / 4, field = index % 4;
     s.layerPosition[index] = v;
-    const LayerGeometry g = host_.OverlayLayer(layer);
-    const int32_t w = host_.ReadHostVariable(0xC007), h = host_.ReadHostVariable(0xC008);
+    const LayerGeometry g = hosts_.layers->OverlayLayer(layer);
+    const int32_t w = hosts_.run->ReadHostVariable(0xC007), h = hosts_.run->ReadHostVariable(0xC008);
     const int32_t reference = s.referenceHeight < 0 ? h : s.referenceHeight;
     const bool outside = v < -19999 || v > 19999;
     int32_t left = g.left, top = g.top;
@@ -338,7 +338,7 @@ int32_t ZUKScript::WriteSystemVariable(uint16_t code, int32_t v) {
         top = v;
         break;
     }
-    host_.MoveOverlayLayer(layer, left, top);
+    hosts_.layers->MoveOverlayLayer(layer, left, top);
   }
   return 0;
 }

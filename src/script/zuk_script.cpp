@@ -88,8 +88,8 @@ std::string ExpandLineBreakEscapes(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Construction
 
-ZUKScript::ZUKScript(ScriptHost& host, ScriptDataFiles& data)
-    : host_(host), data_(data), arena_(kArenaSize + kCodePadding, 0) {
+ZUKScript::ZUKScript(const ScriptHosts& hosts, ScriptDataFiles& data)
+    : hosts_(hosts), data_(data), arena_(kArenaSize + kCodePadding, 0) {
   params_.owner = this;
   params_.names = std::make_unique<VariableNameTable>();
   ClearVariableNameTable(*params_.names);
@@ -98,7 +98,7 @@ ZUKScript::ZUKScript(ScriptHost& host, ScriptDataFiles& data)
   current_ = &scenarioContext_;
   returnStack_ = params_.live.returnStack;
   returnDepth_ = &params_.live.returnDepth;
-  playSecondsBase_ = host_.NowMs();
+  playSecondsBase_ = hosts_.system->NowMs();
   for (int i = 0; i < kMenuCount; ++i) menuContexts_[i].locals = declarationLocals_[i].data();
   bodyContext_.locals = declarationLocals_[4].data();
   routineContext_.locals = declarationLocals_[5].data();
@@ -113,7 +113,7 @@ ZUKScript::ZUKScript(ScriptHost& host, ScriptDataFiles& data)
 ZUKScript::~ZUKScript() = default;
 
 void ZUKScript::SeedRandom(uint32_t seed) {
-  if (seed == 0) seed = (host_.ElapsedMs() / 100) | static_cast<uint32_t>(std::rand() % 32000);
+  if (seed == 0) seed = (hosts_.system->ElapsedMs() / 100) | static_cast<uint32_t>(std::rand() % 32000);
   random_.Seed(seed);
 }
 
@@ -153,10 +153,10 @@ bool ZUKScript::AllocScriptWorkBuffer(uint32_t configuredSize, std::span<const u
 void ZUKScript::ShowScriptError(std::string_view text) { ShowMessageBox(1, text); }
 
 int ZUKScript::ShowMessageBox(int type, std::string_view text) {
-  const bool running = host_.EngineRunning();
-  host_.SetEngineRunning(false);
-  host_.ShowMessageBox(type, ExpandLineBreakEscapes(text));
-  host_.SetEngineRunning(running);
+  const bool running = hosts_.run->EngineRunning();
+  hosts_.run->SetEngineRunning(false);
+  hosts_.system->ShowMessageBox(type, ExpandLineBreakEscapes(text));
+  hosts_.run->SetEngineRunning(running);
   return 1;
 }
 
@@ -176,7 +176,7 @@ void ZUKScript::LogLoad(std::string_view prefix, std::string_view name, bool ok)
 void ZUKScript::EnterHandler() {
   if (params_.handlerNesting == 0) {
     params_.savedWaitState = waitState_;
-    host_.EnterRoutineScene();
+    hosts_.run->EnterRoutineScene();
   }
   if (params_.handlerNesting < 255) ++params_.handlerNesting;
 }
@@ -233,7 +233,7 @@ int32_t ZUKScript::ReturnFromRoutineScene() {
   params_.handlerNesting = 0;
   returnStack_ = params_.live.returnStack;
   returnDepth_ = &params_.live.returnDepth;
-  host_.RestoreRoutineScene();
+  hosts_.run->RestoreRoutineScene();
   return params_.savedWaitState;
 }
 
@@ -326,18 +326,18 @@ int32_t ZUKScript::ExecuteInline(uint8_t* cmd, uint8_t op) {
     }
     case 15: {
       int32_t key = Value16(cmd + 8, b7 & 1);
-      if ((key == 1 || key == 2) && host_.MouseButtonsSwapped()) key = 3 - key;
-      SetScriptVariable(LoadBE16(cmd + 10), host_.IsKeyDown(key) ? 1 : 0);
+      if ((key == 1 || key == 2) && hosts_.input->MouseButtonsSwapped()) key = 3 - key;
+      SetScriptVariable(LoadBE16(cmd + 10), hosts_.input->IsKeyDown(key) ? 1 : 0);
       return 0;
     }
-    case 111: SetScriptVariable(LoadBE16(cmd + 6), host_.IsAnyKeyDown() ? 1 : 0); return 0;
+    case 111: SetScriptVariable(LoadBE16(cmd + 6), hosts_.input->IsAnyKeyDown() ? 1 : 0); return 0;
     case 56: {
       const int query = cmd[9];
       if (query > 2) return 0;
-      return SetScriptVariable(LoadBE16(cmd + 6), host_.SoundChannelQuery(static_cast<int8_t>(cmd[8]), query));
+      return SetScriptVariable(LoadBE16(cmd + 6), hosts_.sound->SoundChannelQuery(static_cast<int8_t>(cmd[8]), query));
     }
-    case 57: return SetScriptVariable(LoadBE16(cmd + 6), host_.GetCdAudioState());
-    case 58: return SetScriptVariable(LoadBE16(cmd + 6), host_.IsMovieOpen() ? 1 : 0);
+    case 57: return SetScriptVariable(LoadBE16(cmd + 6), hosts_.sound->GetCdAudioState());
+    case 58: return SetScriptVariable(LoadBE16(cmd + 6), hosts_.movies->IsMovieOpen() ? 1 : 0);
     case 88: case 89: case 90: case 91: case 92: case 93: return StringCommand(cmd, op);
 
     // Messages.
@@ -371,7 +371,7 @@ int32_t ZUKScript::ExecuteInline(uint8_t* cmd, uint8_t op) {
     case 21: case 22:
       if (firstScenario_) {
         firstScenario_ = false;
-        if (!host_.PrepareFirstScenario()) return kScriptError;
+        if (!hosts_.run->PrepareFirstScenario()) return kScriptError;
       }
       return CallScriptCommand(cmd, op == 22);
     case 23: noStop_ = b6 == 0; return 0;
@@ -451,7 +451,7 @@ int32_t ZUKScript::CallScriptCommand(const uint8_t* cmd, bool system) {
   static_assert(alignof(PackFileRef) == 1);
   const PackFileRef refCopy = *ref;
   if (!LoadScript(refCopy, name, std::span<const int32_t>(args, count), system)) return kScriptError;
-  if (!(useCountSuppression_ & 2)) host_.UpdateAccessCount(ref, name, 0);
+  if (!(useCountSuppression_ & 2)) hosts_.userData->UpdateAccessCount(ref, name, 0);
   return 0;
 }
 
@@ -459,16 +459,20 @@ int32_t ZUKScript::CallScriptCommand(const uint8_t* cmd, bool system) {
 // Run loop
 
 void ZUKScript::RunScript(uint64_t commandLimit) {
-  if (waitState_ == WaitMouseButton && host_.HeldLayoutButton() == -1) waitState_ = 0;
+  if (!hosts_.Complete()) {  // a wiring fault of the engine: nothing would answer
+    waitState_ = kScriptError;
+    return;
+  }
+  if (waitState_ == WaitMouseButton && hosts_.input->HeldLayoutButton() == -1) waitState_ = 0;
   if (waitState_ != 0 && !layerMotion_.runOn) {
     if (waitState_ == kScriptEndPass) waitState_ = 0;
     return;
   }
   for (uint64_t n = 0; n < commandLimit; ++n) {
-    host_.ServiceSoundFades();
+    hosts_.sound->ServiceSoundFades();
     waitState_ = ExecuteCommand();
-    host_.RefreshVariableList(lastScriptName_);
-    if (host_.TypingEntryActive() || layerMotion_.runOn) break;
+    hosts_.menus->RefreshVariableList(lastScriptName_);
+    if (hosts_.input->TypingEntryActive() || layerMotion_.runOn) break;
     // An error ends the pass even in no-stop mode: its box has been shown
     // and running on would only repeat it.
     if (waitState_ == kScriptError) break;
@@ -480,14 +484,14 @@ void ZUKScript::RunScript(uint64_t commandLimit) {
       waitState_ = 0;
       break;
     case kScriptEndPlay:
-      host_.EndPlay();
+      hosts_.run->EndPlay();
       break;
     case kScriptError:
-      if (host_.SlotsReady()) host_.SaveErrorSlot();
-      host_.EndPlay();
+      if (hosts_.slots->SlotsReady()) hosts_.slots->SaveErrorSlot();
+      hosts_.run->EndPlay();
       break;
     case WaitAutoPage:
-      host_.ShowScriptWaitIcon();
+      hosts_.run->ShowScriptWaitIcon();
       break;
     default:
       break;

@@ -210,12 +210,14 @@ using CommandHandler = int32_t (*)(ZUKScript& script, const uint8_t* command, vo
 
 class ZUKScript {
  public:
-  ZUKScript(ScriptHost& host, ScriptDataFiles& data);
+  // The hosts' system part must be set; the others may be connected later
+  // through hosts(), before the first run.
+  ZUKScript(const ScriptHosts& hosts, ScriptDataFiles& data);
   ~ZUKScript();
   ZUKScript(const ZUKScript&) = delete;
   ZUKScript& operator=(const ZUKScript&) = delete;
 
-  ScriptHost& host() { return host_; }
+  ScriptHosts& hosts() { return hosts_; }
   ScriptDataFiles& dataFiles() { return data_; }
   OParams& params() { return params_; }
   ScenarioState& scenario() { return params_.live; }
@@ -441,7 +443,7 @@ class ZUKScript {
   int32_t WriteSystemVariable(uint16_t code, int32_t value);
   void LogLoad(std::string_view prefix, std::string_view name, bool ok);
 
-  ScriptHost& host_;
+  ScriptHosts hosts_;
   ScriptDataFiles& data_;
   OParams params_;
   ScriptSwitches switches_;

@@ -71,7 +71,7 @@ TEST_F(BacklogRoad, TheScriptOpensThePageWhichScrollsAndCloses) {
   EXPECT_FALSE(form_->BacklogOpen());
   c.StartMessageLog();
   ASSERT_TRUE(c.logEnabled());
-  for (int i = 0; i < 30; ++i) form_->AddLogEntry("message " + std::to_string(i));
+  for (int i = 0; i < 30; ++i) form_->script().hosts().userData->AddLogEntry("message " + std::to_string(i));
   ASSERT_EQ(form_->userData()->log().count(), 30u);
   const std::vector<uint32_t> before = Screen();
 
@@ -142,9 +142,9 @@ TEST(BacklogLoad, ALoadedGameStartsWithAnEmptyLogThatStillRecords) {
   ASSERT_FALSE(form.closed());
   MessageLogCommands& c = form.backlog()->commands();
   c.StartMessageLog();
-  form.AddLogEntry("before the save");
+  form.script().hosts().userData->AddLogEntry("before the save");
   ASSERT_TRUE(form.saveData()->SaveSlot(1, false));
-  form.AddLogEntry("after the save");
+  form.script().hosts().userData->AddLogEntry("after the save");
   form.saveData()->LoadSlot(1, PackFileRef::OfKind(kKindScript), std::nullopt);
   EXPECT_EQ(form.userData()->log().count(), 0u);
   EXPECT_TRUE(c.logEnabled());

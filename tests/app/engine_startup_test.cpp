@@ -310,7 +310,7 @@ TEST_F(IdlePass, AHiddenWindowHoldsSoundAndMovieWaits) {
   EXPECT_EQ(Pass(WaitMovie), 0);
   form_->hiddenByPlayer = false;
   form_->SetSoundChannelProbe([](int channel) { return channel == 3 ? 1 : 0; });
-  form_->rememberedSoundChannel = 3;
+  form_->sound().rememberedSoundChannel = 3;
   EXPECT_EQ(Pass(WaitSound), WaitSound);  // channel 3 still plays
 }
 

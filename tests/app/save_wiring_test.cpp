@@ -64,13 +64,13 @@ TEST(EngineSaveData, ReadFlagsOfTheGamesMessageIndexOutliveTheRun) {
     fake.platform().instanceLockFolder = dir.path();
     EngineProcessState process;
     TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
-    ASSERT_EQ(form.ReadCounterWidth(), 8);
-    form.LoadReadFlags(0);
-    EXPECT_EQ(form.TestAndCountRead(0, "Main", 39), run);
-    EXPECT_EQ(form.TestAndCountRead(0, "Main", 40), 256);
-    EXPECT_EQ(form.TestAndCountRead(1, "Other", 0), 256);  // not the held script
-    form.SetReadCount(2, 200);
-    EXPECT_EQ(form.GetReadCount(2), 200);
+    ASSERT_EQ(form.script().hosts().userData->ReadCounterWidth(), 8);
+    form.script().hosts().userData->LoadReadFlags(0);
+    EXPECT_EQ(form.script().hosts().userData->TestAndCountRead(0, "Main", 39), run);
+    EXPECT_EQ(form.script().hosts().userData->TestAndCountRead(0, "Main", 40), 256);
+    EXPECT_EQ(form.script().hosts().userData->TestAndCountRead(1, "Other", 0), 256);  // not the held script
+    form.script().hosts().userData->SetReadCount(2, 200);
+    EXPECT_EQ(form.script().hosts().userData->GetReadCount(2), 200);
   }
   EXPECT_EQ(files::FileSize(documents + "/sample_trf.aks"), 16 + 2 * 24 + 40 + 8);
 }
@@ -88,7 +88,7 @@ TEST(EngineSaveData, WithoutASaveFolderTheGameStillPlays) {
   if (!form.closed()) fake.loop.RunUntil(fake.clock.Now() + 5000);
   EXPECT_TRUE(form.closed());
   EXPECT_EQ(form.tag(), 1);
-  EXPECT_FALSE(form.SlotsReady());
+  EXPECT_FALSE(form.script().hosts().slots->SlotsReady());
   EXPECT_TRUE(fake.dialogs.shown().empty());
 }
 

@@ -1,6 +1,7 @@
 // Movies: the name rules, the panel's pixels, and the movie commands run as
 // compiled command bytes over the fake player, with movies as entries of a
 // loose tree and of a pack archive and as files in the data folder.
+#include "scripthost/quiet_script_hosts.h"
 #include "audio/movies.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST(MoviePanel, BackgroundThenThePictureStretchedAndClipped) {
   EXPECT_EQ(at(4, 3), (std::vector<int>{0, 0, 0}));
 }
 
-class RecordingHost : public ScriptHost {
+class RecordingHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;
   bool ended = false;
@@ -114,6 +115,8 @@ class RecordingMoviesHost : public MoviesHost {
     lastPixel.assign(picture.row(r.top) + r.left * 4, picture.row(r.top) + r.left * 4 + 4);
   }
   void ShowScriptError(std::string_view text) override { errors.emplace_back(text); }
+  void Note(std::string_view text) override { notes.emplace_back(text); }
+  std::vector<std::string> notes;
   std::vector<Rect> stagePresents, moviePresents;
   std::vector<uint8_t> lastPixel;
   std::vector<std::string> errors;
@@ -174,7 +177,7 @@ class MovieCommandsTest : public ::testing::TestWithParam<bool> {
   std::vector<uint8_t> opBytes_;
   RecordingHost host_;
   MemoryScriptData data_;
-  ZUKScript script_{host_, data_};
+  ZUKScript script_{host_.hosts(), data_};
   ZUKFile files_;
   platform::FakeMoviePlayer player_;
   RecordingMoviesHost moviesHost_;

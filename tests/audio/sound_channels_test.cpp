@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "archive/material_report.h"
 #include "archive/zuk_file.h"
 #include "audio/sound_channels.h"
@@ -36,7 +37,7 @@ using scriptasm::Var;
 
 constexpr uint8_t kSoundKind = 3;
 
-class Host : public ScriptHost {
+class Host : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;
   std::vector<std::string> counted;
@@ -63,7 +64,9 @@ class RecordingSoundHost : public SoundChannelsHost {
   bool skipKeyDown = false;
   int muteChanges = 0;
   bool SkipKeyStopsChannel(int) override { return skipKeyDown; }
+  bool VoicePasses(std::string_view) override { return true; }
   void MuteChanged() override { ++muteChanges; }
+  void CdMuteChanged(bool) override {}
 };
 
 // A game with sounds: "se" (16-bit stereo, 2 s of 44.1 kHz), "bgm" and
@@ -93,7 +96,7 @@ class SoundChannelsTest : public ::testing::Test {
     SystemConfig config{};
     ASSERT_TRUE(files_.OpenDataFileSystem(root_, config, 0, false, DefaultFormatKeys()));
     report_ = MaterialReport(dir_.path());
-    sound_ = std::make_unique<SoundChannels>(script_, files_, clock_, &report_, &soundHost_);
+    sound_ = std::make_unique<SoundChannels>(script_, files_, clock_, &report_, soundHost_);
     host_.sound = sound_.get();
     commands_ = std::make_unique<SoundCommands>(script_, *sound_);
     commands_->Install();
@@ -131,7 +134,7 @@ class SoundChannelsTest : public ::testing::Test {
   std::string root_;
   Host host_;
   MemoryScriptData data_;
-  ZUKScript script_{host_, data_};
+  ZUKScript script_{host_.hosts(), data_};
   ZUKFile files_;
   platform::FakeClock clock_{10000};
   platform::FakeMixer mixer_;
@@ -528,7 +531,7 @@ TEST_F(SoundChannelsTest, AVoiceStreamsAndItsChannelFallsSilentAtTheEnd) {
 }
 
 TEST_F(SoundChannelsTest, WithoutADeviceEverythingIsSilentAndNothingFails) {
-  SoundChannels silent(script_, files_, clock_, &report_, &soundHost_);
+  SoundChannels silent(script_, files_, clock_, &report_, soundHost_);
   platform::FakeMixer none;
   none.failOpen = true;
   EXPECT_FALSE(silent.OpenDevice(&none));

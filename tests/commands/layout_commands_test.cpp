@@ -4,6 +4,7 @@
 // caption texts with format arguments; the caption font and alignment; the
 // button cells and hover groups; the mouse sub-operations; the display
 // bounds.
+#include "scripthost/quiet_script_hosts.h"
 #include "commands/layout_commands.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ using scriptasm::ScriptAssembler;
 using scriptasm::Val;
 using scriptasm::Var;
 
-class BoxHost : public ScriptHost {
+class BoxHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;
   bool ended = false;
@@ -174,7 +175,7 @@ class LayoutCommandsTest : public ::testing::Test {
 
   BoxHost scriptHost;
   MemoryScriptData data;
-  ZUKScript script{scriptHost, data};
+  ZUKScript script{scriptHost.hosts(), data};
   LayoutObjectTables tables;
   FakeLayoutHost host;
   LayoutCommands commands{script, tables, host};

@@ -3,6 +3,7 @@
 // stopping, pausing, resuming and skipping the recording; added texts,
 // picked choices and typing strings; the queries; the backlog's opening;
 // and the look of the view (areas, base image, parts, font, colours).
+#include "scripthost/quiet_script_hosts.h"
 #include "commands/message_log_commands.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ using scriptasm::Val;
 
 constexpr uint8_t kOp = 75;
 
-class LogScriptHost : public ScriptHost {
+class LogScriptHost : public scripthost::QuietScriptHosts {
  public:
   save::MessageLog log;
   std::vector<std::string> boxes;
@@ -153,7 +154,7 @@ class MessageLogCommandsTest : public ::testing::Test {
 
   LogScriptHost scriptHost;
   MemoryScriptData data;
-  ZUKScript script{scriptHost, data};
+  ZUKScript script{scriptHost.hosts(), data};
   platform::FakeFonts fonts{8};
   text::GlyphScratch scratch{fonts, 256, 64};
   text::BacklogView view{scratch};

@@ -1,3 +1,4 @@
+#include "scripthost/quiet_script_hosts.h"
 #include "commands/message_window_commands.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ class NoData : public ScriptDataFiles {
   int ReadDataBytes(uint8_t, PackFileRef*, std::string_view, size_t, std::vector<uint8_t>&) override { return -1; }
 };
 
-class BoxHost : public ScriptHost {
+class BoxHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;
   void ShowMessageBox(int, std::string_view text) override { boxes.emplace_back(text); }
@@ -107,7 +108,7 @@ class MessageCommandsTest : public ::testing::Test {
 
   BoxHost scriptHost_;
   NoData data_;
-  ZUKScript script_{scriptHost_, data_};
+  ZUKScript script_{scriptHost_.hosts(), data_};
   platform::FakeFonts fonts_{8};
   WindowHost windowHost_;
   TBitmap work_{640, 480, TPixelFormat::pf32bit}, base_{640, 480, TPixelFormat::pf32bit};

@@ -5,6 +5,7 @@
 
 #include "commands/overlay_layers.h"
 #include "scriptasm/script_assembler.h"
+#include "scripthost/quiet_script_hosts.h"
 #include "stage/stage_fixture.h"
 #include "support/run_script.h"
 
@@ -36,9 +37,9 @@ LayerMotion Record(uint16_t phase, std::array<int16_t, 8> values) {
 
 class LayerAnimationCommands : public StageFixture {
  protected:
-  ScriptHost host;
+  scripthost::QuietScriptHosts host;
   MemoryScriptData data;
-  ZUKScript script{host, data};
+  ZUKScript script{host.hosts(), data};
   PictureSceneRecords records;
   std::unique_ptr<OverlayLayers> layers;
 

@@ -2,6 +2,7 @@
 // cache (one read for a file under two numbers), reloading and replacing,
 // the play and frame operations, the queries and opcode 47, the unload at
 // the end of the last pass, and the error boxes.
+#include "scripthost/quiet_script_hosts.h"
 #include "commands/part_anime_commands.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using scriptasm::Imm;
 using scriptasm::ScriptAssembler;
 using scriptasm::Val;
 
-class BoxHost : public ScriptHost {
+class BoxHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;
   std::vector<std::string> counted;
@@ -127,7 +128,7 @@ class PartAnimeCommandsTest : public ::testing::Test {
 
   BoxHost host_;
   MemoryScriptData data_;
-  ZUKScript script_{host_, data_};
+  ZUKScript script_{host_.hosts(), data_};
   uint32_t now_ = 5000;
   oFrameAnimation player_{[this] { return now_; }, Extent{640, 480}, [] { return 0; }};
   FakePanFiles files_;
@@ -300,7 +301,7 @@ TEST_F(PartAnimeCommandsTest, ErrorsAndTheirBoxes) {
 TEST(PartAnimeBuffer, LoadWithoutABufferFails) {
   BoxHost host;
   MemoryScriptData data;
-  ZUKScript script(host, data);
+  ZUKScript script(host.hosts(), data);
   oFrameAnimation player([] { return 0u; }, Extent{640, 480});
   FakePanFiles files;
   PartAnimeCommands commands(script, player, files);

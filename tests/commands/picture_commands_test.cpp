@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "commands/picture_commands.h"
 #include "scriptasm/script_assembler.h"
 #include "stage/stage_fixture.h"
@@ -19,7 +20,7 @@ namespace {
 using scriptasm::Imm;
 using scriptasm::ScriptAssembler;
 
-class BoxHost : public ScriptHost {
+class BoxHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;
   std::vector<int32_t> keysDown;
@@ -100,7 +101,7 @@ class PictureCommandsTest : public StageFixture {
 
   void SetUp() override {
     Make(640, 480);
-    script = std::make_unique<ZUKScript>(host, data);
+    script = std::make_unique<ZUKScript>(host.hosts(), data);
     pictures.stage = stage.get();
     pictures.strip[0] = &stripA;
     pictures.strip[1] = &stripB;

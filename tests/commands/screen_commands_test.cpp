@@ -1,6 +1,7 @@
 // The whole-screen and dialog commands on compiled bytes: fades, cuts,
 // flash and shake presets, the elapsed-time reset, the message and
 // question boxes with their texts and answers.
+#include "scripthost/quiet_script_hosts.h"
 #include "commands/screen_commands.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 using platform::MessageAnswer;
 using scriptasm::ScriptAssembler;
 
-class BoxScriptHost : public ScriptHost {
+class BoxScriptHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::pair<int, std::string>> boxes;
   bool ended = false;
@@ -71,7 +72,7 @@ class ScreenCommandsTest : public ::testing::Test {
 
   BoxScriptHost scriptHost_;
   MemoryScriptData data_;
-  ZUKScript script_{scriptHost_, data_};
+  ZUKScript script_{scriptHost_.hosts(), data_};
   RecordingScreen screen_;
   ScreenCommands commands_{script_, screen_};
 };

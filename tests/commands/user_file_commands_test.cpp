@@ -1,6 +1,7 @@
 // Script user files on compiled bytes: values and strings written and read
 // back, the status of every operation, the masks and check words on disk,
 // and names that would leave the save folder.
+#include "scripthost/quiet_script_hosts.h"
 #include "commands/user_file_commands.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ std::vector<uint8_t> Bytes(const std::string& path) {
   return b ? *b : std::vector<uint8_t>{};
 }
 
-class QuietHost : public ScriptHost {
+class QuietHost : public scripthost::QuietScriptHosts {
  public:
   bool ended = false;
   std::string GameShortName() override { return "game"; }
@@ -82,7 +83,7 @@ class UserFilesTest : public ::testing::Test {
   std::string saves_ = dir_.path() + "/saves";
   QuietHost host_;
   MemoryScriptData data_;
-  ZUKScript script_{host_, data_};
+  ZUKScript script_{host_.hosts(), data_};
   UserFileCommands userFiles_{script_};
 };
 

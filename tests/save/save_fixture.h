@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "archive/system_config.h"
 #include "platform/files.h"
 #include "save/save_data.h"
@@ -18,7 +19,7 @@
 
 namespace zuk::save::testing {
 
-class SaveHost : public ScriptHost {
+class SaveHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;
   uint32_t now = 0;
@@ -41,7 +42,7 @@ class SaveTest : public ::testing::Test {
   files::PrivateTempFolder folder{"zuk-save-test"};
   SaveHost host;
   MemoryScriptData data;
-  std::unique_ptr<ZUKScript> script = std::make_unique<ZUKScript>(host, data);
+  std::unique_ptr<ZUKScript> script = std::make_unique<ZUKScript>(host.hosts(), data);
   SystemConfig config = TestConfig();
   std::unique_ptr<SaveData> saves;
 

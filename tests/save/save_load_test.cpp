@@ -309,7 +309,7 @@ TEST(SaveErrorSlotTest, AScriptErrorWritesTheExtraSlot) {
   ASSERT_TRUE(folder.ok());
   ErrorSlotHost host;
   MemoryScriptData data;
-  ZUKScript script(host, data);
+  ZUKScript script(host.hosts(), data);
   const SystemConfig config = TestConfig();
   SaveData saves(script, config);
   host.saves = &saves;

@@ -74,7 +74,7 @@ TEST_F(GameDataTest, LoadsAndRunsLooseAndPacked) {
     ASSERT_TRUE(fs.OpenDataFileSystem(root, config, 0, false, DefaultFormatKeys()));
     ZukFileScriptData source(fs);
     RecordingHost host;
-    ZUKScript script(host, source);
+    ZUKScript script(host.hosts(), source);
     EXPECT_EQ(script.LoadMenuScript(0), 0);
     EXPECT_EQ(script.LoadMenuScript(1), 2);
     EXPECT_EQ(script.LoadBodyScript(), 0);

@@ -15,7 +15,7 @@ class LayerMotionTest : public ::testing::Test {
  protected:
   LayerHost host;
   MemoryScriptData data;
-  ZUKScript script{host, data};
+  ZUKScript script{host.hosts(), data};
 
   void Load(ScriptAssembler& a) {
     data.Put(kKindScript, "Main.bsd", a.Finish());
@@ -114,7 +114,7 @@ class PlacingHost : public LayerHost {
 TEST(LayerPositions, CentresBottomsAndCornersFromSystemVariables) {
   PlacingHost host;
   MemoryScriptData data;
-  ZUKScript script(host, data);
+  ZUKScript script(host.hosts(), data);
   struct Case {
     uint16_t code;
     int32_t value;

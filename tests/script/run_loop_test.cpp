@@ -190,7 +190,7 @@ TEST_F(ScriptTest, EveryOpcodeReachesItsOperationOrIsSteppedOver) {
                                          111, 122, 130, 149, 155, 156, 179, 181};
   for (int op = 0; op < 256; ++op) {
     reached.clear();
-    auto s = std::make_unique<ZUKScript>(host, data);
+    auto s = std::make_unique<ZUKScript>(host.hosts(), data);
     for (int k = 0; k < 256; ++k)
       s->SetCommandHandler(static_cast<uint8_t>(k), [](ZUKScript&, const uint8_t* cmd, void*) -> int32_t {
         reached.push_back(cmd[1]);
@@ -231,7 +231,7 @@ TEST_F(ScriptTest, ShortCommandIsAStructureError) {
   for (uint8_t length : {uint8_t{7}, uint8_t{8}}) {
     host.boxes.clear();
     host.events.clear();
-    script = std::make_unique<ZUKScript>(host, data);
+    script = std::make_unique<ZUKScript>(host.hosts(), data);
     ScriptAssembler a;
     a.Begin(7, length);
     a.Nop(8);
@@ -265,7 +265,7 @@ TEST_F(ScriptTest, OutOfRangeReferencesAndTargetsAreErrors) {
   for (const auto& c : cases) {
     host.boxes.clear();
     host.events.clear();
-    script = std::make_unique<ZUKScript>(host, data);
+    script = std::make_unique<ZUKScript>(host.hosts(), data);
     ScriptAssembler a;
     c.build(a);
     LoadMain(a);

@@ -149,7 +149,7 @@ TEST_F(ScriptTest, MaskedStringBlocksRoundTrip) {
   std::vector<uint8_t> twice = masked;
   for (size_t i = 0; i < 64; ++i) MaskStringBlock(twice.data() + i * 1024, 1024, 123456);
   EXPECT_EQ(twice, plain);
-  ZUKScript other(host, data);
+  ZUKScript other(host.hosts(), data);
   ASSERT_TRUE(other.ReadStringVariables(masked, 123456));
   EXPECT_EQ(other.stringVariable(0).view(), "hello");
   EXPECT_EQ(other.stringVariable(63).length(), 1023u);
@@ -230,7 +230,7 @@ TEST_F(ScriptTest, NameTableOfASlot) {
   EXPECT_TRUE(script->ReadVariableNameTable({}, false));  // no stored table: the game's names
   EXPECT_STREQ(script->nameTable().global[0], "hp");
   const auto bytes = script->WriteVariableNameTable(false);
-  ZUKScript other(host, data);
+  ZUKScript other(host.hosts(), data);
   EXPECT_TRUE(other.ReadVariableNameTable(bytes, true));
   EXPECT_STREQ(other.nameTable().global[0], "hp");
   EXPECT_FALSE(other.ReadVariableNameTable(std::vector<uint8_t>(kVariableNameTableSize + 4), true));

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "scriptasm/script_assembler.h"
 
 namespace zuk::testing {
 
-class RecordingHost : public ScriptHost {
+class RecordingHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;   // error and message box texts
   std::vector<std::string> events;  // other calls worth checking
@@ -82,7 +83,7 @@ class ScriptTest : public ::testing::Test {
  protected:
   RecordingHost host;
   MemoryScriptData data;
-  std::unique_ptr<ZUKScript> script = std::make_unique<ZUKScript>(host, data);
+  std::unique_ptr<ZUKScript> script = std::make_unique<ZUKScript>(host.hosts(), data);
 
   void Put(const std::string& name, scriptasm::ScriptAssembler& a) {
     std::vector<uint8_t> bytes = a.Finish();

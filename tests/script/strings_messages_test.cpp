@@ -106,7 +106,7 @@ TEST_F(ScriptTest, MessageShowsAtOnce) {
   } cases[] = {{true, 10, true}, {false, 10, false}, {false, 0, true}};
   for (const auto& c : cases) {
     host.events.clear();
-    script = std::make_unique<ZUKScript>(host, data);
+    script = std::make_unique<ZUKScript>(host.hosts(), data);
     script->SetScriptVariable(0xE011, c.charInterval);
     ScriptAssembler a;
     a.Message(true, "x%d", {Imm(1)}, false, c.marker);
@@ -237,7 +237,7 @@ TEST(EngineVersion, PackedFromText) {
   EXPECT_EQ(ParseEngineVersion("2.0.300.4."), 0x0200'2C04u);  // 300 kept to 8 bits
   RecordingHost host;
   MemoryScriptData data;
-  ZUKScript s(host, data);
+  ZUKScript s(host.hosts(), data);
   EXPECT_EQ(s.GetSystemVariable(0xC02F), 1009);
   EXPECT_EQ(s.GetSystemVariable(0xC030), 11001);
 }

@@ -54,7 +54,7 @@ TEST_F(ScriptTest, SystemVariableWritesClampAndStore) {
   EXPECT_EQ(script->scenario().layoutValue, 200);
   EXPECT_EQ(script->switches().movieColourBgr, 0x563412);
   // Defaults of the release waits: keys on, buttons off.
-  ZUKScript fresh(host, data);
+  ZUKScript fresh(host.hosts(), data);
   EXPECT_EQ(fresh.GetSystemVariable(0xE018), 1);
   EXPECT_EQ(fresh.GetSystemVariable(0xE019), 0);
   EXPECT_EQ(fresh.GetSystemVariable(0xE063), 19);
@@ -86,7 +86,7 @@ TEST_F(ScriptTest, PackedDateTimeAndPlayTime) {
   struct FixedTime : RecordingHost {
     LocalDateTime LocalTime() override { return {2026, 12, 31, 23, 59, 58}; }
   } timeHost;
-  ZUKScript s(timeHost, data);
+  ZUKScript s(timeHost.hosts(), data);
   const uint32_t packed = static_cast<uint32_t>(s.GetSystemVariable(0xC006));
   EXPECT_EQ(packed >> 25, 25u);
   EXPECT_EQ((packed >> 21) & 15, 12u);

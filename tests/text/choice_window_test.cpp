@@ -3,6 +3,7 @@
 // texts and separators in the choice text bitmap, its drawing with the
 // highlight bar; the chip layout (one chip, packed blocks, alignment), the
 // chip placement's validity and the chip drawing.
+#include "scripthost/quiet_script_hosts.h"
 #include "text/choice_window.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +58,9 @@ class ChoiceWindowTest : public ::testing::Test {
     c.secondCell = true;
   }
 
-  ScriptHost scriptHost_;
+  scripthost::QuietScriptHosts scriptHost_;
   NoScriptData data_;
-  ZUKScript script_{scriptHost_, data_};
+  ZUKScript script_{scriptHost_.hosts(), data_};
   platform::FakeFonts fonts_{0};
   TBitmap textBitmap_{1280, 960, TPixelFormat::pf1bit};
   ChoiceState state_;

@@ -10,13 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "platform/fake_font.h"
 #include "script/zuk_script.h"
 #include "text/name_plate.h"
 
 namespace zuk::testing {
 
-class RecordingScriptHost : public ScriptHost {
+class RecordingScriptHost : public scripthost::QuietScriptHosts {
  public:
   std::vector<std::string> boxes;
   bool ended = false;
@@ -26,7 +27,7 @@ class RecordingScriptHost : public ScriptHost {
 
 class FakePlateHost : public text::NamePlateHost {
  public:
-  explicit FakePlateHost(platform::Fonts& fonts) : script(scriptHost, data), scratch(fonts, 1280, 960) {
+  explicit FakePlateHost(platform::Fonts& fonts) : script(scriptHost.hosts(), data), scratch(fonts, 1280, 960) {
     for (int i = 0; i < 4; ++i) captionFonts[i] = text::CanvasFont{"Caption" + std::to_string(i), 0, 12, {}};
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scripthost/quiet_script_hosts.h"
 #include "platform/fake_font.h"
 #include "script/zuk_script.h"
 #include "text/message_window.h"
@@ -72,9 +73,9 @@ class WindowTest : public ::testing::Test {
   }
   void SetUp() override { Build(48); }
 
-  ScriptHost scriptHost_;
+  scripthost::QuietScriptHosts scriptHost_;
   NoScriptData data_;
-  ZUKScript script_{scriptHost_, data_};
+  ZUKScript script_{scriptHost_.hosts(), data_};
   platform::FakeFonts fonts_{8};
   RecordingWindowHost host_;
   std::array<ImageButton, 11> parts_{};
