@@ -182,31 +182,13 @@ class SdlWindow final : public Window {
   bool IsFullScreen() const override { return fullScreen_; }
 
   void SetBackdrop(const PixelView* picture) override {
-    if (backdrop_) SDL_DestroyTexture(backdrop_);
-    backdrop_ = nullptr;
-    if (picture && picture->pixels && picture->width > 0 && picture->height > 0) {
-      backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
-                                    picture->height);
-      if (backdrop_) {
-        SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
-        SDL_UpdateTexture(backdrop_, nullptr, picture->pixels, picture->stride);
-      }
-    }
+    ReplaceTexture(backdrop_, picture);
     Render();
   }
 
   void SetPanel(const PixelView* picture, Point at) override {
-    if (panel_) SDL_DestroyTexture(panel_);
-    panel_ = nullptr;
-    if (picture && picture->pixels && picture->width > 0 && picture->height > 0) {
-      panel_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
-                                 picture->height);
-      if (panel_) {
-        SDL_SetTextureBlendMode(panel_, SDL_BLENDMODE_NONE);
-        SDL_UpdateTexture(panel_, nullptr, picture->pixels, picture->stride);
-        panelRect_ = Rect{at.x, at.y, at.x + picture->width, at.y + picture->height};
-      }
-    }
+    if (ReplaceTexture(panel_, picture))
+      panelRect_ = Rect{at.x, at.y, at.x + picture->width, at.y + picture->height};
     Render();
   }
 
@@ -295,6 +277,21 @@ class SdlWindow final : public Window {
   Uint32 windowId() const { return SDL_GetWindowID(window_); }
 
  private:
+  // `texture` becomes a copy of `picture` (none for nullptr); true when it
+  // holds one.
+  bool ReplaceTexture(SDL_Texture*& texture, const PixelView* picture) {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    if (!picture || !picture->pixels || picture->width <= 0 || picture->height <= 0) return false;
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
+                                picture->height);
+    if (!texture) return false;
+    // Opaque pictures: their fourth byte is not an opacity.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_UpdateTexture(texture, nullptr, picture->pixels, picture->stride);
+    return true;
+  }
+
   static bool Fail(std::string* error, const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
