@@ -1,11 +1,14 @@
 // One step of each pixel transition, as the step loop does it (the step
 // picture drawn into the work bitmap and copied onto the stage picture),
-// and one ComposeStage of a background and two masked character layers, at
+// one frame of the ripple dissolve and of the layers' ripple animation
+// beside a memcpy of the frame, and one ComposeStage of a background and
+// two masked character layers, at
 // 800 x 600 and 1024 x 768, with the vector routines as the engine uses
 // them ("Plain" runs switch them off).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -160,6 +163,59 @@ void BM_ComposeStage(benchmark::State& state) {
   SetMmxAvailable(false);
 }
 
+// The peer of the ripple frames: one copy of the whole frame.
+void BM_MemcpyFrame(benchmark::State& state) {
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const size_t bytes = static_cast<size_t>(s.stageBitmap.Stride()) * static_cast<size_t>(s.h);
+  for (auto _ : state) {
+    std::memcpy(s.baseStage.ScanLine(0), s.stageBitmap.ScanLine(0), bytes);
+    benchmark::ClobberMemory();
+  }
+}
+
+// One frame of the ripple dissolve's middle phase, as its loop draws it:
+// the two pictures blended (alpha included) into the blend picture, which
+// is rippled into the work bitmap and copied onto the stage picture.
+void BM_RippleDissolveFrame(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TBitmap blend(1024, 1024, TPixelFormat::pf32bit);
+  const TRect dest{0, 0, s.w, s.h};
+  const TransitionCall c{s.baseStage, dest, s.stageBitmap, s.oldScreen, {1, 40}};
+  uint8_t a = 1;
+  double phase = 0;
+  for (auto _ : state) {
+    BlendImagesRgba(blend, dest, s.oldScreen, dest, s.stageBitmap, dest, UniformWeightWord(a));
+    s.stage->DrawRippleFrame(c, blend, Stage::RippleParams{4, 5, 5, 2 + phase}, false);
+    a = static_cast<uint8_t>(a + 3);
+    phase += 0.01;
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
+// One frame of the layers' ripple animation with all three layers flagged:
+// the background, layer A over the whole stage and layer B over a quarter.
+void BM_AnimateLayersFrame(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Stage::LayerAnimationRun run;
+  run.flags = {true, true, true};
+  run.span = 1000000;
+  for (size_t i = 0; i < 6; ++i) {
+    run.slots[i].prepared = true;
+    run.slots[i].phase = static_cast<uint16_t>(100 * i);
+    run.slots[i].values = {40, 30, 20, 15, 35, 25, 10, 12};
+  }
+  int64_t t = 0;
+  for (auto _ : state) {
+    s.stage->DrawLayerAnimationFrame(run, t);
+    t += 50;
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int vector : {1, 0}) {
     b->Args({800, 600, vector});
@@ -175,6 +231,9 @@ BENCHMARK(BM_PatternDissolveStep8Bit)->Apply(Sizes);
 BENCHMARK(BM_BandWipeStep)->Apply(Sizes);
 BENCHMARK(BM_PushSlideStep)->Apply(Sizes);
 BENCHMARK(BM_ComposeStage)->Apply(Sizes);
+BENCHMARK(BM_MemcpyFrame)->Apply(Sizes);
+BENCHMARK(BM_RippleDissolveFrame)->Apply(Sizes);
+BENCHMARK(BM_AnimateLayersFrame)->Apply(Sizes);
 
 }  // namespace
 }  // namespace zuk

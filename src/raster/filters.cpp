@@ -220,17 +220,29 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
     colX[j] = Fixed16(t.g * std::cos(t.l * (t.m + tc)));
     colY[j] = Fixed16(t.b * std::cos(t.d * (t.e + tc)));
   }
-  // Only the rows that hold pixels in both surfaces.
+  // Only the rows that hold pixels in both surfaces. The source's rows
+  // by wrapped index, null where the source surface holds none.
   const int64_t i0 = std::max<int64_t>(0, int64_t{dest.firstRow} - dt);
   const int64_t i1 = std::min<int64_t>(H, int64_t{dest.lastRow} - dt);
-  const int64_t sy0 = int64_t{source.firstRow} - st, sy1 = int64_t{source.lastRow} - st;
+  std::vector<const uint8_t*> sourceRows;
+  try {
+    sourceRows.resize(static_cast<size_t>(H));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int64_t k = 0; k < H; ++k) {
+    const int64_t row = st + k;
+    sourceRows[static_cast<size_t>(k)] =
+        row >= source.firstRow && row < source.lastRow ? source.rows[row] + sl * 4 : nullptr;
+  }
   for (int64_t i = i0; i < i1; ++i) {
     uint8_t* d = dest.rows[dt + i] + dl * 4;
+    const int64_t rx = rowX[i], ry = rowY[i];
     for (int64_t j = 0; j < W; ++j) {
-      const int64_t sx = WrapNear(j + ((rowX[i] + colX[j]) >> 16), W);
-      const int64_t sy = WrapNear(i + ((colY[j] + rowY[i]) >> 16), H);
-      if (sy < sy0 || sy >= sy1) continue;
-      std::memcpy(d + j * 4, source.rows[st + sy] + (sl + sx) * 4, 4);
+      const int64_t sx = WrapNear(j + ((rx + colX[j]) >> 16), W);
+      const int64_t sy = WrapNear(i + ((colY[j] + ry) >> 16), H);
+      const uint8_t* from = sourceRows[static_cast<size_t>(sy)];
+      if (from) std::memcpy(d + j * 4, from + sx * 4, 4);
     }
   }
   return true;

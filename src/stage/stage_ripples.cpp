@@ -298,8 +298,11 @@ int32_t Stage::AnimateLayers(const LayerAnimationSlots& slots, const std::array<
   // get their end values now.
   if ((flags[0] && !run.done[0]) || (flags[1] && !run.done[1]) || (flags[2] && !run.done[2]))
     DrawLayerAnimationFrame(run, run.span);
+  // The frames drew the live layers (the message window among them) into
+  // the stage picture; the composed stage replaces them, and the last
+  // present draws them on a copy so that the stage picture stays clean.
   UpdateScreen(0, 0, 0, TColor{}, false);
-  PresentStageWait(false, shown, 0);
+  PresentStageWait(true, shown, 0);
   return 1;
 }
 

@@ -125,15 +125,18 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(play->status, 0);
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
-    // The road: four messages with a name line (the answer to the choice
-    // among them) and one without.
+    // The road: six messages with a name line (the answer to the choice
+    // among them) and two without.
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
-    EXPECT_EQ(count("{$0A:"), 4u);
-    EXPECT_EQ(count("{$0B:"), 1u);
+    EXPECT_EQ(count("{$0A:"), 6u);
+    EXPECT_EQ(count("{$0B:"), 2u);
+    // The moving layers: the slide, the ripple's three commands.
+    EXPECT_EQ(count("{$45:"), 1u);
+    EXPECT_EQ(count("{$42:"), 3u);
     // The chime after the title: one sound command, played without an error
     // (a failed load would have stopped play before the end).
     EXPECT_EQ(count("{$35:"), 1u);

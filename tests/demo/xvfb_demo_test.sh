@@ -49,8 +49,8 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # The rests that show a speaker (plate ink), a message (text ink) and how
 # each moves on: a click, or Enter or Space on the keyboard. Rest 6 offers
 # the choice: the click in the middle picks its first item.
-plate_rests=" 2 3 4 5 6 7 "
-text_rests=" 2 3 4 5 6 7 8 "
+plate_rests=" 2 3 4 5 6 7 9 10 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 "
 declare -A move=([2]=Return [3]=space)
 
 for form in packed loose; do
@@ -92,9 +92,9 @@ for form in packed loose; do
   [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
   journal=$(cat "$game"/DebugJournal*_0000000.txt)
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: four messages with a name line, one without, then the end.
+  # The road: six messages with a name line, two without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 4 ] && [ "$plain" = 1 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  [ "$named" = 6 ] && [ "$plain" = 2 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 echo "demo game under Xvfb and openbox: all checks passed"

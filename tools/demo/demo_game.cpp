@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 
 #include "archive/format_keys.h"
@@ -32,8 +33,25 @@ void LoadPicture(ScriptAssembler& a, uint8_t kind, const std::string& name) {
   c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
 }
 // kind 0: at once; 8: crossfade; 12: crossfade through white (colour 1).
-void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white = false) {
-  a.Begin(49, 12).u8(6, kind).u8(7, speed).be16(8, 0).u8(10, white ? 1 : 0);
+void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white = false, uint16_t effect = 0) {
+  a.Begin(49, 12).u8(6, kind).u8(7, speed).be16(8, effect).u8(10, white ? 1 : 0);
+}
+
+// Layer motion (opcode 69): character layer A slides to a preset place over
+// `tenths` of a second while the script runs on.
+void SlideLayerA(ScriptAssembler& a, uint16_t preset, uint16_t tenths) {
+  a.Begin(69, 16, 0x15).u8(6, 0x80 | 4).be16(8, tenths).u8(10, 2).be16(12, preset);
+}
+// The layers' ripple animation (opcode 66): `byte5` 0x11 sets the start and
+// end values of the selected layers, 0x12 the end values only (phase and
+// four values, which serve both halves); a run over `hundredths`.
+void LayerRipple(ScriptAssembler& a, uint8_t byte5, uint8_t selector, int16_t phase, std::array<int16_t, 4> v) {
+  auto c = a.Begin(66, 20, byte5);
+  c.u8(6, 0x0F).u8(7, 1).u8(9, selector).be16(10, static_cast<uint16_t>(phase));
+  for (size_t i = 0; i < 4; ++i) c.be16(12 + 2 * i, static_cast<uint16_t>(v[i]));
+}
+void RunLayerRipple(ScriptAssembler& a, uint8_t selector, uint16_t hundredths) {
+  a.Begin(66, 12, 0x10).u8(6, 1).u8(7, selector).be16(10, hundredths);
 }
 
 // Message-window set-up.
@@ -209,6 +227,28 @@ std::vector<uint8_t> Scenario() {
   a.Wait(0);
   NamePlateOff(a);  // narration: no plate
   a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));
+  a.Wait(3);
+
+  // Moving layers: the character slides in from the left while her line
+  // types, the background ripples, and a ripple dissolve changes the scene.
+  LoadPicture(a, 0, "room");
+  LoadPicture(a, 2, "akari");
+  a.Set(0xE02B, -L::kCharacterWidth);  // layer A's left: off the stage
+  UpdateScreen(a, 0, 0);
+  NamePlateRect(a, L::kPlateLeft, L::kPlateTop, L::kPlateWidth, L::kPlateHeight, 10, 8, 10, 6);  // the plate again
+  SlideLayerA(a, 3, 10);  // to the centre in a second
+  a.Message(true, Sjis("アカリ\nおまけです。横からすべり込んでみました。"));
+  a.Wait(9);  // the script waits for the text again
+  a.Wait(0);
+  LayerRipple(a, 0x11, 0, 0, {0, 0, 0, 0});
+  LayerRipple(a, 0x12, 0, 400, {60, 40, 30, 20});
+  RunLayerRipple(a, 0, 100);
+  a.Message(true, Sjis("アカリ\n背景がゆらゆら揺れています。"));
+  a.Wait(0);
+  LoadPicture(a, 0, "sky");
+  UpdateScreen(a, 8, 4, false, 13);  // the ripple dissolve
+  NamePlateOff(a);
+  a.Message(false, Sjis("波紋の中で景色が変わりました。\nクリックでデモを終わります。"));
   a.Wait(3);
   a.EndPlay();
   return a.Finish();

@@ -3,7 +3,9 @@
 // handler and a scenario that shows the title, a character over a
 // background with a crossfade, messages with a name plate, a page wait, a
 // change of scene through white, a choice whose answer decides the next
-// message, a click wait and the end of play. The README's run command plays
+// message, a click wait, then the character sliding in while her line
+// types, the background rippling and a ripple dissolve, and the end of
+// play. The README's run command plays
 // it; the end-to-end tests drive it.
 #pragma once
 

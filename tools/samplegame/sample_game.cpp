@@ -139,7 +139,15 @@ GameTree SampleGame(const SampleGameOptions& o) {
       init.Bind(closed);
     }
     if (o.callMissingScript) init.CallScript("Missing");
-    if (o.pictureScene) {
+    if (o.motionScene) {
+      AddPictureScene(tree, init);
+      init.Wait(3);
+      // Layer A 100 pixels to the right in 10 tenths; the script waits.
+      init.Begin(69, 16, 0x12).u8(6, 7).be16(8, 10).u8(10, 2).be16(12, 100).be16(14, 0);
+      SetUpMessageWindow(init, 0, 0);
+      init.Message(false, "Moved.");
+      init.Wait(0);
+    } else if (o.pictureScene) {
       AddPictureScene(tree, init);
     } else if (o.messageScene) {
       SetUpMessageWindow(init, 20, 5);
@@ -152,7 +160,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
       init.Message(false, "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD");  // "こんにちは"
       init.Message(true, "Guide|Hello from the sample game.");
     }
-    if (o.waitForClose || o.pictureScene || o.messageScene) {
+    if (o.waitForClose || o.pictureScene || o.messageScene || o.motionScene) {
       const int loop = init.NewLabel();
       init.Bind(loop);
       init.WaitTimed(Global(1), Imm(1));

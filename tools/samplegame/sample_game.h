@@ -36,6 +36,11 @@ struct SampleGameOptions {
   // for a click at its end, shows a second message ("Second page.") and
   // waits for another click, then waits for the close request.
   bool messageScene = false;
+  // The picture scene's stage, then the scenario waits for a click, moves
+  // the character 100 pixels to the right over one second (layer motion)
+  // while it waits, and then types "Moved." into the message window and
+  // waits for the close request.
+  bool motionScene = false;
   // A sound of the game ("tone.wav" or "tone.ogg" in the folder "sound"):
   // before its messages the scenario plays it once on channel 3, asks
   // whether the channel plays, and when it does, runs a marker command

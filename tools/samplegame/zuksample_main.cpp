@@ -1,7 +1,9 @@
-// zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE] [--movie FILE] [--script-error]: writes the sample game (ROOT/Top or
+// zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error]: writes the sample game (ROOT/Top or
 // ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`. With --wait the
 // game waits for the window to be closed instead of ending by itself; with
-// --pictures it shows a crossfaded picture scene and waits; with --messages
+// --pictures it shows a crossfaded picture scene and waits; with --motion
+// the same scene waits for a click, moves the character 100 pixels to the
+// right over a second and shows a message; with --messages
 // it types two messages, each waiting for a click, and then waits; with
 // --sound FILE the scenario first plays that .wav or .ogg file once; with
 // --movie FILE it then plays that .avi file once and waits for its end; with
@@ -18,7 +20,7 @@
 
 int main(int argc, char** argv) {
   constexpr char kUsage[] =
-      "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--messages] [--sound FILE] [--movie FILE] "
+      "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] "
       "[--script-error]\n";
   if (zuk::tools::WantsHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     if (flag == "--packed") packed = true;
     else if (flag == "--wait") options.waitForClose = true;
     else if (flag == "--pictures") options.pictureScene = true;
+    else if (flag == "--motion") options.motionScene = true;
     else if (flag == "--messages") options.messageScene = true;
     else if (flag == "--script-error") options.callMissingScript = true;
     else if (flag == "--sound" && i + 1 < argc) {
