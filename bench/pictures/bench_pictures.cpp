@@ -2,13 +2,16 @@
 // rows in zlib blocks, 32-bit output as the image loader asks for it) beside
 // bare zlib inflate of the same blocks and libpng decoding the same picture
 // stored as PNG. Goal: the decode within 1.3 × the inflate, and faster than
-// libpng.
+// libpng. Then the other stored forms: LZSS and packed-delta rows, 8-bit and
+// masked pictures (BM_LagDecode/...).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "archive/lag_decode.h"
 #include "base/byte_order.h"
@@ -130,5 +133,84 @@ void BM_LibpngDecode32(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 3);
 }
 BENCHMARK(BM_LibpngDecode32)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The other stored forms of a picture, each decoded whole: LZSS rows,
+// packed-delta rows, an 8-bit indexed picture and a 24-bit picture with its
+// mask plane (a soft-edged disc). Beside them in the same run, the zlib
+// inflate and libpng figures above.
+struct Form {
+  const char* name;
+  uint8_t filter;
+  zuk::lagtool::LagBlockForm blocks;
+  int bits;
+  bool masked;
+};
+
+constexpr Form kForms[] = {
+    {"Lzss", zuk::kLagFilterLzss, zuk::lagtool::LagBlockForm::kPlain, 24, false},
+    {"PackedDelta", zuk::kLagFilterPackedDelta, zuk::lagtool::LagBlockForm::kPlain, 24, false},
+    {"PackedDeltaZlib", zuk::kLagFilterPackedDelta, zuk::lagtool::LagBlockForm::kZlib, 24, false},
+    {"EightBit", zuk::kLagFilterRunningSum, zuk::lagtool::LagBlockForm::kZlib, 8, false},
+    {"EightBitLzss", zuk::kLagFilterLzss, zuk::lagtool::LagBlockForm::kPlain, 8, false},
+    {"Masked", zuk::kLagFilterRunningSum, zuk::lagtool::LagBlockForm::kZlib, 24, true},
+};
+
+zuk::Picture PictureFor(const Form& f) {
+  const zuk::Picture photo = Photo();
+  if (f.bits == 8) {
+    zuk::Picture p = *zuk::MakePicture(kWidth, kHeight, 8);
+    for (int i = 0; i < 256; ++i) p.palette[i] = zuk::PaletteEntry{uint8_t(i), uint8_t(i), uint8_t(255 - i)};
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* c = photo.row(y) + 3 * x;
+        p.row(y)[x] = static_cast<uint8_t>((c[0] + 2 * c[1] + c[2]) / 4);
+      }
+    return p;
+  }
+  zuk::Picture p = photo;
+  if (f.masked) {
+    p.mask.resize(size_t{kWidth} * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const double r = std::hypot(x - kWidth / 2.0, y - kHeight / 2.0);
+        p.mask[size_t(y) * kWidth + x] = static_cast<uint8_t>(std::clamp((280.0 - r) * 8.0, 0.0, 255.0));
+      }
+  }
+  return p;
+}
+
+void BM_LagDecodeForm(benchmark::State& state, Form form) {
+  zuk::lagtool::LagWriteOptions o;
+  o.blocks = form.blocks;
+  o.rowFilters = {form.filter};
+  const zuk::Picture picture = PictureFor(form);
+  std::string error;
+  const std::optional<std::vector<uint8_t>> lag = zuk::lagtool::WriteLag(picture, o, &error);
+  if (!lag) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  zuk::LagDecodeOptions d;
+  d.to32Bit = form.bits == 24;
+  d.wantMask = form.masked;
+  for (auto _ : state) {
+    std::optional<zuk::LagPicture> got = zuk::DecodeLagPicture(*lag, d);
+    if (!got) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(got);
+  }
+  state.counters["lag_bytes"] = static_cast<double>(lag->size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * (form.bits / 8 + form.masked));
+}
+
+const bool kFormsRegistered = [] {
+  for (const Form& f : kForms)
+    benchmark::RegisterBenchmark((std::string("BM_LagDecode/") + f.name).c_str(), BM_LagDecodeForm, f)
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace

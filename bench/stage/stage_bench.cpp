@@ -4,14 +4,20 @@
 // beside a memcpy of the frame, and one ComposeStage of a background and
 // two masked character layers, at
 // 800 x 600 and 1024 x 768, with the vector routines as the engine uses
-// them ("Plain" runs switch them off).
+// them ("Plain" runs switch them off). Then every transition family the
+// screen update reaches, step by step, at both sizes (BM_Step/...).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "archive/dissolve_patterns.h"
 #include "raster/cpu.h"
 #include "raster/transition_blends.h"
 #include "stage/stage.h"
@@ -234,6 +240,224 @@ BENCHMARK(BM_ComposeStage)->Apply(Sizes);
 BENCHMARK(BM_MemcpyFrame)->Apply(Sizes);
 BENCHMARK(BM_RippleDissolveFrame)->Apply(Sizes);
 BENCHMARK(BM_AnimateLayersFrame)->Apply(Sizes);
+
+// --- Every transition family, step by step -----------------------------------
+//
+// Each run is one whole screen update through the dispatcher (the script's
+// kind and effect), on a stage whose clock reads a second later at every
+// look, so no step waits. A step is the work between two presents (the two
+// rectangles of one step's present count as one); the benchmark's time is
+// the mean step, and the counters give the median and the worst step and
+// the pixels a step shows.
+class StepClock : public StageServices {
+ public:
+  using Clock = std::chrono::steady_clock;
+  uint32_t Now() override {
+    looked_ = true;
+    return clock_ += 1000;
+  }
+  void SpinPause() override {}
+  void Sleep(uint32_t) override {}
+  void Pump() override {}
+  void ProcessMessages() override {}
+  void Present(const TBitmap&, const TRect& r) override {
+    const Clock::time_point now = Clock::now();
+    shown_ += static_cast<double>(std::max(r.Width(), 0)) * std::max(r.Height(), 0);
+    if (!looked_ && started_) return;  // the second rectangle of the same step
+    if (started_) steps_.push_back(std::chrono::duration<double, std::micro>(now - last_).count());
+    started_ = true;
+    looked_ = false;
+    last_ = now;
+  }
+  bool IsKeyDown(uint16_t) override { return false; }
+
+  void Restart() {
+    clock_ = 0;
+    started_ = false;
+    looked_ = false;
+  }
+  std::vector<double>& steps() { return steps_; }
+  double shown() const { return shown_; }
+
+ private:
+  uint32_t clock_ = 0;
+  bool looked_ = false, started_ = false;
+  Clock::time_point last_{};
+  std::vector<double> steps_;
+  double shown_ = 0;
+};
+
+// An 8-bit dissolve pattern of 32 x 32 weights in 32 stages.
+std::vector<uint8_t> EightBitPattern() {
+  std::vector<uint8_t> pdat(kDissolveHeaderSize + 32 * 32 * 32);
+  pdat[DissolvePatternLayout::kFormat] = kDissolveFormat;
+  pdat[DissolvePatternLayout::kMaskKind] = 1;
+  pdat[DissolvePatternLayout::kTileRows] = 32;
+  pdat[DissolvePatternLayout::kBytesPerRow] = 32;
+  pdat[DissolvePatternLayout::kStages] = 32;
+  std::mt19937 rng(11);
+  for (size_t i = kDissolveHeaderSize; i < pdat.size(); ++i) pdat[i] = static_cast<uint8_t>(rng());
+  return pdat;
+}
+
+const DissolvePatternTable& Patterns() {
+  static const DissolvePatternTable table = [] {
+    DissolvePatternTable t;
+    for (uint32_t i = 0; i < kBuiltInPatternCount; ++i) t.Append(BuiltInDissolvePattern(i));
+    t.Append(EightBitPattern());
+    return t;
+  }();
+  return table;
+}
+constexpr uint32_t kEightBitPattern = kBuiltInPatternCount;
+
+// The stage of a scene: a background, a character (a disc of layer A) over
+// it in the new picture and not in the old one, so the changed-pixels-only
+// variants have a realistic share of equal pixels.
+struct StepScene {
+  int w, h;
+  TBitmap background, layerA, layerAMask, layerB, layerBMask, baseStage, stageBitmap, oldScreen, work;
+  TBitmap oldPicture;
+  StepClock clock;
+  ScriptSwitches switches;
+  OParams params;
+  std::unique_ptr<Stage> stage;
+  StepScene(int width, int height)
+      : w(width), h(height), background(Noise(w, h, TPixelFormat::pf32bit, 1)),
+        layerA(Noise(w, h, TPixelFormat::pf32bit, 2)), layerAMask(w, h, TPixelFormat::pf8bit),
+        layerB(w / 2, h / 2, TPixelFormat::pf32bit), layerBMask(w / 2, h / 2, TPixelFormat::pf8bit),
+        baseStage(w, h, TPixelFormat::pf32bit), stageBitmap(w, h, TPixelFormat::pf32bit),
+        oldScreen(w, h, TPixelFormat::pf32bit), work(w, h, TPixelFormat::pf32bit) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double r = std::hypot(x - w / 2.0, y - h / 2.0);
+        layerAMask.ScanLine(y)[x] = static_cast<uint8_t>(std::clamp((h / 3.0 - r) * 8.0, 0.0, 255.0));
+      }
+    oldPicture = background;
+    stage = std::make_unique<Stage>(StageBitmaps{background, layerA, layerAMask, layerB, layerBMask, baseStage,
+                                                 stageBitmap, oldScreen, work},
+                                    Extent{w, h}, clock, switches, params);
+    stage->SetDissolvePatterns(&Patterns());
+    StageRects& r = stage->rects();
+    r.backgroundDest = r.backgroundSource = TRect{0, 0, w, h};
+    r.layerADest = r.layerASource = TRect{0, 0, w, h};
+    r.layerBDest = Bounds(w / 4, h / 2, w / 2, h / 2);
+    r.layerBSource = TRect{0, 0, w / 2, h / 2};
+  }
+  // The old picture on screen again, as before the update.
+  void Reset() {
+    baseStage.CopyRect(TRect{0, 0, w, h}, oldPicture, TRect{0, 0, w, h});
+    clock.Restart();
+  }
+};
+
+struct Family {
+  const char* name;
+  int32_t kind;
+  uint32_t effect;
+  bool changedOnly;
+};
+
+// Every family the dispatcher reaches with the stage's own routines; the
+// kind's low three bits are the direction (bit 4 first goes through a
+// solid colour; the wipes show such kinds at once, so they have no steps).
+constexpr Family kFamilies[] = {
+    {"Crossfade", 8, 0, false},
+    {"RandomBlocks", 8, 4, false},
+    {"TiledPattern1Bit", 8, 0x7000, false},
+    {"TiledPattern8Bit", 8, 0x7000 | kEightBitPattern, false},
+    {"ShapeRectangle", 8, 18, false},
+    {"ShapeCircle", 8, 20, false},
+    {"ShapeEllipseShrink", 8, 23, false},
+    {"ShapeStar", 8, 24, false},
+    {"ShapeStarTurning", 8, 26, false},
+    {"BandWipe", 16, 0, false},
+    {"BandWipeAcross", 16 + 3, 0, false},
+    {"GradientWipe", 16, 1, false},
+    {"GradientWipeAcross", 16 + 2, 1, false},
+    {"CheckerWipe", 16, 2, false},
+    {"CombWipe", 16, 3, false},
+    {"InterleaveWipe", 16, 4, false},
+    {"PatternWipe1Bit", 16, 0x7000, false},
+    {"PatternWipe1BitAcross", 16 + 3, 0x7000, false},
+    {"PatternWipe8Bit", 16, 0x7000 | kEightBitPattern, false},
+    {"Push", 24, 0, false},
+    {"PushChanged", 24, 0, true},
+    {"PushAcross", 24 + 2, 0, false},
+    {"SlideIn", 24, 1, false},
+    {"SlideOut", 24, 2, false},
+    {"SqueezeStretch", 24, 4, false},
+    {"SqueezeStretchAcross", 24 + 3, 4, false},
+    {"SqueezeStretchChanged", 24, 4, true},
+    {"SqueezeSlide", 24, 5, false},
+    {"SlideStretch", 24, 6, false},
+    {"SlideStretchAcross", 24 + 2, 6, false},
+    {"Split", 24, 7, false},
+    {"SplitChanged", 24, 7, true},
+    {"FourWaySplit", 24, 8, false},
+    {"FourWaySplitChanged", 24, 8, true},
+    {"CombPush", 24, 9, false},
+    {"CombPushPair", 24, 10, false},
+    {"CombSlideIn", 24, 11, false},
+    {"CombSlideOut", 24 + 2, 13, false},
+    {"CombSlideOutPair", 24, 14, false},
+    {"LayerSlideA", 24, 3, false},
+    {"LayerSlideB", 24 + 2, 15, false},
+    {"TileScatter0", 64, 0, false},
+    {"TileScatter1", 64, 1, false},
+    {"TileScatter2", 64, 2, false},
+    {"TileScatter3", 64, 3, false},
+    {"TileScatter4", 64, 4, false},
+    {"TileScatter5", 64, 5, false},
+    {"TileScatter6", 64, 6, false},
+    {"TileScatter7", 64, 7, false},
+    {"TileScatter8", 64, 8, false},
+    {"SolidCrossfade", 8 + 4, 0, false},
+    {"SolidPush", 24 + 4, 0, false},
+};
+
+void BM_TransitionStep(benchmark::State& state, Family family) {
+  SetVector(state);
+  StepScene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<double>& steps = s.clock.steps();
+  for (auto _ : state) {
+    s.Reset();
+    const size_t before = steps.size();
+    s.stage->UpdateScreen(family.kind, family.effect, 0, RGBColor(255, 255, 255), family.changedOnly);
+    double total = 0;
+    for (size_t i = before; i < steps.size(); ++i) total += steps[i];
+    const size_t n = steps.size() - before;
+    state.SetIterationTime(n ? total / static_cast<double>(n) * 1e-6 : 0);
+    benchmark::ClobberMemory();
+  }
+  if (!steps.empty()) {
+    std::vector<double> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["median_us"] = sorted[sorted.size() / 2];
+    state.counters["worst_us"] = sorted.back();
+    state.counters["steps"] = static_cast<double>(steps.size()) / static_cast<double>(state.iterations());
+    state.counters["shown_px"] = s.clock.shown() / static_cast<double>(steps.size());
+  }
+  SetMmxAvailable(false);
+}
+
+void StepSizes(benchmark::internal::Benchmark* b) {
+  for (int vector : {1, 0}) {
+    b->Args({800, 600, vector});
+    b->Args({1024, 768, vector});
+  }
+  b->ArgNames({"w", "h", "vector"});
+  b->Unit(benchmark::kMicrosecond);
+  b->UseManualTime();
+  // A run is a whole transition (up to a few hundred steps).
+  b->Iterations(2);
+}
+
+const bool kRegistered = [] {
+  for (const Family& f : kFamilies)
+    benchmark::RegisterBenchmark((std::string("BM_Step/") + f.name).c_str(), BM_TransitionStep, f)->Apply(StepSizes);
+  return true;
+}();
 
 }  // namespace
 }  // namespace zuk

@@ -1,8 +1,11 @@
 // The peer of the start-up benchmark: a bare SDL program that opens a window
 // of the stage size, presents one frame through a streaming texture (as the
-// engine does) and ends.
+// engine does), reports that present as the engine does (a line on the
+// descriptor named by ZUK_MOMENTS_FD) and ends.
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 int main() {
@@ -16,6 +19,10 @@ int main() {
   SDL_UpdateTexture(texture, nullptr, pixels.data(), 640 * 4);
   SDL_RenderCopy(renderer, texture, nullptr, nullptr);
   SDL_RenderPresent(renderer);
+  if (const char* fd = std::getenv("ZUK_MOMENTS_FD")) {
+    static const char kLine[] = "first-present\n";
+    [[maybe_unused]] const ssize_t n = write(std::atoi(fd), kLine, sizeof kLine - 1);
+  }
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

@@ -1,53 +1,111 @@
-// Start-up time: the engine from process start through its first presented
-// frame (the splash) to the end of the sample game, which ends right after
-// starting, beside a bare SDL program that opens a window and presents one
-// frame. Both run as child processes under SDL's dummy drivers.
+// Start-up time: the engine from process start to its first presented
+// frame (the splash), and its whole run of the sample game (which ends
+// right after starting), beside a bare SDL program that opens a window,
+// presents one frame and ends. Both run as child processes under SDL's
+// dummy drivers and report their first present as a line on a pipe named
+// by ZUK_MOMENTS_FD. Each benchmark's time is the whole run; the counters
+// give the first present and the child's peak resident memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "samplegame/sample_game.h"
 
 extern char** environ;
 
 namespace {
 
-bool RunChild(std::vector<std::string> args) {
+using Clock = std::chrono::steady_clock;
+
+struct RunTimes {
+  bool ok = false;
+  double firstPresentMs = -1, wholeMs = 0, peakRssMiB = 0;
+};
+
+RunTimes RunChild(std::vector<std::string> args) {
+  RunTimes t;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return t;
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The write end reaches the child under a number of its own.
+  constexpr int kChildFd = 9;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], kChildFd);
+  setenv(zuk::platform::kMomentsFdVariable, std::to_string(kChildFd).c_str(), 1);
+  const Clock::time_point start = Clock::now();
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  unsetenv(zuk::platform::kMomentsFdVariable);
+  close(fds[1]);
+  if (!spawned) {
+    close(fds[0]);
+    return t;
+  }
+  std::string got;
+  char buf[256];
+  for (;;) {
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;  // the child has ended (or closed the pipe)
+    got.append(buf, static_cast<size_t>(n));
+    if (t.firstPresentMs < 0 && got.find("first-present\n") != std::string::npos)
+      t.firstPresentMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  close(fds[0]);
   int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  rusage usage{};
+  const bool waited = wait4(pid, &status, 0, &usage) == pid;
+  t.wholeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  t.peakRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  t.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0 && t.firstPresentMs >= 0;
+  return t;
 }
 
-void BM_BareSdlFirstFrame(benchmark::State& state) {
+void Measure(benchmark::State& state, const std::vector<std::string>& args) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  for (auto _ : state)
-    if (!RunChild({ZUK_BARE_SDL})) state.SkipWithError("the bare SDL program failed");
+  double first = 0, rss = 0;
+  for (auto _ : state) {
+    const RunTimes t = RunChild(args);
+    if (!t.ok) {
+      state.SkipWithError("the program failed or never reported its first present");
+      return;
+    }
+    state.SetIterationTime(t.wholeMs / 1000.0);
+    first += t.firstPresentMs;
+    rss = std::max(rss, t.peakRssMiB);
+  }
+  state.counters["first_present_ms"] = first / static_cast<double>(state.iterations());
+  state.counters["peak_rss_MiB"] = rss;
 }
 
-void BM_EngineFirstFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+void BM_BareSdl(benchmark::State& state) { Measure(state, {ZUK_BARE_SDL}); }
+
+void BM_EngineSampleGame(benchmark::State& state) {
   zuk::files::PrivateTempFolder dir("zukbench");
   std::string error;
   if (!zuk::tools::WriteSampleGame(dir.path() + "/game", true, {}, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (auto _ : state)
-    if (!RunChild({ZUK_ENGINE, "/d", dir.path() + "/game"})) state.SkipWithError("zukengine failed");
+  Measure(state, {ZUK_ENGINE, "/d", dir.path() + "/game"});
 }
 
 }  // namespace
 
-BENCHMARK(BM_BareSdlFirstFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSdl)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);
+BENCHMARK(BM_EngineSampleGame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);

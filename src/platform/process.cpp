@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace zuk::platform {
@@ -24,5 +26,16 @@ std::string CurrentFolder() {
 }
 
 bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+
+void ReportMoment(const char* name) {
+  const char* fd = std::getenv(kMomentsFdVariable);
+  if (!fd || !*fd) return;
+  char* end = nullptr;
+  const long n = std::strtol(fd, &end, 10);
+  if (*end != '\0' || n < 0 || n > INT_MAX) return;
+  std::string line = std::string(name) + "\n";
+  // One write: the reader sees the whole line at once.
+  [[maybe_unused]] const ssize_t written = ::write(static_cast<int>(n), line.data(), line.size());
+}
 
 }  // namespace zuk::platform

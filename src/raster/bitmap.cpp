@@ -295,6 +295,41 @@ void TBitmap::CopyRect(const TRect& destRect, const TBitmap& source, const TRect
     }
     return;
   }
+  if (format_ == TPixelFormat::pf32bit && source.format_ == TPixelFormat::pf32bit) {
+    // Stretched 32-bit copy: the source column of every destination column
+    // worked out once (-1 where it falls outside the source); rows of the
+    // same width move whole.
+    const bool sameWidth = dw == sw;
+    std::vector<int32_t> columns;
+    int64_t cx0 = x0, cx1 = x1;
+    if (sameWidth) {
+      cx0 = std::max(x0, destRect.Left - int64_t{sourceRect.Left});
+      cx1 = std::min(x1, destRect.Left + (int64_t{source.width_} - sourceRect.Left));
+      if (cx0 >= cx1) return;
+    } else {
+      columns.resize(static_cast<size_t>(x1 - x0));
+      for (int64_t x = x0; x < x1; ++x) {
+        const int64_t sx = sourceColumn(x);
+        columns[static_cast<size_t>(x - x0)] = sx < 0 || sx >= source.width_ ? -1 : static_cast<int32_t>(sx);
+      }
+    }
+    for (int64_t y = y0; y < y1; ++y) {
+      const int64_t sy = sourceRow(y);
+      if (sy < 0 || sy >= source.height_) continue;
+      const uint8_t* src = source.ScanLine(static_cast<int>(sy));
+      uint8_t* dst = ScanLine(static_cast<int>(y));
+      if (sameWidth) {
+        std::memcpy(dst + cx0 * 4, src + sourceColumn(cx0) * 4, static_cast<size_t>((cx1 - cx0) * 4));
+        continue;
+      }
+      dst += x0 * 4;
+      for (const int32_t sx : columns) {
+        if (sx >= 0) std::memcpy(dst, src + size_t(sx) * 4, 4);
+        dst += 4;
+      }
+    }
+    return;
+  }
   const bool paletted = IsPaletted(format_);
   for (int64_t y = y0; y < y1; ++y) {
     const int64_t sy = sourceRow(y);

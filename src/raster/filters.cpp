@@ -235,6 +235,32 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
     sourceRows[static_cast<size_t>(k)] =
         row >= source.firstRow && row < source.lastRow ? source.rows[row] + sl * 4 : nullptr;
   }
+  // Shifts of at most 2^30 pixels (every real ripple) take the 32-bit road.
+  constexpr int64_t kNarrow = int64_t{1} << 45;
+  const bool narrow = std::all_of(tables.begin(), tables.end(), [](int64_t v) { return v > -kNarrow && v < kNarrow; });
+  if (narrow) {
+    std::vector<int32_t> whole(static_cast<size_t>(2 * W));
+    int32_t* shiftX = whole.data();
+    int32_t* shiftY = shiftX + W;
+    for (int64_t i = i0; i < i1; ++i) {
+      uint8_t* d = dest.rows[dt + i] + dl * 4;
+      const int64_t rx = rowX[i], ry = rowY[i];
+      // Each column's shifts in whole pixels for this row, then the copy.
+      for (int64_t j = 0; j < W; ++j) {
+        shiftX[j] = static_cast<int32_t>((rx + colX[j]) >> 16);
+        shiftY[j] = static_cast<int32_t>((colY[j] + ry) >> 16);
+      }
+      const int32_t w = static_cast<int32_t>(W), h = static_cast<int32_t>(H), row = static_cast<int32_t>(i);
+      for (int32_t j = 0; j < w; ++j) {
+        int32_t sx = j + shiftX[j], sy = row + shiftY[j];
+        if (static_cast<uint32_t>(sx) >= static_cast<uint32_t>(w)) sx = static_cast<int32_t>(WrapNear(sx, w));
+        if (static_cast<uint32_t>(sy) >= static_cast<uint32_t>(h)) sy = static_cast<int32_t>(WrapNear(sy, h));
+        const uint8_t* from = sourceRows[static_cast<size_t>(sy)];
+        if (from) std::memcpy(d + j * 4, from + sx * 4, 4);
+      }
+    }
+    return true;
+  }
   for (int64_t i = i0; i < i1; ++i) {
     uint8_t* d = dest.rows[dt + i] + dl * 4;
     const int64_t rx = rowX[i], ry = rowY[i];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "raster/simd.h"
 
@@ -42,6 +43,15 @@ inline void CopyThroughMaskByte(uint8_t* d, const uint8_t* s, uint8_t m) {
       for (int c = 0; c < 4; ++c) d[4 * k + c] = s[4 * k + c];
     }
   }
+}
+
+inline void SelectPixel(uint8_t* out, const uint8_t* a, const uint8_t* b, uint8_t selector) {
+  uint32_t va, vb;
+  std::memcpy(&va, a, 4);
+  std::memcpy(&vb, b, 4);
+  const uint32_t keepA = 0u - static_cast<uint32_t>(selector != 0);
+  const uint32_t v = (va & keepA) | (vb & ~keepA);
+  std::memcpy(out, &v, 4);
 }
 
 // The 2 x 2 pattern of pixel k (0..3) of a group: upper bits high, lower low.

@@ -38,6 +38,9 @@ struct SimdKernels {
   // the upper and one of the lower mask row; all-background groups skipped.
   void (*blendTextGroups)(uint8_t* d, const uint8_t* upper, const uint8_t* lower, int groups,
                           const TextBlendLanes* lanes);
+  // out = the whole pixel of a where the selector byte is non-zero, else of b.
+  void (*selectBySelectors)(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* selectors,
+                            int pixels);
 };
 
 // True when the processor runs that level.

@@ -78,17 +78,19 @@ void BlendBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
   int i = 0;
   for (; i + 8 <= pixels; i += 8) {
     const __m256i S = Load(s + 4 * i);
-    const __m256i D = Load(d + 4 * i);
-    // Eight clear or eight solid pixels need no multiply.
+    // Eight clear pixels leave the colours; only a fourth byte not yet 0 is
+    // written. Eight solid ones are the source's colours; no multiply.
     const __m256i alpha = _mm256_and_si256(S, alphaBytes);
     if (_mm256_testz_si256(alpha, alpha)) {
-      Store(d + 4 * i, _mm256_andnot_si256(alphaBytes, D));
+      const __m256i D = Load(d + 4 * i);
+      if (!_mm256_testz_si256(D, alphaBytes)) Store(d + 4 * i, _mm256_andnot_si256(alphaBytes, D));
       continue;
     }
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
       Store(d + 4 * i, _mm256_andnot_si256(alphaBytes, S));
       continue;
     }
+    const __m256i D = Load(d + 4 * i);
     const __m256i slo = _mm256_unpacklo_epi8(S, zero), shi = _mm256_unpackhi_epi8(S, zero);
     const __m256i wlo = weights(slo), whi = weights(shi);
     const __m256i lo = Mix(slo, wlo, _mm256_unpacklo_epi8(D, zero), _mm256_sub_epi16(full, wlo));
@@ -144,26 +146,52 @@ void BlendAlphaPlane(uint8_t* d, const uint8_t* s, int count) {
   if (i < count) Sse2Kernels().blendAlphaPlane(d + i, s + i, count - i);
 }
 
+inline void CopyMixedByte(uint8_t* d, const uint8_t* s, uint8_t m, __m256i select, __m256i zero) {
+  const __m256i copy = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(m), select), zero);
+  Store(d, _mm256_blendv_epi8(Load(d), Load(s), copy));
+}
+
 void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
   const __m256i select = _mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01);
   const __m256i zero = _mm256_setzero_si256();
-  for (int k = 0; k < bytes; ++k, d += 32, s += 32) {
-    const uint8_t m = maskBytes[k];
-    if (m == 0) {
-      Store(d, Load(s));
+  int k = 0;
+  // Eight mask bytes (64 pixels) at a time: all set keeps them, all clear
+  // copies them straight, only the other bytes go through the blend.
+  for (; k + 8 <= bytes; k += 8, d += 256, s += 256) {
+    uint64_t m8;
+    std::memcpy(&m8, maskBytes + k, 8);
+    if (m8 == ~uint64_t{0}) continue;
+    if (m8 == 0) {
+      for (int j = 0; j < 8; ++j) Store(d + 32 * j, Load(s + 32 * j));
       continue;
     }
-    if (m == 0xFF) continue;
-    const __m256i copy = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(m), select), zero);
-    Store(d, _mm256_blendv_epi8(Load(d), Load(s), copy));
+    // The blend gives the right pixels for every byte, 0 and 255 too.
+    for (int j = 0; j < 8; ++j) CopyMixedByte(d + 32 * j, s + 32 * j, static_cast<uint8_t>(m8 >> (8 * j)), select, zero);
   }
+  for (; k < bytes; ++k, d += 32, s += 32) {
+    const uint8_t m = maskBytes[k];
+    if (m == 0xFF) continue;
+    if (m == 0) Store(d, Load(s));
+    else CopyMixedByte(d, s, m, select, zero);
+  }
+}
+
+void SelectBySelectors(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* selectors, int pixels) {
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8) {
+    const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(selectors + i)));
+    Store(out + 4 * i, _mm256_blendv_epi8(Load(a + 4 * i), Load(b + 4 * i), _mm256_cmpeq_epi32(v, zero)));
+  }
+  if (i < pixels) Sse2Kernels().selectBySelectors(out + 4 * i, a + 4 * i, b + 4 * i, selectors + i, pixels - i);
 }
 
 }  // namespace
 
 const SimdKernels& Avx2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant, &FillConstant,
-                                   &BlendAlphaPlane, &CopyThroughMaskBytes, Sse2Kernels().blendTextGroups};
+                                   &BlendAlphaPlane, &CopyThroughMaskBytes, Sse2Kernels().blendTextGroups,
+                                   &SelectBySelectors};
   return kernels;
 }
 

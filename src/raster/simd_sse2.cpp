@@ -66,26 +66,48 @@ void BlendBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
     return _mm_and_si128(_mm_add_epi16(a, _mm_srli_epi16(a, 7)), colour);
   };
-  int i = 0;
-  for (; i + 4 <= pixels; i += 4) {
-    const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-    // Four clear or four solid pixels need no multiply.
-    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(S, alphaBytes), zero));
-    if (clear == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_andnot_si128(alphaBytes, D));
-      continue;
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(S, alphaBytes), alphaBytes)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_andnot_si128(alphaBytes, S));
-      continue;
-    }
+  // Four pixels through the blend; clear ones leave the colours, solid ones
+  // take the source's.
+  auto four = [&](uint8_t* dp, const uint8_t* sp) {
+    const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
     const __m128i slo = _mm_unpacklo_epi8(S, zero), shi = _mm_unpackhi_epi8(S, zero);
     const __m128i wlo = weights(slo), whi = weights(shi);
     const __m128i lo = Mix(slo, wlo, _mm_unpacklo_epi8(D, zero), _mm_sub_epi16(full, wlo));
     const __m128i hi = Mix(shi, whi, _mm_unpackhi_epi8(D, zero), _mm_sub_epi16(full, whi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(lo, hi));
+  };
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  int i = 0;
+  // Sixteen pixels at a time: all clear writes only a fourth byte not yet
+  // 0, all solid is the source's colours, and only the others multiply.
+  for (; i + 16 <= pixels; i += 16) {
+    const uint8_t* sp = s + 4 * i;
+    uint8_t* dp = d + 4 * i;
+    const __m128i S0 = load(sp), S1 = load(sp + 16), S2 = load(sp + 32), S3 = load(sp + 48);
+    const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(S0, S1), _mm_or_si128(S2, S3)), alphaBytes);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) == 0xFFFF) {
+      const __m128i D0 = load(dp), D1 = load(dp + 16), D2 = load(dp + 32), D3 = load(dp + 48);
+      const __m128i da = _mm_and_si128(_mm_or_si128(_mm_or_si128(D0, D1), _mm_or_si128(D2, D3)), alphaBytes);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(da, zero)) != 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_andnot_si128(alphaBytes, D0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 16), _mm_andnot_si128(alphaBytes, D1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 32), _mm_andnot_si128(alphaBytes, D2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 48), _mm_andnot_si128(alphaBytes, D3));
+      }
+      continue;
+    }
+    const __m128i all = _mm_and_si128(_mm_and_si128(S0, S1), _mm_and_si128(S2, S3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaBytes), alphaBytes)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_andnot_si128(alphaBytes, S0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 16), _mm_andnot_si128(alphaBytes, S1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 32), _mm_andnot_si128(alphaBytes, S2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 48), _mm_andnot_si128(alphaBytes, S3));
+      continue;
+    }
+    for (int k = 0; k < 64; k += 16) four(dp + k, sp + k);
   }
+  for (; i + 4 <= pixels; i += 4) four(d + 4 * i, s + 4 * i);
   for (; i < pixels; ++i) BlendByMaskPixel(d + 4 * i, s + 4 * i, d + 4 * i, s[4 * i + 3]);
 }
 
@@ -135,28 +157,76 @@ void BlendAlphaPlane(uint8_t* d, const uint8_t* s, int count) {
   for (; i < count; ++i) BlendAlphaPlaneByte(d + i, s[i]);
 }
 
-void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
-  const __m128i selLo = _mm_set_epi32(0x10, 0x20, 0x40, 0x80);
-  const __m128i selHi = _mm_set_epi32(0x01, 0x02, 0x04, 0x08);
+// The keep masks of four pixels for each nibble of a mask byte (a set bit
+// keeps the destination pixel).
+struct NibbleKeeps {
+  alignas(16) uint32_t lanes[16][4]{};
+  constexpr NibbleKeeps() {
+    for (int n = 0; n < 16; ++n)
+      for (int k = 0; k < 4; ++k) lanes[n][k] = (n >> (3 - k)) & 1 ? 0xFFFFFFFFu : 0;
+  }
+};
+constexpr NibbleKeeps kNibbleKeeps;
+
+inline void CopyMixedByte(uint8_t* d, const uint8_t* s, uint8_t m) {
+  const __m128i keep0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleKeeps.lanes[m >> 4]));
+  const __m128i keep1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleKeeps.lanes[m & 15]));
+  const __m128i S0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i S1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+  const __m128i D0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  const __m128i D1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16));
+  // d ^ ((d ^ s) & copy): the source where the bit is 0.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_xor_si128(S0, _mm_and_si128(_mm_xor_si128(S0, D0), keep0)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
+                   _mm_xor_si128(S1, _mm_and_si128(_mm_xor_si128(S1, D1), keep1)));
+}
+
+inline void CopyStraight(uint8_t* d, const uint8_t* s, int bytes) {
   for (int k = 0; k < bytes; ++k, d += 32, s += 32) {
-    const uint8_t m = maskBytes[k];
-    const __m128i S0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i S1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-    if (m == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), S0);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), S1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
+  }
+}
+
+void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
+  int k = 0;
+  // Four mask bytes (32 pixels) at a time: all set keeps them, all clear
+  // copies them straight, only the other bytes go through the select.
+  for (; k + 4 <= bytes; k += 4, d += 128, s += 128) {
+    uint32_t m4;
+    std::memcpy(&m4, maskBytes + k, 4);
+    if (m4 == 0xFFFFFFFFu) continue;
+    if (m4 == 0) {
+      CopyStraight(d, s, 4);
       continue;
     }
-    if (m == 0xFF) continue;
-    const __m128i mv = _mm_set1_epi32(m);
-    const __m128i keep0 = _mm_cmpeq_epi32(_mm_and_si128(mv, selLo), selLo);
-    const __m128i keep1 = _mm_cmpeq_epi32(_mm_and_si128(mv, selHi), selHi);
-    const __m128i D0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i D1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(keep0, D0), _mm_andnot_si128(keep0, S0)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
-                     _mm_or_si128(_mm_and_si128(keep1, D1), _mm_andnot_si128(keep1, S1)));
+    // The select gives the right pixels for every byte, 0 and 255 too.
+    for (int j = 0; j < 4; ++j) CopyMixedByte(d + 32 * j, s + 32 * j, static_cast<uint8_t>(m4 >> (8 * j)));
   }
+  for (; k < bytes; ++k, d += 32, s += 32) {
+    const uint8_t m = maskBytes[k];
+    if (m == 0xFF) continue;
+    if (m == 0) CopyStraight(d, s, 1);
+    else CopyMixedByte(d, s, m);
+  }
+}
+
+void SelectBySelectors(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* selectors, int pixels) {
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    int32_t sv;
+    std::memcpy(&sv, selectors + i, 4);
+    // Each selector byte spread over its pixel's four bytes; 0 takes b.
+    __m128i v = _mm_cvtsi32_si128(sv);
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    const __m128i takeB = _mm_cmpeq_epi32(v, zero);
+    const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
+    const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_xor_si128(A, _mm_and_si128(_mm_xor_si128(A, B), takeB)));
+  }
+  for (; i < pixels; ++i) SelectPixel(out + 4 * i, a + 4 * i, b + 4 * i, selectors[i]);
 }
 
 void BlendTextGroups(uint8_t* d, const uint8_t* upper, const uint8_t* lower, int groups, const TextBlendLanes* lanes) {
@@ -189,7 +259,7 @@ void BlendTextGroups(uint8_t* d, const uint8_t* upper, const uint8_t* lower, int
 
 const SimdKernels& Sse2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant,  &FillConstant,
-                                   &BlendAlphaPlane, &CopyThroughMaskBytes, &BlendTextGroups};
+                                   &BlendAlphaPlane, &CopyThroughMaskBytes, &BlendTextGroups, &SelectBySelectors};
   return kernels;
 }
 

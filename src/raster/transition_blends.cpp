@@ -159,6 +159,7 @@ bool BlendByTiledPatternMmx(TBitmap& dest, const TRect& destRect, const TBitmap&
 bool SelectByTiledPattern(TBitmap& dest, const TRect& destRect, const TBitmap& first, const TRect& firstRect,
                           const TBitmap& second, const TRect& secondRect, std::span<const uint8_t> selectors,
                           Extent tile) {
+  if (MmxAvailable()) return SelectByTiledPatternMmx(dest, destRect, first, firstRect, second, secondRect, selectors, tile);
   if (!All32(dest, first, second) || !TileFits(selectors, tile)) return false;
   const Run r = Triple(dest, destRect, first, firstRect, second, secondRect);
   if (r.empty()) return true;
@@ -166,8 +167,33 @@ bool SelectByTiledPattern(TBitmap& dest, const TRect& destRect, const TBitmap& f
     const Rows row = RowsAt(dest, first, second, r, j);
     const uint8_t* sel = selectors.data() + static_cast<size_t>(j % tile.Height) * tile.Width;
     for (int i = 0, t = 0; i < r.w; ++i) {
-      std::memcpy(row.d + 4 * i, (sel[t] != 0 ? row.a : row.b) + 4 * i, 4);
+      // A mask instead of a branch: the selectors of a dissolve are noise.
+      uint32_t a, b;
+      std::memcpy(&a, row.a + 4 * i, 4);
+      std::memcpy(&b, row.b + 4 * i, 4);
+      const uint32_t takeFirst = 0u - static_cast<uint32_t>(sel[t] != 0);
+      const uint32_t v = (a & takeFirst) | (b & ~takeFirst);
+      std::memcpy(row.d + 4 * i, &v, 4);
       if (++t == tile.Width) t = 0;
+    }
+  }
+  return true;
+}
+
+bool SelectByTiledPatternMmx(TBitmap& dest, const TRect& destRect, const TBitmap& first, const TRect& firstRect,
+                             const TBitmap& second, const TRect& secondRect, std::span<const uint8_t> selectors,
+                             Extent tile) {
+  if (!All32(dest, first, second) || !TileFits(selectors, tile)) return false;
+  const Run r = Triple(dest, destRect, first, firstRect, second, secondRect);
+  if (r.empty()) return true;
+  const auto select = Kernels().selectBySelectors;
+  for (int j = 0; j < r.h; ++j) {
+    const Rows row = RowsAt(dest, first, second, r, j);
+    const uint8_t* sel = selectors.data() + static_cast<size_t>(j % tile.Height) * tile.Width;
+    // The tile row a whole tile at a time; the last one cut short.
+    for (int64_t i = 0; i < r.w; i += tile.Width) {
+      const int n = static_cast<int>(std::min<int64_t>(tile.Width, r.w - i));
+      select(row.d + 4 * i, row.a + 4 * i, row.b + 4 * i, sel, n);
     }
   }
   return true;

@@ -10,8 +10,8 @@
 //
 // Each routine with a vector form hands the whole call to it while
 // MmxAvailable is set. BlendImagesMmx and BlendByTiledPatternMmx write 0
-// into the fourth byte of every pixel of the run; everything else equals
-// the plain routine byte for byte.
+// into the fourth byte of every pixel of the run; everything else (the
+// selection included) equals the plain routine byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,9 @@ bool BlendByTiledPatternMmx(TBitmap& dest, const TRect& destRect, const TBitmap&
 bool SelectByTiledPattern(TBitmap& dest, const TRect& destRect, const TBitmap& first, const TRect& firstRect,
                           const TBitmap& second, const TRect& secondRect, std::span<const uint8_t> selectors,
                           Extent tile);
+bool SelectByTiledPatternMmx(TBitmap& dest, const TRect& destRect, const TBitmap& first, const TRect& firstRect,
+                             const TBitmap& second, const TRect& secondRect, std::span<const uint8_t> selectors,
+                             Extent tile);
 
 // 8-bit planes: d = (s * w(s) + d * (256 - w(s))) >> 8, the source laid over
 // the destination with its own value as opacity. False when the clipped

@@ -261,22 +261,24 @@ void Stage::DrawLayerBDefault(TBitmap& target) {
   BlendByGreyMask(target, rects_.layerBDest, bm_.layerB, rects_.layerBSource, bm_.layerBMask, rects_.layerBSource);
 }
 
-void Stage::ComposeStage(TBitmap& target) {
+void Stage::DrawBackground(TBitmap& target, const TRect& area, const TBitmap& picture) {
   const TRect& d = rects_.backgroundDest;
   if (!(rects_.backgroundSource == d)) {
-    const int w = target.Width(), h = target.Height();
     const TColor black = RGBColor(0, 0, 0);
-    target.FillRect(TRect{0, 0, w, d.Top}, black);
-    target.FillRect(TRect{0, d.Top, d.Left, d.Bottom}, black);
-    target.FillRect(TRect{d.Right, d.Top, w, d.Bottom}, black);
-    target.FillRect(TRect{0, d.Bottom, w, h}, black);
+    target.FillRect(TRect{area.Left, area.Top, area.Right, d.Top}, black);
+    target.FillRect(TRect{area.Left, d.Top, d.Left, d.Bottom}, black);
+    target.FillRect(TRect{d.Right, d.Top, area.Right, d.Bottom}, black);
+    target.FillRect(TRect{area.Left, d.Bottom, area.Right, area.Bottom}, black);
   }
   // Drawn with the source's top-left at the destination's top-left, at the
   // smaller of the two sizes.
   const TRect& s = rects_.backgroundSource;
   const int w = std::min(d.Width(), s.Width()), h = std::min(d.Height(), s.Height());
-  if (w > 0 && h > 0)
-    target.CopyRect(Bounds(d.Left, d.Top, w, h), bm_.background, Bounds(s.Left, s.Top, w, h));
+  if (w > 0 && h > 0) target.CopyRect(Bounds(d.Left, d.Top, w, h), picture, Bounds(s.Left, s.Top, w, h));
+}
+
+void Stage::ComposeStage(TBitmap& target) {
+  DrawBackground(target, target.BoundsRect(), bm_.background);
   overlays_->DrawStreamLine(target);
   if (params_.layerBFirst) {
     DrawLayerBDefault(target);

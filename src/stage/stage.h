@@ -355,6 +355,10 @@ class Stage {
   class OwnRoutines;
   void DrawLiveLayers(TBitmap& target, const TRect& rect, const TRect* rect2, bool objectLayer, bool tick);
   void DrawLayerA(TBitmap& target);
+  // The background layer from `picture` (the layer's bitmap or a rippled
+  // copy) at its place, the bands of `area` around it black when the
+  // layer's rectangles differ.
+  void DrawBackground(TBitmap& target, const TRect& area, const TBitmap& picture);
   void DrawLayerBDefault(TBitmap& target);
   bool Dispatch(int32_t kind, uint32_t effect, uint32_t speedLevel, bool changedPixelsOnly);
   void ComposeWithObjects(const TRect& dest);

@@ -94,18 +94,7 @@ void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, con
   }
   // The still background, and the rippled picture over it by the mask in
   // its alpha bytes.
-  const TRect& bd = rects_.backgroundDest;
-  if (!(rects_.backgroundSource == bd)) {
-    const TColor black = RGBColor(0, 0, 0);
-    const TRect& s = c.dest;
-    c.stage.FillRect(TRect{s.Left, s.Top, s.Right, bd.Top}, black);
-    c.stage.FillRect(TRect{s.Left, bd.Top, bd.Left, bd.Bottom}, black);
-    c.stage.FillRect(TRect{bd.Right, bd.Top, s.Right, bd.Bottom}, black);
-    c.stage.FillRect(TRect{s.Left, bd.Bottom, s.Right, s.Bottom}, black);
-  }
-  const TRect& bs = rects_.backgroundSource;
-  const int w = std::min(bd.Width(), bs.Width()), h = std::min(bd.Height(), bs.Height());
-  if (w > 0 && h > 0) c.stage.CopyRect(Bounds(bd.Left, bd.Top, w, h), bm_.background, Bounds(bs.Left, bs.Top, w, h));
+  DrawBackground(c.stage, c.dest, bm_.background);
   BlendBySourceAlpha(c.stage, c.dest, work, c.dest);
   WholeSurface scratch(work);
   SurfaceFillBytes(scratch.get(), 0, c.dest);
@@ -226,16 +215,7 @@ void Stage::DrawLayerAnimationFrame(LayerAnimationRun& run, int64_t t) {
     return AnimationTerms(run.slots[i], run.slots[i + 3], std::min(t, span), span);
   };
   // Layer 0: the margins and the background, rippled or plain.
-  const TRect& bd = rects_.backgroundDest;
   const TRect& bs = rects_.backgroundSource;
-  if (!(bs == bd)) {
-    const int w = base.Width(), h = base.Height();
-    const TColor black = RGBColor(0, 0, 0);
-    base.FillRect(TRect{0, 0, w, bd.Top}, black);
-    base.FillRect(TRect{0, bd.Top, bd.Left, bd.Bottom}, black);
-    base.FillRect(TRect{bd.Right, bd.Top, w, bd.Bottom}, black);
-    base.FillRect(TRect{0, bd.Bottom, w, h}, black);
-  }
   const TBitmap* backgroundShown = &bm_.background;
   if (run.flags[0] && !run.done[0]) {
     {
@@ -245,8 +225,7 @@ void Stage::DrawLayerAnimationFrame(LayerAnimationRun& run, int64_t t) {
     if (run.done[0]) bm_.background.CopyRect(bs, work, bs);
     else backgroundShown = &work;
   }
-  const int w = std::min(bd.Width(), bs.Width()), h = std::min(bd.Height(), bs.Height());
-  if (w > 0 && h > 0) base.CopyRect(Bounds(bd.Left, bd.Top, w, h), *backgroundShown, Bounds(bs.Left, bs.Top, w, h));
+  DrawBackground(base, base.BoundsRect(), *backgroundShown);
   overlays_->DrawStreamLine(base);
   // The character layers in their drawing order; a rippled one carries its
   // mask in its alpha bytes.

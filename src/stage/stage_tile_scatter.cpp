@@ -100,15 +100,39 @@ bool Stage::TileScatterTransition(const TransitionCall& c, uint32_t variant) {
     }
   }
   // One tile of `source` (from its home) onto the stage at (x, y), row by
-  // row through its shape.
+  // row through its shape. The row lengths are 4, 8, 12 or 16 bytes, each
+  // copied as a fixed-size move.
+  const size_t stageStride = static_cast<size_t>(stage.Stride());
   auto drawTile = [&](const TBitmap& source, int col, int r, const EffectCell& t) {
+    const size_t sourceStride = static_cast<size_t>(source.Stride());
+    const uint8_t* s0 = source.ScanLine(c.dest.Top + 4 * r) + 4 * (c.dest.Left + 4 * col);
+    uint8_t* d0 = stage.ScanLine(c.dest.Top + t.y) + 4 * (c.dest.Left + t.x);
+    if (t.shape01 == 0xFF && t.shape23 == 0xFF) {
+      for (int i = 0; i < 4; ++i) std::memcpy(d0 + i * stageStride, s0 + i * sourceStride, 16);
+      return;
+    }
     for (int i = 0; i < 4; ++i) {
       const uint8_t shape = i < 2 ? t.shape01 : t.shape23;
       const int m = (i & 1) ? shape & 15 : shape >> 4;
-      if (kTileRowLength[m] == 0) continue;
-      const uint8_t* s = source.ScanLine(c.dest.Top + 4 * r + i) + 4 * (c.dest.Left + 4 * col + kTileRowOffset[m]);
-      uint8_t* d = stage.ScanLine(c.dest.Top + t.y + i) + 4 * (c.dest.Left + t.x + kTileRowOffset[m]);
-      std::memcpy(d, s, static_cast<size_t>(kTileRowLength[m]));
+      const uint8_t* s = s0 + i * sourceStride + 4 * kTileRowOffset[m];
+      uint8_t* d = d0 + i * stageStride + 4 * kTileRowOffset[m];
+      switch (kTileRowLength[m]) {
+        case 4: std::memcpy(d, s, 4); break;
+        case 8: std::memcpy(d, s, 8); break;
+        case 12: std::memcpy(d, s, 12); break;
+        case 16: std::memcpy(d, s, 16); break;
+        default: break;
+      }
+    }
+  };
+  // Tiles col0 .. col1 - 1 of tile row r, all square and at home, drawn in
+  // one move per pixel row: the same pixels as drawing them one by one.
+  auto drawHomeRun = [&](const TBitmap& source, int r, int col0, int col1) {
+    if (col1 <= col0) return;
+    const size_t bytes = static_cast<size_t>(16 * (col1 - col0));
+    for (int i = 0; i < 4; ++i) {
+      const int y = c.dest.Top + 4 * r + i, x = 4 * (c.dest.Left + 4 * col0);
+      std::memcpy(stage.ScanLine(y) + x, source.ScanLine(y) + x, bytes);
     }
   };
   const bool gather = variant == 7 || variant == 8;
@@ -256,11 +280,19 @@ bool Stage::TileScatterTransition(const TransitionCall& c, uint32_t variant) {
           }
         }
       }
-      for (int r = 0; r < rows; ++r)
+      for (int r = 0; r < rows; ++r) {
+        int home = 0;  // the first tile of the current run of landed tiles
         for (int col = 0; col < cols; ++col) {
           const EffectCell& t = grid[size_t(r) * cols + col];
+          const bool landedHere = (t.flags & kSettled) && t.x == 4 * col && t.y == 4 * r && t.shape01 == 0xFF &&
+                                  t.shape23 == 0xFF;
+          if (landedHere) continue;
+          drawHomeRun(to, r, home, col);
+          home = col + 1;
           if (t.x >= 0 && t.x + 4 <= w && t.y >= 0 && t.y + 4 <= h) drawTile(to, col, r, t);
         }
+        drawHomeRun(to, r, home, cols);
+      }
     }
     if (PresentStageWait(false, c.dest, deadline)) break;
     if (!moved) break;

@@ -50,6 +50,27 @@ TEST(SdlMixer, OneShotBufferPlaysToItsEndOnTheDummyDriver) {
   EXPECT_FALSE(mixer.IsOpen());
 }
 
+TEST(SdlMixer, ReopensAndPlaysRightAfterAClose) {
+  // The close goes on behind the mixer; an Open waits for it and starts a
+  // device that plays again, and a close left running ends on its own.
+  DriverOverride driver("dummy");
+  SdlMixer mixer;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(mixer.Open(44100)) << mixer.lastError();
+    const SoundBufferId id = mixer.CreateBuffer(PcmFormat(2, 44100, 16), 441 * 4);
+    ASSERT_NE(id, 0u);
+    auto events = std::make_shared<SoundEvents>();
+    ASSERT_TRUE(mixer.SetNotifications(id, {{kNotifyOnStop, 7}}, events));
+    ASSERT_TRUE(mixer.Play(id, false));
+    EXPECT_EQ(events->WaitAny(3000), 7) << round;
+    mixer.Close();
+    EXPECT_FALSE(mixer.IsOpen());
+    EXPECT_FALSE(mixer.IsPlaying(id));
+  }
+  mixer.WaitClosed();
+  EXPECT_FALSE(mixer.LeaveClosing());  // nothing left closing
+}
+
 TEST(SdlMixer, NoAudioDeviceLeavesASilentMixer) {
   DriverOverride driver("no-such-driver");
   SdlMixer mixer;

@@ -118,6 +118,33 @@ TEST(Bitmap, CopyRectClipsConvertsAndStretches) {
   EXPECT_EQ(self.ScanLine(0)[1], 1);
 }
 
+TEST(Bitmap, StretchedCopiesOf32BitPicturesTakeTheNearestPixelWhole) {
+  // The nearest-pixel rule worked out pixel by pixel: destination (x, y)
+  // takes source (sl + (x - dl) * sw / dw, st + (y - dt) * sh / dh), all four
+  // bytes, where both lie inside their pictures.
+  test::Random rng(17);
+  for (int c = 0; c < 400; ++c) {
+    const TBitmap src = rng.Picture(rng.Int(1, 23), rng.Int(1, 9), TPixelFormat::pf32bit);
+    TBitmap dst = rng.Picture(rng.Int(1, 23), rng.Int(1, 9), TPixelFormat::pf32bit);
+    const TBitmap before = dst;
+    const TRect d = rng.Rect(dst.Width(), dst.Height());
+    TRect s = rng.Rect(src.Width(), src.Height());
+    if (c % 3 == 0) s = TRect{s.Left, s.Top, s.Left + d.Width(), s.Bottom};  // stretched only vertically
+    dst.CopyRect(d, src, s);
+    const int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    for (int y = 0; y < dst.Height(); ++y)
+      for (int x = 0; x < dst.Width(); ++x) {
+        uint32_t want = static_cast<uint32_t>(before.GetPixel(x, y));
+        if (dw > 0 && dh > 0 && sw > 0 && sh > 0 && x >= d.Left && x < d.Right && y >= d.Top && y < d.Bottom) {
+          const int64_t sx = s.Left + (x - d.Left) * sw / dw, sy = s.Top + (y - d.Top) * sh / dh;
+          if (sx >= 0 && sx < src.Width() && sy >= 0 && sy < src.Height())
+            want = static_cast<uint32_t>(src.GetPixel(static_cast<int>(sx), static_cast<int>(sy)));
+        }
+        ASSERT_EQ(static_cast<uint32_t>(dst.GetPixel(x, y)), want) << "case " << c << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Bitmap, MaskFromColorMarksTheKeyWhite) {
   TBitmap b(10, 2, TPixelFormat::pf24bit);
   b.FillRect(b.BoundsRect(), RGBColor(0, 255, 0));

@@ -136,6 +136,11 @@ TEST(Ripple, IdentityAndRowShift) {
   t.a = 12;  // beyond the width: a true modulo
   EXPECT_TRUE(RippleImage(wrapped.d, wrapped.dest.BoundsRect(), wrapped.s, wrapped.source.BoundsRect(), t));
   EXPECT_EQ(wrapped.At(0, 0), 3u);
+  RippleSurfaces far(5, 3);
+  t.a = 1e10 + 1;  // a shift past 32 bits wraps the same: 10^10 is a multiple of 5
+  EXPECT_TRUE(RippleImage(far.d, far.dest.BoundsRect(), far.s, far.source.BoundsRect(), t));
+  EXPECT_EQ(far.At(0, 1), 256u + 2);
+  EXPECT_EQ(far.At(4, 1), 256u + 1);
 }
 
 TEST(Ripple, DirectionBitsRunThePhaseBackwards) {

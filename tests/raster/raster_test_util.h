@@ -48,6 +48,29 @@ class Random {
       for (int x = 0; x < b.Stride(); ++x) row[x] = MaskByte();
     }
   }
+  // Bytes in runs of 1 to 40 alike (0, 255 or random), so that the vector
+  // forms' whole-word tests of 4 and 8 mask bytes meet every case.
+  void FillRuns(TBitmap& b) {
+    for (int y = 0; y < b.Height(); ++y) {
+      uint8_t* row = b.ScanLine(y);
+      for (int x = 0; x < b.Stride();) {
+        const int kind = Int(0, 2), n = Int(1, 40);
+        for (int k = 0; k < n && x < b.Stride(); ++k, ++x) row[x] = kind == 0 ? 0 : kind == 1 ? 255 : Byte();
+      }
+    }
+  }
+  // Random colours and fourth bytes in runs of 1 to 40 pixels alike (0,
+  // 255 or random).
+  void FillAlphaRuns(TBitmap& b) {
+    Fill(b);
+    for (int y = 0; y < b.Height(); ++y) {
+      for (int x = 0; x < b.Width();) {
+        const int kind = Int(0, 2), n = Int(1, 40);
+        for (int k = 0; k < n && x < b.Width(); ++k, ++x)
+          b.ScanLine(y)[4 * x + 3] = kind == 0 ? 0 : kind == 1 ? 255 : Byte();
+      }
+    }
+  }
   void FillNonZeroAlpha(TBitmap& b) {
     Fill(b);
     for (int y = 0; y < b.Height(); ++y) {

@@ -108,12 +108,19 @@ TEST(VectorForms, BlendByGreyMaskMatchesPlain) {
   });
 }
 
+// Widths for kernels that take several pixels or mask bytes at a time:
+// short odd rows, and rows long enough for runs of 8 mask bytes.
+int RowWidth(Random& rng) { return rng.Int(0, 1) == 0 ? OddWidth(rng) : rng.Int(64, 300); }
+
 TEST(VectorForms, BlendBySourceAlphaMatchesPlain) {
-  ForCases(2, 300, [](Random& rng, const std::string& what) {
-    const int w = OddWidth(rng), h = rng.Int(1, 9);
+  ForCases(2, 400, [](Random& rng, const std::string& what) {
+    const int w = RowWidth(rng), h = rng.Int(1, 9);
     TBitmap dest(w, h, TPixelFormat::pf32bit), source(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
-    rng.FillNonZeroAlpha(dest);
-    rng.FillMaskLike(source);
+    // A destination whose fourth bytes are already 0 in runs, as on a stage.
+    if (rng.Int(0, 1) == 0) rng.FillNonZeroAlpha(dest);
+    else rng.FillAlphaRuns(dest);
+    if (rng.Int(0, 2) == 0) rng.FillMaskLike(source);
+    else rng.FillAlphaRuns(source);
     const TRect dr = rng.Rect(w, h), sr = rng.Rect(source.Width(), source.Height());
     TBitmap a = dest, b = dest;
     SetMmxAvailable(false);
@@ -189,6 +196,26 @@ TEST(VectorForms, BlendByTiledPatternMatchesPlainForAnyTileWidth) {
   });
 }
 
+TEST(VectorForms, SelectByTiledPatternMatchesPlainForAnyTileWidth) {
+  ForCases(10, 300, [](Random& rng, const std::string& what) {
+    const int w = RowWidth(rng), h = rng.Int(1, 9);
+    TBitmap dest = rng.Picture(w, h, TPixelFormat::pf32bit);
+    TBitmap first = rng.Picture(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+    TBitmap second = rng.Picture(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
+    const Extent tile{rng.Int(1, 40), rng.Int(1, 5)};
+    // Selectors of any value: only 0 takes the second picture.
+    std::vector<uint8_t> selectors(static_cast<size_t>(tile.Width * tile.Height));
+    for (uint8_t& v : selectors) v = rng.Int(0, 1) == 0 ? 0 : rng.Byte();
+    const TRect dr = rng.Rect(w, h), fr = rng.Rect(first.Width(), first.Height()),
+                sr = rng.Rect(second.Width(), second.Height());
+    TBitmap a = dest, b = dest;
+    SetMmxAvailable(false);
+    EXPECT_EQ(SelectByTiledPattern(a, dr, first, fr, second, sr, selectors, tile),
+              SelectByTiledPatternMmx(b, dr, first, fr, second, sr, selectors, tile));
+    EXPECT_TRUE(test::SameBytes(a, b)) << what;
+  });
+}
+
 TEST(VectorForms, BlendAlphaMaskMatchesPlain) {
   ForCases(7, 300, [](Random& rng, const std::string& what) {
     const int w = rng.Int(1, 90), h = rng.Int(1, 9);
@@ -204,12 +231,13 @@ TEST(VectorForms, BlendAlphaMaskMatchesPlain) {
 }
 
 TEST(VectorForms, CopyThroughMaskMatchesPlain) {
-  ForCases(8, 300, [](Random& rng, const std::string& what) {
-    const int w = OddWidth(rng), h = rng.Int(1, 9);
+  ForCases(8, 400, [](Random& rng, const std::string& what) {
+    const int w = RowWidth(rng), h = rng.Int(1, 9);
     TBitmap dest = rng.Picture(w, h, TPixelFormat::pf32bit);
     TBitmap source = rng.Picture(Near(rng, w), Near(rng, h), TPixelFormat::pf32bit);
     TBitmap mask(Near(rng, source.Width()), Near(rng, source.Height()), TPixelFormat::pf1bit);
-    rng.FillMaskLike(mask);
+    if (rng.Int(0, 1) == 0) rng.FillMaskLike(mask);
+    else rng.FillRuns(mask);
     const TRect sr = rng.Rect(source.Width(), source.Height());
     const int x = rng.Int(-w, w), y = rng.Int(-h, h);
     TBitmap a = dest, b = dest;

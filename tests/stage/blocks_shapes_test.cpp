@@ -178,6 +178,20 @@ TEST_F(TransitionTest, TileScatterVariantsEndOnTheNewPicture) {
   EXPECT_EQ(Map(shots[0]), AllNew());
 }
 
+TEST_F(TransitionTest, TileScatterStepsKeepTheirPixels) {
+  // Every step of every variant, as a digest of the stage after each
+  // present: the tile drawing may get faster, never different.
+  constexpr uint64_t kDigests[9] = {0xdddbf52abec45aa6, 0xb4fd2f26ceb29515, 0x421339c73fdb97e1,
+                                    0xdff55b02be631a89, 0xbb62c2e79ccfd4d9, 0xe803a4cf17d2f7ea,
+                                    0x8630f39a041a1925, 0xb2d9bc90267c08d5, 0x036707a72013e033};
+  for (uint32_t variant = 0; variant <= 8; ++variant) {
+    Reset();
+    stage->TileScatterTransition(Call(1, 10), variant);
+    const uint64_t h = Digest(shots);
+    EXPECT_EQ(h, kDigests[variant]) << "variant " << variant << " digest 0x" << std::hex << h;
+  }
+}
+
 TEST_F(StageFixture, TileScatterLeavesColumnsBeyondTheTiles) {
   // 34 wide: columns 32 and 33 belong to no tile.
   Make(34, 24);

@@ -75,6 +75,14 @@ class TransitionTest : public StageFixture {
   static std::vector<std::string> AllNew() {
     return Expect([](int, int) { return true; });
   }
+  // FNV-1a of every shot's bytes: pins every step of a transition.
+  static uint64_t Digest(const std::vector<TBitmap>& pictures) {
+    uint64_t h = 14695981039346656037ull;
+    for (const TBitmap& s : pictures)
+      for (int y = 0; y < s.Height(); ++y)
+        for (int i = 0; i < s.Stride(); ++i) h = (h ^ s.ScanLine(y)[i]) * 1099511628211ull;
+    return h;
+  }
   // Space held from the present numbered `n` on (counted from 1).
   void SkipAt(size_t n) {
     switches.transitionSkipEnabled = 1;

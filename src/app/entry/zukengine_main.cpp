@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     zuk::TSplash splash(*platform.window, &textFonts);
     splash.Show(gameFolder);
   }
+  zuk::platform::ReportMoment("first-present");
   zuk::EngineProcessState process;
   // The player's settings: read at start, written when play ends.
   zuk::SettingsPlaces places = zuk::SettingsPlaces::ForUser();
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   form->FormShow();
   platform.loop->SetEventHandler([&form](const zuk::platform::InputEvent& e) { return form->HandleInputEvent(e); });
   if (!form->closed()) platform.loop->Run();
+  // Play has ended: the window goes before the teardown.
+  platform.window->Hide();
   const int status = process.initFailed || process.playFailed ? 1 : 0;
   form.reset();
   return status;

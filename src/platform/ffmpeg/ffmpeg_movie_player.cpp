@@ -12,13 +12,7 @@
 #include <mutex>
 #include <thread>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg/ffmpeg_library.h"
 
 namespace zuk::platform {
 namespace {
@@ -30,9 +24,9 @@ constexpr size_t kMaxQueuedFrames = 6;
 constexpr int kMaxPictureSide = 4096;
 constexpr uint32_t kRingSeconds = 2;
 
-std::string AvError(int code) {
+std::string AvError(const FfmpegApi& ff, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  ff.av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -111,6 +105,8 @@ class MovieBytes {
 
 // Demuxer and decoders over one MovieBytes; freed together.
 struct Decoder {
+  explicit Decoder(const FfmpegApi& api) : ff(api) {}
+  const FfmpegApi& ff;
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -125,59 +121,59 @@ struct Decoder {
   int64_t frameMs = 40;
 
   ~Decoder() {
-    sws_freeContext(scaler);
-    swr_free(&resampler);
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    if (format) avformat_close_input(&format);
+    ff.sws_freeContext(scaler);
+    ff.swr_free(&resampler);
+    ff.avcodec_free_context(&video);
+    ff.avcodec_free_context(&audio);
+    if (format) ff.avformat_close_input(&format);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      ff.av_freep(&io->buffer);
+      ff.avio_context_free(&io);
     }
   }
 
-  static AVCodecContext* OpenCodec(AVStream* s, std::string* error) {
-    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+  AVCodecContext* OpenCodec(AVStream* s, std::string* error) {
+    const AVCodec* codec = ff.avcodec_find_decoder(s->codecpar->codec_id);
     if (!codec) {
       if (error) *error = "no decoder for the movie's stream";
       return nullptr;
     }
-    AVCodecContext* c = avcodec_alloc_context3(codec);
+    AVCodecContext* c = ff.avcodec_alloc_context3(codec);
     if (!c) return nullptr;
-    int r = avcodec_parameters_to_context(c, s->codecpar);
-    if (r >= 0) r = avcodec_open2(c, codec, nullptr);
+    int r = ff.avcodec_parameters_to_context(c, s->codecpar);
+    if (r >= 0) r = ff.avcodec_open2(c, codec, nullptr);
     if (r < 0) {
-      if (error) *error = "the decoder does not open: " + AvError(r);
-      avcodec_free_context(&c);
+      if (error) *error = "the decoder does not open: " + AvError(ff, r);
+      ff.avcodec_free_context(&c);
     }
     return c;
   }
 
   bool Open(MovieBytes& bytes, uint32_t audioRate, std::string* error) {
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    auto* buffer = static_cast<uint8_t*>(ff.av_malloc(kIoBufferSize));
     if (!buffer) return false;
-    io = avio_alloc_context(buffer, kIoBufferSize, 0, &bytes, &MovieBytes::ReadThunk, nullptr,
+    io = ff.avio_alloc_context(buffer, kIoBufferSize, 0, &bytes, &MovieBytes::ReadThunk, nullptr,
                             &MovieBytes::SeekThunk);
     if (!io) {
-      av_free(buffer);
+      ff.av_free(buffer);
       return false;
     }
-    format = avformat_alloc_context();
+    format = ff.avformat_alloc_context();
     if (!format) return false;
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    int r = avformat_open_input(&format, nullptr, nullptr, nullptr);
+    int r = ff.avformat_open_input(&format, nullptr, nullptr, nullptr);
     if (r < 0) {
       format = nullptr;  // freed by the failed open
-      if (error) *error = "not a movie: " + AvError(r);
+      if (error) *error = "not a movie: " + AvError(ff, r);
       return false;
     }
-    r = avformat_find_stream_info(format, nullptr);
+    r = ff.avformat_find_stream_info(format, nullptr);
     if (r < 0) {
-      if (error) *error = "the movie's streams cannot be read: " + AvError(r);
+      if (error) *error = "the movie's streams cannot be read: " + AvError(ff, r);
       return false;
     }
-    videoStream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    videoStream = ff.av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoStream < 0) {
       if (error) *error = "the movie has no picture stream";
       return false;
@@ -192,26 +188,26 @@ struct Decoder {
     if (!video) return false;
     videoTimeBase = vs->time_base;
     videoStart = vs->start_time == AV_NOPTS_VALUE ? 0 : vs->start_time;
-    const AVRational rate = av_guess_frame_rate(format, vs, nullptr);
-    if (rate.num > 0 && rate.den > 0) frameMs = std::max<int64_t>(1, av_rescale(1000, rate.den, rate.num));
+    const AVRational rate = ff.av_guess_frame_rate(format, vs, nullptr);
+    if (rate.num > 0 && rate.den > 0) frameMs = std::max<int64_t>(1, ff.av_rescale(1000, rate.den, rate.num));
 
     if (audioRate != 0) {
-      audioStream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream, nullptr, 0);
+      audioStream = ff.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream, nullptr, 0);
       if (audioStream >= 0) audio = OpenCodec(format->streams[audioStream], nullptr);
       if (audio) {
         AVChannelLayout in{};
-        if (audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&audio->ch_layout) == 0)
-          av_channel_layout_default(&in, std::max(1, audio->ch_layout.nb_channels));
+        if (audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || ff.av_channel_layout_check(&audio->ch_layout) == 0)
+          ff.av_channel_layout_default(&in, std::max(1, audio->ch_layout.nb_channels));
         else
-          av_channel_layout_copy(&in, &audio->ch_layout);
+          ff.av_channel_layout_copy(&in, &audio->ch_layout);
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, static_cast<int>(audioRate), &in,
+        if (ff.swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, static_cast<int>(audioRate), &in,
                                 audio->sample_fmt, audio->sample_rate, 0, nullptr) < 0 ||
-            swr_init(resampler) < 0) {
-          swr_free(&resampler);
-          avcodec_free_context(&audio);
+            ff.swr_init(resampler) < 0) {
+          ff.swr_free(&resampler);
+          ff.avcodec_free_context(&audio);
         }
-        av_channel_layout_uninit(&in);
+        ff.av_channel_layout_uninit(&in);
       }
       if (!audio) audioStream = -1;
     }
@@ -223,6 +219,8 @@ struct Decoder {
 
 struct FfmpegMoviePlayer::Impl {
   Mixer* mixer = nullptr;
+  FfmpegLoader load = &InstalledFfmpeg;
+  const FfmpegApi* ff = nullptr;  // from the first open on
   std::unique_ptr<MovieBytes> bytes;
   std::unique_ptr<Decoder> decoder;
   bool open = false;
@@ -274,11 +272,14 @@ struct FfmpegMoviePlayer::Impl {
     mixer->Fill(ring, 0, 0, ringBytes);
   }
 
-  // Builds the decoder from the start of the bytes and starts the thread.
+  // Builds the decoder from the start of the bytes and starts the thread;
+  // the libraries are loaded at the first movie.
   bool Start(std::string* error) {
     decoder.reset();
+    if (!ff) ff = load(error);
+    if (!ff) return false;
     bytes->Rewind();
-    auto d = std::make_unique<Decoder>();
+    auto d = std::make_unique<Decoder>(*ff);
     const uint32_t rate = mixer && mixer->IsOpen() ? mixer->deviceRate() : 0;
     if (!d->Open(*bytes, rate, error)) return false;
     decoder = std::move(d);
@@ -344,11 +345,11 @@ struct FfmpegMoviePlayer::Impl {
 
   void TakeAudioFrame(AVFrame* f) {
     Decoder& d = *decoder;
-    const int outSamples = swr_get_out_samples(d.resampler, f->nb_samples);
+    const int outSamples = ff->swr_get_out_samples(d.resampler, f->nb_samples);
     if (outSamples <= 0) return;
     std::vector<uint8_t> out(static_cast<size_t>(outSamples) * 4);
     uint8_t* planes[1] = {out.data()};
-    const int got = swr_convert(d.resampler, planes, outSamples, const_cast<const uint8_t**>(f->extended_data),
+    const int got = ff->swr_convert(d.resampler, planes, outSamples, const_cast<const uint8_t**>(f->extended_data),
                                 f->nb_samples);
     if (got > 0) pendingPcm.insert(pendingPcm.end(), out.begin(), out.begin() + got * 4);
   }
@@ -356,7 +357,7 @@ struct FfmpegMoviePlayer::Impl {
   void TakeVideoFrame(AVFrame* f) {
     Decoder& d = *decoder;
     if (f->width <= 0 || f->height <= 0 || f->width > kMaxPictureSide || f->height > kMaxPictureSide) return;
-    d.scaler = sws_getCachedContext(d.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+    d.scaler = ff->sws_getCachedContext(d.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                     f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d.scaler) return;
     MovieFrame m;
@@ -365,10 +366,10 @@ struct FfmpegMoviePlayer::Impl {
     m.bgra.resize(static_cast<size_t>(f->width) * f->height * 4);
     uint8_t* dst[4] = {m.bgra.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {f->width * 4, 0, 0, 0};
-    if (sws_scale(d.scaler, f->data, f->linesize, 0, f->height, dst, dstStride) != f->height) return;
+    if (ff->sws_scale(d.scaler, f->data, f->linesize, 0, f->height, dst, dstStride) != f->height) return;
     const int64_t pts = f->best_effort_timestamp;
     m.timeMs = pts == AV_NOPTS_VALUE ? d.nextTimeMs
-                                     : av_rescale_q(pts - d.videoStart, d.videoTimeBase, AVRational{1, 1000});
+                                     : ff->av_rescale_q(pts - d.videoStart, d.videoTimeBase, AVRational{1, 1000});
     m.timeMs = std::max<int64_t>(0, m.timeMs);
     d.nextTimeMs = m.timeMs + d.frameMs;
     std::unique_lock<std::mutex> lock(mutex);
@@ -384,17 +385,17 @@ struct FfmpegMoviePlayer::Impl {
   }
 
   void Drain(AVCodecContext* c, AVFrame* f, bool video) {
-    while (!stop && avcodec_receive_frame(c, f) >= 0) {
+    while (!stop && ff->avcodec_receive_frame(c, f) >= 0) {
       if (video) TakeVideoFrame(f);
       else TakeAudioFrame(f);
-      av_frame_unref(f);
+      ff->av_frame_unref(f);
     }
   }
 
   void Run() {
     Decoder& d = *decoder;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = ff->av_packet_alloc();
+    AVFrame* frame = ff->av_frame_alloc();
     if (packet && frame) {
       while (!stop) {
         PumpSound();
@@ -402,26 +403,26 @@ struct FfmpegMoviePlayer::Impl {
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
           continue;
         }
-        const int r = av_read_frame(d.format, packet);
+        const int r = ff->av_read_frame(d.format, packet);
         if (r < 0) break;  // the end, or bytes that cannot be read: play what was decoded
         if (packet->stream_index == d.videoStream) {
-          if (avcodec_send_packet(d.video, packet) >= 0) Drain(d.video, frame, true);
+          if (ff->avcodec_send_packet(d.video, packet) >= 0) Drain(d.video, frame, true);
         } else if (packet->stream_index == d.audioStream) {
-          if (avcodec_send_packet(d.audio, packet) >= 0) Drain(d.audio, frame, false);
+          if (ff->avcodec_send_packet(d.audio, packet) >= 0) Drain(d.audio, frame, false);
         }
-        av_packet_unref(packet);
+        ff->av_packet_unref(packet);
       }
       if (!stop) {
-        avcodec_send_packet(d.video, nullptr);
+        ff->avcodec_send_packet(d.video, nullptr);
         Drain(d.video, frame, true);
         if (d.audio) {
-          avcodec_send_packet(d.audio, nullptr);
+          ff->avcodec_send_packet(d.audio, nullptr);
           Drain(d.audio, frame, false);
         }
       }
     }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
+    ff->av_packet_free(&packet);
+    ff->av_frame_free(&frame);
     {
       std::lock_guard<std::mutex> lock(mutex);
       decodedAll = true;
@@ -435,9 +436,9 @@ struct FfmpegMoviePlayer::Impl {
   }
 };
 
-FfmpegMoviePlayer::FfmpegMoviePlayer(Mixer* mixer) : impl_(std::make_unique<Impl>()) {
+FfmpegMoviePlayer::FfmpegMoviePlayer(Mixer* mixer, FfmpegLoader load) : impl_(std::make_unique<Impl>()) {
   impl_->mixer = mixer;
-  av_log_set_level(AV_LOG_QUIET);
+  impl_->load = load;
 }
 
 FfmpegMoviePlayer::~FfmpegMoviePlayer() { Close(); }

@@ -1,4 +1,4 @@
-// The real movie player over FFmpeg. The movie's bytes are read through an
+// The real movie player over FFmpeg, loaded when the first movie opens. The movie's bytes are read through an
 // I/O context of our own that sees only the given window of the file (or the
 // bytes in memory), so an archive entry plays in place and can never read
 // its neighbours. A decoding thread fills a short queue of BGRA pictures and
@@ -9,16 +9,24 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/mixer.h"
 #include "platform/movie_player.h"
 
 namespace zuk::platform {
 
+struct FfmpegApi;
+// Gives FFmpeg's function table, or null with the reason in *error.
+using FfmpegLoader = const FfmpegApi* (*)(std::string* error);
+const FfmpegApi* InstalledFfmpeg(std::string* error);
+
 class FfmpegMoviePlayer final : public MoviePlayer {
  public:
-  // `mixer` may be null or closed: movies then play without sound.
-  explicit FfmpegMoviePlayer(Mixer* mixer = nullptr);
+  // `mixer` may be null or closed: movies then play without sound. FFmpeg
+  // is loaded through `load` when the first movie opens; without it every
+  // open fails with the loader's reason.
+  explicit FfmpegMoviePlayer(Mixer* mixer = nullptr, FfmpegLoader load = &InstalledFfmpeg);
   ~FfmpegMoviePlayer() override;
   FfmpegMoviePlayer(const FfmpegMoviePlayer&) = delete;
   FfmpegMoviePlayer& operator=(const FfmpegMoviePlayer&) = delete;

@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/quiet_stderr.h"
@@ -28,10 +31,43 @@ struct SdlMixer::Streams {
   std::vector<int16_t> converted;
 };
 
-SdlMixer::~SdlMixer() { Close(); }
+// A device closing on its own thread; `done` is set when SDL's audio thread
+// has ended. The audio subsystem is shut afterwards by the mixer's own
+// thread, which alone starts and ends SDL's subsystems.
+struct SdlMixer::Closer {
+  std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread;
+  bool quitSubsystem = false;
+};
+
+SdlMixer::~SdlMixer() {
+  Close();
+  WaitClosed();
+}
+
+void SdlMixer::WaitClosed() {
+  if (!closer_) return;
+  if (closer_->thread.joinable()) closer_->thread.join();
+  if (closer_->quitSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  delete closer_;
+  closer_ = nullptr;
+}
+
+bool SdlMixer::LeaveClosing() {
+  if (!closer_) return false;
+  if (closer_->done->load()) {
+    WaitClosed();
+    return false;
+  }
+  closer_->thread.detach();
+  delete closer_;
+  closer_ = nullptr;
+  return true;
+}
 
 bool SdlMixer::Open(uint32_t sampleRate) {
   Close();
+  WaitClosed();
   lastError_.clear();
   // Without a sound card, ALSA writes a page of lines while SDL probes it;
   // the failure is reported once, by the caller.
@@ -46,7 +82,7 @@ bool SdlMixer::Open(uint32_t sampleRate) {
   want.freq = static_cast<int>(sampleRate);
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 1024;
+  want.samples = kPeriodFrames;
   want.callback = &SdlMixer::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
@@ -67,10 +103,11 @@ bool SdlMixer::Open(uint32_t sampleRate) {
 }
 
 void SdlMixer::Close() {
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);  // waits for a running callback
-    device_ = 0;
-  }
+  const uint32_t device = device_;
+  device_ = 0;
+  // Waits for a running callback; none runs after it, so the mixer's state
+  // may go while SDL's thread still ends its periods.
+  if (device != 0) SDL_PauseAudioDevice(device, 1);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = false;
@@ -82,10 +119,21 @@ void SdlMixer::Close() {
       streams_ = nullptr;
     }
   }
-  if (subsystemStarted_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    subsystemStarted_ = false;
+  const bool subsystem = subsystemStarted_;
+  subsystemStarted_ = false;
+  if (device == 0) {
+    if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
   }
+  // The close itself (SDL's thread, its last period and drain) runs on its
+  // own; only SDL's device is touched there.
+  WaitClosed();
+  closer_ = new Closer;
+  closer_->quitSubsystem = subsystem;
+  closer_->thread = std::thread([device, done = closer_->done] {
+    SDL_CloseAudioDevice(device);
+    done->store(true);
+  });
 }
 
 std::string SdlMixer::AudioDriver() const {

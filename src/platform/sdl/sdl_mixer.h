@@ -4,6 +4,13 @@
 // their volume and pan. SDL's audio subsystem is started by Open and shut by
 // Close or the destructor, which must run before SDL_Quit (SdlPlatform's
 // destructor).
+//
+// The device runs periods of kPeriodFrames frames: 11.6 ms of latency at
+// 44.1 kHz. SDL's audio thread ends only after its period and a drain of two
+// more, so Close stops the callbacks at once and leaves the rest of the
+// device's close to a thread of its own; the next Open, WaitClosed or the
+// destructor waits for it, and at the end of play LeaveClosing lets the
+// process end without waiting.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +31,15 @@ class SdlMixer final : public Mixer {
   // stays silent.
   bool Open(uint32_t sampleRate) override;
   void Close() override;
+  // Frames of one device period, and its length at `sampleRate`.
+  static constexpr uint32_t kPeriodFrames = 512;
+  static double PeriodMs(uint32_t sampleRate) { return 1000.0 * kPeriodFrames / sampleRate; }
+  // Waits until a closed device's thread has ended.
+  void WaitClosed();
+  // True when a device's close still runs: it goes on alone, and SDL's audio
+  // subsystem must then be left to it (not quit). Otherwise the subsystem
+  // is shut and false is returned.
+  bool LeaveClosing();
   const std::string& lastError() const { return lastError_; }
   // SDL's audio driver ("pulseaudio", "alsa", "dummy", ...), empty when closed.
   std::string AudioDriver() const;
@@ -38,6 +54,8 @@ class SdlMixer final : public Mixer {
 
   uint32_t device_ = 0;
   bool subsystemStarted_ = false;
+  struct Closer;
+  Closer* closer_ = nullptr;
   std::string lastError_;
   Streams* streams_ = nullptr;
 };

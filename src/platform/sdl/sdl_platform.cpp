@@ -731,8 +731,18 @@ SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SdlPlatform::~SdlPlatform() {
   const bool started = impl_ && impl_->sdlStarted;
+  // The window goes first; a device still closing (SDL's audio thread ends
+  // its last periods) is not waited for, and its subsystem is left to it.
+  if (impl_ && impl_->window.sdlWindow()) SDL_HideWindow(impl_->window.sdlWindow());
+  bool audioClosing = false;
+  if (impl_) {
+    impl_->mixer.Close();
+    audioClosing = impl_->mixer.LeaveClosing();
+  }
   impl_.reset();
-  if (started) SDL_Quit();
+  if (!started) return;
+  if (audioClosing) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  else SDL_Quit();
 }
 
 Platform& SdlPlatform::platform() { return impl_->bundle; }
