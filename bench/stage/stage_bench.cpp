@@ -318,6 +318,7 @@ struct StepScene {
   int w, h;
   TBitmap background, layerA, layerAMask, layerB, layerBMask, baseStage, stageBitmap, oldScreen, work;
   TBitmap oldPicture;
+  TBitmap rippleBlend{1024, 1024, TPixelFormat::pf32bit}, frameMask;
   StepClock clock;
   ScriptSwitches switches;
   OParams params;
@@ -327,7 +328,8 @@ struct StepScene {
         layerA(Noise(w, h, TPixelFormat::pf32bit, 2)), layerAMask(w, h, TPixelFormat::pf8bit),
         layerB(w / 2, h / 2, TPixelFormat::pf32bit), layerBMask(w / 2, h / 2, TPixelFormat::pf8bit),
         baseStage(w, h, TPixelFormat::pf32bit), stageBitmap(w, h, TPixelFormat::pf32bit),
-        oldScreen(w, h, TPixelFormat::pf32bit), work(w, h, TPixelFormat::pf32bit) {
+        oldScreen(w, h, TPixelFormat::pf32bit), work(w, h, TPixelFormat::pf32bit),
+        frameMask(w, h, TPixelFormat::pf8bit) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const double r = std::hypot(x - w / 2.0, y - h / 2.0);
@@ -338,6 +340,8 @@ struct StepScene {
                                                  stageBitmap, oldScreen, work},
                                     Extent{w, h}, clock, switches, params);
     stage->SetDissolvePatterns(&Patterns());
+    stage->SetRippleBlendPicture(&rippleBlend);
+    stage->SetFrameWorkMask(&frameMask);
     StageRects& r = stage->rects();
     r.backgroundDest = r.backgroundSource = TRect{0, 0, w, h};
     r.layerADest = r.layerASource = TRect{0, 0, w, h};
@@ -366,6 +370,10 @@ constexpr Family kFamilies[] = {
     {"RandomBlocks", 8, 4, false},
     {"TiledPattern1Bit", 8, 0x7000, false},
     {"TiledPattern8Bit", 8, 0x7000 | kEightBitPattern, false},
+    {"RippleWave", 8, 11, false},
+    {"RippleWaveLayers", 8, 12, false},
+    {"RippleDissolve", 8, 13, false},
+    {"RippleDissolveLayers", 8, 14, false},
     {"ShapeRectangle", 8, 18, false},
     {"ShapeCircle", 8, 20, false},
     {"ShapeEllipseShrink", 8, 23, false},

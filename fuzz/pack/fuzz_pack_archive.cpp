@@ -8,6 +8,7 @@
 
 #include "archive/pack_archive.h"
 #include "archive/zuk_file.h"
+#include "fuzz_files.h"
 #include "platform/files.h"
 
 namespace {
@@ -15,11 +16,12 @@ const std::string& Root() {
   static zuk::files::PrivateTempFolder dir("zukfuzzpack");
   return dir.path();
 }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = Root() + "/ZUKDatas.pck";
-  if (!zuk::files::AtomicWriteFile(path, std::span(data, size))) return 0;
+  if (!zuk::fuzz::WritePlainFile(path, data, size)) return 0;
   zuk::ReadSplashBlock(path);
   zuk::ReadDissolveBlock(path);
   zuk::ZUKFile fs;

@@ -56,3 +56,17 @@ const bool kConfigSeeds = zuk::fuzz::RegisterSeeds("fuzz_config", [] {
 });
 
 }  // namespace
+
+namespace {
+
+// Loose-tree lookups: the sample's own picture folder and its files, a
+// nested name, names in other cases and a name with a folder.
+const bool kLooseSeeds = zuk::fuzz::RegisterSeeds("fuzz_loose_tree", [] {
+  const std::string lines[] = {"graph\nbg.bmp\nCHARA.BMP\nchara_m.bmp\nGameInit.bsd\n",
+                               "graph\n..\nbg.bmp\\x\n\x83\x5C.bmp\npatterns\n", "GRAPH\\\nBG.BMP\n"};
+  std::vector<zuk::fuzz::SeedFile> out;
+  for (const auto& l : lines) out.emplace_back(l.begin(), l.end());
+  return out;
+});
+
+}  // namespace

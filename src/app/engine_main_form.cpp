@@ -25,6 +25,7 @@ namespace {
 constexpr uint32_t kAnimTimerMs = 16;
 constexpr uint32_t kMenuDisableMs = 500;
 constexpr uint32_t kMaterialPanelMs = 5000;
+constexpr uint32_t kRunPassBudgetMs = 4;
 // The panel's face: "ＭＳ ゴシック" (CP932).
 constexpr char kMaterialPanelFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 constexpr char kPatchFileName[] = "GVarPatch.trs";
@@ -109,6 +110,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
     systemMenu_ = (config_.flags & 8) != 0;
 
     gameFonts_ = std::make_unique<GameFonts>(*fileEng_, *platform_.fonts, *platform_.dialogs);
+    gameFonts_->ClearLeftoverTempFolders();
     if (config_.fontCount != 0) {
       fontsInstalled_ = gameFonts_->InstallGameFonts(config_);
       if (!fontsInstalled_ && config_.ignoreFontFailure == 0) {
@@ -177,6 +179,7 @@ void TEngineMainForm::InitSecondStage() {
     if (Journal().isOpen()) Journal().WriteJournalLine("Window size failed");
     process_.initFailed = true;
   }
+  paintBox_ = TRect{0, 0, stage.Width, stage.Height};
   CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
   // The stage and the picture commands over the new work surfaces.
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
@@ -382,9 +385,18 @@ void TEngineMainForm::EngineIdle(bool& done) {
     return;
   }
   TickFrameAnimation();
-  script_->RunScript();
+  // A button that came to lie under a still pointer (a window just shown,
+  // a button moved) lights without waiting for the mouse to move.
+  if (messageWindowShown && messageWindowOpen && !hiddenByPlayer && platform_.input) {
+    const platform::Point p = CursorOnPaintBox();
+    TrackPartHover(p.x, p.y);
+  }
+  // A few milliseconds of commands at most, so that a script that never
+  // waits still leaves the window its paints, input and close requests; a
+  // pass cut on its budget comes straight back.
+  const bool cut = script_->RunScript(UINT64_MAX, kRunPassBudgetMs);
   if (closed_) return;
-  done = !TypingEntryActive();
+  done = !TypingEntryActive() && !cut;
   // The movie's picture that is due, and its end (the next repeat or the
   // close), before the movie wait looks.
   if (movie_) movie_->movies().ServiceMovie();
@@ -561,12 +573,35 @@ void TEngineMainForm::EndPlay() {
   // The run loop ends play after an error with the error still the wait
   // state; the process then reports the failure.
   if (script_->waitState() == kScriptError) process_.playFailed = true;
-  script_->setWaitState(2);
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
+  SetMessageWindowShown(false);
   if (stage_) stage_->layout().DeleteLayoutObjects(kLayoutAll, 0, false);
+  RepaintFrame();
+  script_->setWaitState(2);
   if (sound_) sound_->StopSoundChannel(0, 0, true);
   if (movie_) movie_->movies().CloseMovie();
   QuitEngine();
+}
+
+void TEngineMainForm::SetPaintBoxBounds(int left, int top, int width, int height) {
+  paintBox_ = Bounds(left, top, width, height);
+  if (platform_.window)
+    platform_.window->SetStageBounds(platform::Rect{left, top, left + width, top + height}, kFormColour);
+}
+
+platform::Point TEngineMainForm::CursorOnPaintBox() const {
+  if (!platform_.input) return {};
+  const platform::Point p = platform_.input->CursorPosition();
+  return platform::Point{p.x - paintBox_.Left, p.y - paintBox_.Top};
+}
+
+void TEngineMainForm::MoveCursorOnPaintBox(platform::Point p) {
+  if (platform_.input) platform_.input->SetCursorPosition(platform::Point{p.x + paintBox_.Left, p.y + paintBox_.Top});
+}
+
+void TEngineMainForm::RepaintFrame() {
+  if (process_.initFailed || !stage_) return;
+  stage_->stage().DispImagePaint();
 }
 
 void TEngineMainForm::QuitEngine() {

@@ -157,6 +157,8 @@ class TEngineMainForm : public ScriptSystemHost,
   void EndPlay() override;
   // Writes the settings, marks the close as allowed and closes the window.
   void QuitEngine();
+  // Repaints the whole frame as it stands (nothing while start-up failed).
+  void RepaintFrame();
   // True once the window was asked to close (the message loop then ends).
   bool closed() const { return closed_; }
   int tag() const { return tag_; }
@@ -196,6 +198,14 @@ class TEngineMainForm : public ScriptSystemHost,
   // The state of a sound channel (0: silent) as the waits see it; the sound
   // channels answer unless a test sets its own probe.
   void SetSoundChannelProbe(std::function<int(int)> probe) { soundProbe_ = std::move(probe); }
+  // The paint box: where the stage lies in the client area (the display
+  // bounds a game sets), the client area around it in the form's colour.
+  // Mouse positions reach the handlers relative to its top left.
+  void SetPaintBoxBounds(int left, int top, int width, int height);
+  TRect paintBox() const { return paintBox_; }
+  // The pointer, and moving it, in paint-box coordinates.
+  platform::Point CursorOnPaintBox() const;
+  void MoveCursorOnPaintBox(platform::Point p);
   // The message-window flags the idle pass and the input handlers share.
   bool messageWindowOpen = false;
   bool messageWindowShown = true;
@@ -466,6 +476,9 @@ class TEngineMainForm : public ScriptSystemHost,
 
   platform::Platform& platform_;
   EngineProcessState& process_;
+  TRect paintBox_{};
+  // The form's colour, shown around the paint box (B | G << 8 | R << 16).
+  static constexpr uint32_t kFormColour = 0x000000;
   EngineSettings* settings_;
   EngineSettings noSettings_;
 

@@ -20,6 +20,10 @@ inline constexpr int kTypingTextCapacity = 511;
 inline constexpr int kChunkEntries = 128;
 inline constexpr int kMaxPendingRomaji = 15;
 
+// A typing text as it is kept: at most kTypingTextCapacity bytes, cut after
+// the last whole character.
+std::string KeepTypingText(std::string_view text);
+
 // Last key result as the script reads it (0xC014): 1 hit, 0 miss, 5 none.
 enum TypingKeyResult : int32_t { kTypingMiss = 0, kTypingHit = 1, kTypingNone = 5 };
 
@@ -102,6 +106,7 @@ class TypingGame {
   uint8_t KanaKey(uint8_t ch);
   void Backspace();
   void ReopenCandidates();
+  void DecideAmongIdenticalLines();
   void AdvanceChunks();
   void PlaySound(int buffer);
   void HitSound();

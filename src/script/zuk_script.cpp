@@ -458,16 +458,18 @@ int32_t ZUKScript::CallScriptCommand(const uint8_t* cmd, bool system) {
 // ---------------------------------------------------------------------------
 // Run loop
 
-void ZUKScript::RunScript(uint64_t commandLimit) {
+bool ZUKScript::RunScript(uint64_t commandLimit, uint32_t budgetMs) {
   if (!hosts_.Complete()) {  // a wiring fault of the engine: nothing would answer
     waitState_ = kScriptError;
-    return;
+    return false;
   }
   if (waitState_ == WaitMouseButton && hosts_.input->HeldLayoutButton() == -1) waitState_ = 0;
   if (waitState_ != 0 && !layerMotion_.runOn) {
     if (waitState_ == kScriptEndPass) waitState_ = 0;
-    return;
+    return false;
   }
+  const uint32_t passStart = budgetMs ? hosts_.system->NowMs() : 0;
+  bool onBudget = false;
   for (uint64_t n = 0; n < commandLimit; ++n) {
     hosts_.sound->ServiceSoundFades();
     waitState_ = ExecuteCommand();
@@ -477,6 +479,14 @@ void ZUKScript::RunScript(uint64_t commandLimit) {
     // and running on would only repeat it.
     if (waitState_ == kScriptError) break;
     if (!noStop_ && waitState_ != 0) break;
+    if (budgetMs && (n + 1) % kPassBudgetStride == 0 && hosts_.system->NowMs() - passStart >= budgetMs) {
+      // Only reached where the next command would run in this pass: in
+      // no-stop mode that command would overwrite the result, so it is
+      // dropped here as well.
+      waitState_ = 0;
+      onBudget = true;
+      break;
+    }
   }
   switch (waitState_) {
     case kScriptEndPass:
@@ -496,6 +506,7 @@ void ZUKScript::RunScript(uint64_t commandLimit) {
     default:
       break;
   }
+  return onBudget;
 }
 
 }  // namespace zuk

@@ -271,8 +271,15 @@ class ZUKScript {
   // --- Run loop ----------------------------------------------------------------
   int32_t ExecuteCommand();
   // One pass of the run loop. `commandLimit` bounds the pass (tools and
-  // fuzzing); the engine passes none.
-  void RunScript(uint64_t commandLimit = UINT64_MAX);
+  // fuzzing). With a budget, a pass still running after `budgetMs`
+  // milliseconds of the host's clock (looked at every kPassBudgetStride
+  // commands) ends between two commands with the state 0, so the next pass
+  // goes on with the next command; a script that never waits then leaves
+  // the window its events between passes. What the script computes, and in
+  // which order, is the same as in one long pass. True when the pass ended
+  // on its budget.
+  bool RunScript(uint64_t commandLimit = UINT64_MAX, uint32_t budgetMs = 0);
+  static constexpr uint32_t kPassBudgetStride = 256;
   int32_t waitState() const { return waitState_; }
   void setWaitState(int32_t s) { waitState_ = s; }
   bool noStop() const { return noStop_; }

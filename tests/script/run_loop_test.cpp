@@ -297,6 +297,69 @@ TEST_F(ScriptTest, ResultOneEndsThePassAndNoStopRunsOn) {
   EXPECT_EQ(G(2), 0);
 }
 
+TEST_F(ScriptTest, APassEndsOnItsBudgetAndTheNextGoesOn) {
+  // Every reading of the clock moves it 1 ms: a 4 ms budget runs out at the
+  // fourth look, after 4 x kPassBudgetStride commands.
+  host.nowStep = 1;
+  constexpr uint32_t kCut = 4 * ZUKScript::kPassBudgetStride;
+  {
+    // A loop that never waits: each pass runs its share and hands back.
+    ScriptAssembler a;
+    a.Set(Global(0), 0);
+    const int loop = a.Here();
+    a.ArithInPlace(Global(0), 0, Imm(1));
+    a.Jump(loop);
+    LoadMain(a);
+    EXPECT_TRUE(script->RunScript(UINT64_MAX, 4));
+    EXPECT_EQ(script->waitState(), 0);
+    const int32_t first = G(0);
+    EXPECT_EQ(first, static_cast<int32_t>(kCut / 2));  // the set, then add and jump in turn
+    EXPECT_TRUE(script->RunScript(UINT64_MAX, 4));
+    EXPECT_EQ(G(0), first + static_cast<int32_t>(kCut / 2));
+  }
+  {
+    // A loop that ends computes the same as in one pass, over several.
+    ScriptAssembler a;
+    a.Set(Global(0), 0);
+    a.Set(Local(1), 1);
+    const int loop = a.Here();
+    a.Arith(Global(0), Var(Global(0)), 0, Var(Local(1)));
+    a.ArithInPlace(Local(1), 0, Imm(1));
+    a.CompareJump(kOpJumpLe, Var(Local(1)), Imm(3000), loop);
+    a.EndPlay();
+    LoadMain(a);
+    int passes = 0;
+    while (!host.HasEvent("EndPlay") && passes < 100) {
+      script->RunScript(UINT64_MAX, 4);
+      ++passes;
+    }
+    EXPECT_EQ(G(0), 3000 * 3001 / 2);
+    EXPECT_GT(passes, 4);
+    EXPECT_TRUE(host.boxes.empty());
+  }
+  {
+    // In no-stop mode the next command would overwrite a wait code; a cut
+    // drops it, so the next pass is not parked on it.
+    ScriptAssembler a;
+    a.NoStop(true);
+    const int loop = a.Here();
+    a.Wait(3);  // command 2, 4, ... 256: the cut falls on a click wait
+    a.Jump(loop);
+    LoadMain(a);
+    script->setWaitState(0);  // the end of play above
+    host.nowStep = 4;
+    EXPECT_TRUE(script->RunScript(UINT64_MAX, 4));
+    EXPECT_EQ(script->waitState(), 0);
+    const uint32_t ip = script->currentContext()->ip;
+    EXPECT_TRUE(script->RunScript(UINT64_MAX, 4));
+    EXPECT_EQ(script->currentContext()->ip, ip);  // ran on, 256 commands later at the same place
+    EXPECT_EQ(script->waitState(), 0);
+  }
+  // Without a budget a pass only ends on a wait (or its command limit).
+  host.nowStep = 1000;
+  EXPECT_FALSE(script->RunScript(10000));
+}
+
 TEST_F(ScriptTest, TimedWaitAndSkipKey) {
   ScriptAssembler a;
   a.Set(Global(0), 5);

@@ -33,7 +33,9 @@ class RecordingHost : public scripthost::QuietScriptHosts {
   void ShowMessageBox(int, std::string_view text) override { boxes.emplace_back(text); }
   void Beep(uint32_t f, uint32_t ms) override { events.push_back("Beep " + std::to_string(f) + " " + std::to_string(ms)); }
   void MessageBeep(uint32_t kind) override { events.push_back("MessageBeep " + std::to_string(kind)); }
-  uint32_t NowMs() override { return now; }
+  // The clock moves by nowStep at every reading (a pass's budget runs out).
+  uint32_t nowStep = 0;
+  uint32_t NowMs() override { return now += nowStep; }
   uint32_t ElapsedMs() override { return now; }
   bool IsKeyDown(int32_t vk) override {
     return std::find(keysDown.begin(), keysDown.end(), vk) != keysDown.end();

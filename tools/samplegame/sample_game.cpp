@@ -100,6 +100,13 @@ GameTree SampleGame(const SampleGameOptions& o) {
     menu.EndPlay();
     add("GameMenu.bsd", menu);
   }
+  if (o.helpMenu) {
+    ScriptAssembler menu;
+    menu.MenuItem("Help");
+    menu.MenuItem("About");
+    menu.LeaveOrEnd();
+    add("GameMenu1.bsd", menu);
+  }
   ScriptAssembler body;
   if (o.closeHandler) {
     body.SpecialBodyDeclaration(0);
@@ -117,6 +124,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
   if (o.gameInit) {
     ScriptAssembler init;
     init.Set(Global(0), 1);
+    if (o.fullScreen) init.Set(0xE000, 1);
     if (o.sound) {
       tree.files.push_back({3, o.soundIsOgg ? "tone.ogg" : "tone.wav", *o.sound});
       init.PlaySound(3, "tone", 3, Imm(1));
@@ -139,32 +147,53 @@ GameTree SampleGame(const SampleGameOptions& o) {
       init.Bind(closed);
     }
     if (o.callMissingScript) init.CallScript("Missing");
-    if (o.motionScene) {
-      AddPictureScene(tree, init);
-      init.Wait(3);
-      // Layer A 100 pixels to the right in 10 tenths; the script waits.
-      init.Begin(69, 16, 0x12).u8(6, 7).be16(8, 10).u8(10, 2).be16(12, 100).be16(14, 0);
-      SetUpMessageWindow(init, 0, 0);
-      init.Message(false, "Moved.");
-      init.Wait(0);
-    } else if (o.pictureScene) {
-      AddPictureScene(tree, init);
-    } else if (o.messageScene) {
-      SetUpMessageWindow(init, 20, 5);
-      init.Message(true, "Guide\nHello from the sample game.");
-      init.Wait(0);
-      init.Message(false, "Second page.");
-      init.Wait(0);
-    } else {
-      SetUpMessageWindow(init, 0, 0);
-      init.Message(false, "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD");  // "こんにちは"
-      init.Message(true, "Guide|Hello from the sample game.");
+    // A scenario calling itself forever is the script "Loop": it shows the
+    // scene on its first run (the first call clears the stage for the first
+    // scenario, so the scene cannot come before it) and then calls itself.
+    const bool calling = o.runaway == SampleGameOptions::Runaway::kCall;
+    ScriptAssembler loop;
+    ScriptAssembler& scene = calling ? loop : init;
+    const int again = calling ? loop.NewLabel() : 0;
+    if (calling) {
+      init.CallScript("Loop");
+      loop.CompareJump(kOpJumpNe, Var(Global(4)), Imm(0), again);
     }
-    if (o.waitForClose || o.pictureScene || o.messageScene || o.motionScene) {
-      const int loop = init.NewLabel();
-      init.Bind(loop);
+    if (!o.missingPicture.empty()) LoadPicture(scene, 1, o.missingPicture.c_str());
+    if (o.motionScene) {
+      AddPictureScene(tree, scene);
+      scene.Wait(3);
+      // Layer A 100 pixels to the right in 10 tenths; the script waits.
+      scene.Begin(69, 16, 0x12).u8(6, 7).be16(8, 10).u8(10, 2).be16(12, 100).be16(14, 0);
+      SetUpMessageWindow(scene, 0, 0);
+      scene.Message(false, "Moved.");
+      scene.Wait(0);
+    } else if (o.pictureScene) {
+      AddPictureScene(tree, scene);
+    } else if (o.messageScene) {
+      SetUpMessageWindow(scene, 20, 5);
+      scene.Message(true, "Guide\nHello from the sample game.");
+      scene.Wait(0);
+      scene.Message(false, "Second page.");
+      scene.Wait(0);
+    } else {
+      SetUpMessageWindow(scene, 0, 0);
+      scene.Message(false, "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD");  // "こんにちは"
+      scene.Message(true, "Guide|Hello from the sample game.");
+    }
+    if (o.runaway == SampleGameOptions::Runaway::kJump) {
+      const int self = init.NewLabel();
+      init.Bind(self);
+      init.Jump(self);
+    } else if (calling) {
+      loop.Bind(again);
+      loop.ArithInPlace(Global(4), 0, Imm(1));
+      loop.CallScript("Loop");
+      add("Loop.bsd", loop);
+    } else if (o.waitForClose || o.pictureScene || o.messageScene || o.motionScene) {
+      const int wait = init.NewLabel();
+      init.Bind(wait);
       init.WaitTimed(Global(1), Imm(1));
-      init.Jump(loop);
+      init.Jump(wait);
     } else {
       init.EndPlay();
     }

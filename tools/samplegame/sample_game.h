@@ -55,6 +55,18 @@ struct SampleGameOptions {
   // The scenario first calls the scenario script "Missing", which the game
   // does not have: a script error that ends play.
   bool callMissingScript = false;
+  // A second menu "Help" with the item "About", which does nothing.
+  bool helpMenu = false;
+  // GameInit first switches to full screen.
+  bool fullScreen = false;
+  // A picture the game does not have, loaded into the background layer
+  // before the scene (empty: none); its name may hold any bytes.
+  std::string missingPicture = {};
+  // The scenario's end never waits: after its scene it jumps to itself
+  // forever (kJump), or hands over to the scenario script "Loop", which
+  // calls itself by name forever (kCall). Only a close request ends play.
+  enum class Runaway { kNone, kJump, kCall };
+  Runaway runaway = Runaway::kNone;
   // The configured message log size (0: the game keeps no log).
   uint32_t messageLogSize = 0;
   // Fields of "Config.bin" set after the sample's own, by the names of

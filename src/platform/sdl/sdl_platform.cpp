@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,16 +123,29 @@ class SdlWindow final : public Window {
   Size ClientSize() const override { return stage_; }
 
   void Present(const PixelView& stage, const Rect& rect) override {
-    Rect r = Intersect(rect, Rect{0, 0, stage_.width, stage_.height});
-    r = Intersect(r, Rect{0, 0, stage.width, stage.height});
+    // The stage's rectangle goes to its place in the client area.
+    const Rect b = bounds_ ? *bounds_ : Rect{0, 0, stage_.width, stage_.height};
+    Rect r = Intersect(rect, Rect{0, 0, stage.width, stage.height});
+    r = Intersect(r, Rect{0, 0, b.width(), b.height()});
+    r = Intersect(Rect{r.left + b.left, r.top + b.top, r.right + b.left, r.bottom + b.top},
+                  Rect{0, 0, stage_.width, stage_.height});
     if (r.empty() || !stage.pixels) return;
     // The picture copy always has the client size; never copy past it.
     if (shadow_.size() < static_cast<size_t>(stage_.width) * stage_.height * 4) return;
     const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
     for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(&shadow_[(static_cast<size_t>(y) * stage_.width + r.left) * 4],
-                  stage.row(y) + static_cast<size_t>(r.left) * 4, rowBytes);
+                  stage.row(y - b.top) + static_cast<size_t>(r.left - b.left) * 4, rowBytes);
     Upload(r);
+    Render();
+  }
+
+  void SetStageBounds(const Rect& bounds, uint32_t background) override {
+    bounds_ = bounds;
+    const uint8_t px[4] = {static_cast<uint8_t>(background), static_cast<uint8_t>(background >> 8),
+                           static_cast<uint8_t>(background >> 16), 0};
+    for (size_t i = 0; i + 4 <= shadow_.size(); i += 4) std::memcpy(&shadow_[i], px, 4);
+    Upload(Rect{0, 0, stage_.width, stage_.height});
     Render();
   }
 
@@ -236,10 +250,13 @@ class SdlWindow final : public Window {
     if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (panel_) {
-      // On the stage, scaled with it in full screen.
+      // On the stage (where it lies in the client area), scaled with it in
+      // full screen.
+      const Rect b = bounds_ ? *bounds_ : Rect{0, 0, stage_.width, stage_.height};
       const double sx = static_cast<double>(vp.width()) / stage_.width;
       const double sy = static_cast<double>(vp.height()) / stage_.height;
-      const SDL_Rect p{vp.left + static_cast<int>(panelRect_.left * sx), vp.top + static_cast<int>(panelRect_.top * sy),
+      const SDL_Rect p{vp.left + static_cast<int>((b.left + panelRect_.left) * sx),
+                       vp.top + static_cast<int>((b.top + panelRect_.top) * sy),
                        static_cast<int>(panelRect_.width() * sx), static_cast<int>(panelRect_.height() * sy)};
       SDL_RenderCopy(renderer_, panel_, nullptr, &p);
     }
@@ -366,6 +383,8 @@ class SdlWindow final : public Window {
   std::function<void()> overlay_;
   int band_ = 0;
   SDL_Texture* backdrop_ = nullptr;
+  // The stage's place in the client area; none: all of it.
+  std::optional<Rect> bounds_;
   SDL_Texture* panel_ = nullptr;
   Rect panelRect_;
 };
