@@ -835,6 +835,14 @@ bool FormInputHost::SystemSoundMuted() { return form_.sound().settings().systemM
 
 void FormInputHost::PlayClickSound(int buffer) { form_.sound().PlayButtonSound(buffer); }
 
+void FormInputHost::PlayChoiceClickSound() {
+  if (FormChoiceWindow* choices = form_.choiceWindow()) form_.sound().PlayButtonSound(choices->window().chip.clickSound);
+}
+
+void FormInputHost::DiscardMemorySaveOnInput() {
+  if (save::SaveData* save = form_.saveData()) save->DiscardMemorySaveOnInput();
+}
+
 void FormInputHost::LogSelection(std::string_view text, int kind) {
   if (FormBacklog* b = form_.backlog())
     b->commands().LogSelection(kind, text);

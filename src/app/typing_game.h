@@ -43,15 +43,15 @@ class TypingHost {
   virtual ~TypingHost() = default;
   virtual bool KanaComparison() = 0;           // system variable 0xE00D
   virtual uint8_t ChunkSeparator() = 0;         // system variable 0xE00E
-  virtual int32_t TypingLogKind() { return 0; }  // system variable 0xE00B
-  virtual bool SystemSoundMuted() { return false; }
+  virtual int32_t TypingLogKind() = 0;  // system variable 0xE00B
+  virtual bool SystemSoundMuted() = 0;
   // Rewinds and plays typing sound buffer 0-3.
-  virtual void PlayTypingSound(int /*buffer*/) {}
-  virtual void PresentTypingStage() {}
-  virtual void PresentTypingRect(const TRect& /*rect*/) {}
+  virtual void PlayTypingSound(int buffer) = 0;
+  virtual void PresentTypingStage() = 0;
+  virtual void PresentTypingRect(const TRect& rect) = 0;
   // Screen area of the captions bound to a line (empty when none).
-  virtual TRect TypingLineRect(int /*line*/) { return {}; }
-  virtual void LogTypingAnswer(int32_t /*kind*/, const TypingLine& /*line*/) {}
+  virtual TRect TypingLineRect(int line) = 0;
+  virtual void LogTypingAnswer(int32_t kind, const TypingLine& line) = 0;
 };
 
 class TypingGame {

@@ -60,7 +60,7 @@ class Window {
   // The picture that fills the screen around the stage in full screen,
   // stretched over the whole screen (B,G,R,A bytes, copied here); nullptr
   // for black bars.
-  virtual void SetBackdrop(const PixelView* /*picture*/) {}
+  virtual void SetBackdrop(const PixelView* picture) = 0;
   // A small picture shown over the stage with its top left corner at `at`
   // (stage pixels), above whatever is presented beneath it, until it is
   // replaced or removed (nullptr); copied here. B,G,R,A bytes, the alpha

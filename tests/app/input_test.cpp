@@ -26,6 +26,11 @@ constexpr uint16_t kChoiceResult = 60;
 constexpr uint16_t kMenuArg = 62;      // the menu a menu-state command addresses
 
 struct RecordingHost : InputHost {
+  bool SystemSoundMuted() override { return false; }
+  void PlayClickSound(int) override {}
+  void PlayChoiceClickSound() override {}
+  void DiscardMemorySaveOnInput() override {}
+  void HideVariableList() override {}
   int advances = 0;
   std::vector<uint8_t> typed;
   std::vector<TRect> presents;

@@ -12,6 +12,8 @@ namespace {
 std::string Sjis(const char* utf8) { return cp932::FromUtf8(utf8).value(); }
 
 struct FakeTypingHost : TypingHost {
+  void PresentTypingRect(const TRect&) override {}
+  TRect TypingLineRect(int) override { return {}; }
   bool kanaComparison = false;
   uint8_t separator = '@';
   int32_t logKind = 0;

@@ -424,8 +424,8 @@ TEST_F(SdlPlatformTest, AltGivesTheMenuBarTheKeyboard) {
   for (const Case& c : cases) {
     seen.clear();
     PushKeys(sdl_->WindowId(), c.keys);
-    p().loop->ProcessMessages();
-    p().loop->ProcessMessages();
+    // A pump ends after each Alt press, so that the game answers it first.
+    for (int i = 0; i < 4; ++i) p().loop->ProcessMessages();
     std::vector<uint32_t> picks;
     int gameKeys = 0;
     for (const InputEvent& e : seen) {
@@ -441,8 +441,33 @@ TEST_F(SdlPlatformTest, AltGivesTheMenuBarTheKeyboard) {
     EXPECT_EQ(gameKeys, c.gameKeys) << c.keys;
     // Whatever happened, the next case starts with the keyboard on the game.
     PushKeys(sdl_->WindowId(), "ee");
+    for (int i = 0; i < 2; ++i) p().loop->ProcessMessages();
+  }
+  // The strip of full screen takes the keyboard only while it shows: kept
+  // away by the game, the keys stay the game's; shown by the game's answer
+  // to Alt, Alt gives it the keyboard as the band does.
+  p().menuBar->SetStripMode(true);
+  for (bool shownOnAlt : {false, true}) {
+    p().menuBar->SetStripShown(false);
+    p().loop->SetEventHandler([&](const InputEvent& e) {
+      seen.push_back(e);
+      if (e.kind == EventKind::KeyDown && e.key == VK_MENU && shownOnAlt) p().menuBar->SetStripShown(true);
+      return true;
+    });
+    seen.clear();
+    PushKeys(sdl_->WindowId(), "a+a-dn");
+    for (int i = 0; i < 3; ++i) p().loop->ProcessMessages();
+    int picks = 0, gameKeys = 0;
+    for (const InputEvent& e : seen) {
+      picks += e.kind == EventKind::MenuCommand;
+      gameKeys += e.kind == EventKind::KeyDown && e.key != VK_MENU;
+    }
+    EXPECT_EQ(picks, shownOnAlt ? 1 : 0) << shownOnAlt;
+    EXPECT_EQ(gameKeys, shownOnAlt ? 0 : 2) << shownOnAlt;
+    PushKeys(sdl_->WindowId(), "ee");
     p().loop->ProcessMessages();
   }
+  p().menuBar->SetStripMode(false);
   p().menuBar->SetMenus({});
 }
 

@@ -176,7 +176,9 @@ void ImGuiMenuBar::LeaveKeyboard() {
 bool ImGuiMenuBar::Feed(const SDL_Event& event, int windowY) {
   if (!context_) return false;
   dirty_ = true;
-  if (AltToggled(event) && !menus().empty()) {
+  // A bar not shown (the strip of full screen while the game keeps it away)
+  // never takes the keyboard: the keys would vanish.
+  if (AltToggled(event) && !menus().empty() && (keyboardFocus_ || drawn())) {
     if (keyboardFocus_) {
       LeaveKeyboard();
     } else {

@@ -400,6 +400,11 @@ class SdlEvents final : public EventSource, public Input {
     while (SDL_PollEvent(&ev)) {
       if (bar_ && bar_->Feed(ev, WindowY(ev))) continue;  // the bar's alone
       Translate(ev, out);
+      // The engine answers Alt (in full screen it shows the menu strip)
+      // before the bar sees the release that may give it the keyboard.
+      if (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
+          (ev.key.keysym.sym == SDLK_LALT || ev.key.keysym.sym == SDLK_RALT))
+        break;
     }
     if (!bar_) return;
     // The bar draws (and sees its clicks) in frames of its own; the clicks
