@@ -1,6 +1,5 @@
 #include "app/engine_main_form.h"
 
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <filesystem>
 
 #include "app/form_save_load.h"
+#include "app/material_panel.h"
 #include "app/startup_messages.h"
 #include "app/wait_icon.h"
 #include "archive/lzss.h"
@@ -26,6 +26,8 @@ constexpr uint32_t kAnimTimerMs = 16;
 constexpr uint32_t kMenuDisableMs = 500;
 constexpr uint32_t kMaterialPanelMs = 5000;
 constexpr uint32_t kRunPassBudgetMs = 4;
+// The panel's face: "ＭＳ ゴシック" (CP932).
+constexpr char kMaterialPanelFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 constexpr char kPatchFileName[] = "GVarPatch.trs";
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
@@ -254,6 +256,7 @@ void TEngineMainForm::InitSecondStage() {
   });
   matNotFoundTimer_ = loop.CreateTimer([this] {
     materialPanelShown_ = false;
+    if (platform_.window) platform_.window->SetPanel(nullptr, platform::Point{});
     platform_.loop->SetTimerEnabled(matNotFoundTimer_, false);
   });
   loop.SetTimerInterval(matNotFoundTimer_, kMaterialPanelMs);
@@ -813,9 +816,18 @@ bool TEngineMainForm::IsAnyKeyDown() {
   return false;
 }
 
-void TEngineMainForm::ShowMaterialError(std::string_view cp932Name) {
+void TEngineMainForm::ShowMaterialError(std::string_view cp932Name, std::string_view category) {
   materialPanelText_ = std::string(cp932Name);
+  materialPanelCategory_ = std::string(category);
   materialPanelShown_ = true;
+  // Painted at once, over whatever the stage shows.
+  if (platform_.window) {
+    std::shared_ptr<platform::Font> font;
+    if (messageWindow_) font = messageWindow_->fonts().Open(platform::FontRequest{kMaterialPanelFace, 16, platform::kFontBold});
+    const TBitmap panel = ComposeMaterialPanel(cp932Name, category, font.get());
+    const platform::PixelView view{panel.ScanLine(0), panel.Width(), panel.Height(), panel.Stride()};
+    platform_.window->SetPanel(&view, platform::Point{0, 0});
+  }
   // A new report keeps the panel up for the full time again.
   platform_.loop->SetTimerInterval(matNotFoundTimer_, kMaterialPanelMs);
   platform_.loop->SetTimerEnabled(matNotFoundTimer_, true);

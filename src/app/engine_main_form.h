@@ -293,6 +293,7 @@ class TEngineMainForm : public ScriptSystemHost,
   bool engineRunning() const { return engineRunning_; }
   bool materialPanelShown() const { return materialPanelShown_; }
   const std::string& materialPanelText() const { return materialPanelText_; }
+  const std::string& materialPanelCategory() const { return materialPanelCategory_; }
   const std::array<uint8_t, 1024>& effectRandomTable() const { return effectRandomTable_; }
   // The shape wipe's angle tables (sine, cosine of 60 steps).
   const std::array<double, 60>& angleSin() const { return angleSin_; }
@@ -450,7 +451,7 @@ class TEngineMainForm : public ScriptSystemHost,
   bool IsMovieOpen() { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
-  void ShowMaterialError(std::string_view cp932Name) override;
+  void ShowMaterialError(std::string_view cp932Name, std::string_view category) override;
   void ShowScriptError(std::string_view cp932Text) override;
 
  private:
@@ -566,6 +567,7 @@ class TEngineMainForm : public ScriptSystemHost,
   platform::TimerId animTimer_ = 0, waitTimer_ = 0, autoModeTimer_ = 0, menuDisableTimer_ = 0, matNotFoundTimer_ = 0;
   bool materialPanelShown_ = false;
   std::string materialPanelText_;
+  std::string materialPanelCategory_;
 };
 
 }  // namespace zuk

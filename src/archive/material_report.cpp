@@ -52,7 +52,7 @@ void MaterialReport::AppendMaterialLine(std::string_view name, std::string_view 
 
 void MaterialReport::ReportMissingMaterial(std::string_view name, std::string_view category) {
   const std::string_view bare = StripFolder(name);
-  if (host_) host_->ShowMaterialError(bare);
+  if (host_) host_->ShowMaterialError(bare, category);
   AppendMaterialLine(bare, category);
 }
 

@@ -15,8 +15,9 @@ inline constexpr char kMaterialReportName[] = "NotFoundMaterial.txt";
 class MaterialReportHost {
  public:
   virtual ~MaterialReportHost() = default;
-  // Shows a missing file's name on the red panel (it stays for 5000 ms).
-  virtual void ShowMaterialError(std::string_view cp932Name) = 0;
+  // Shows a missing file's name and its category word ("GRAPH", "SOUND",
+  // ...) on the red panel (it stays for 5000 ms).
+  virtual void ShowMaterialError(std::string_view cp932Name, std::string_view category) = 0;
   // The script error box, for loaders when material checking is off.
   virtual void ShowScriptError(std::string_view cp932Text) = 0;
 };

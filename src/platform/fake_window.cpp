@@ -51,6 +51,10 @@ bool RecordingWindow::SetFullScreen(bool on) {
 
 uint32_t RecordingWindow::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= size_.width || y >= size_.height) return 0;
+  // The panel lies on the stage, wherever the stage is in the client area.
+  const int sx = x - stageBounds().left, sy = y - stageBounds().top;
+  if (sx >= panelRect_.left && sx < panelRect_.right && sy >= panelRect_.top && sy < panelRect_.bottom)
+    return panel_[static_cast<size_t>(sy - panelRect_.top) * panelRect_.width() + (sx - panelRect_.left)];
   return screen_[static_cast<size_t>(y) * size_.width + x];
 }
 
@@ -62,6 +66,18 @@ void RecordingWindow::SetBackdrop(const PixelView* picture) {
       const uint8_t* p = picture->row(y) + static_cast<size_t>(x) * 4;
       backdrop_.push_back(p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16));
     }
+}
+
+void RecordingWindow::SetPanel(const PixelView* picture, Point at) {
+  panel_.clear();
+  panelRect_ = Rect{};
+  if (!picture || !picture->pixels || picture->width <= 0 || picture->height <= 0) return;
+  for (int y = 0; y < picture->height; ++y)
+    for (int x = 0; x < picture->width; ++x) {
+      const uint8_t* p = picture->row(y) + static_cast<size_t>(x) * 4;
+      panel_.push_back(p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16));
+    }
+  panelRect_ = Rect{at.x, at.y, at.x + picture->width, at.y + picture->height};
 }
 
 }  // namespace zuk::platform

@@ -38,6 +38,7 @@ class RecordingWindow final : public Window {
   void SetVsync(bool on) override { vsync_ = on; }
   DisplayInfo Desktop() const override { return desktop_; }
   void SetBackdrop(const PixelView* picture) override;
+  void SetPanel(const PixelView* picture, Point at) override;
 
   // Test controls.
   void SetDesktop(const DisplayInfo& d) { desktop_ = d; }
@@ -47,7 +48,8 @@ class RecordingWindow final : public Window {
 
   // The stage's place in the client area.
   Rect stageBounds() const { return bounds_ ? *bounds_ : Rect{0, 0, size_.width, size_.height}; }
-  // What the window shows: one pixel of the client area as B | G << 8 | R << 16.
+  // What the window shows (the panel over the stage): one pixel of the
+  // client area as B | G << 8 | R << 16.
   uint32_t PixelAt(int x, int y) const;
   const std::vector<Presented>& presents() const { return presents_; }
   void ClearPresents() { presents_.clear(); }
@@ -55,6 +57,8 @@ class RecordingWindow final : public Window {
   bool vsync() const { return vsync_; }
   // The backdrop's pixels as B | G << 8 | R << 16, empty without one.
   const std::vector<uint32_t>& backdrop() const { return backdrop_; }
+  // The panel's place on the stage (stage pixels); empty when none is shown.
+  Rect panelRect() const { return panelRect_; }
 
  private:
   Size size_;
@@ -71,6 +75,8 @@ class RecordingWindow final : public Window {
   bool vsync_ = true;
   DisplayInfo desktop_{1920, 1080, 24};
   std::vector<uint32_t> backdrop_;
+  std::vector<uint32_t> panel_;
+  Rect panelRect_;
 };
 
 }  // namespace zuk::platform

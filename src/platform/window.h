@@ -61,6 +61,11 @@ class Window {
   // stretched over the whole screen (B,G,R,A bytes, copied here); nullptr
   // for black bars.
   virtual void SetBackdrop(const PixelView* picture) = 0;
+  // A small picture shown over the stage with its top left corner at `at`
+  // (stage pixels), above whatever is presented beneath it, until it is
+  // replaced or removed (nullptr); copied here. B,G,R,A bytes, the alpha
+  // byte ignored. The missing-material panel of material-check mode.
+  virtual void SetPanel(const PixelView* picture, Point at) = 0;
 };
 
 // The stage's place in an output area when it is scaled to fit with its

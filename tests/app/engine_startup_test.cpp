@@ -195,8 +195,23 @@ TEST_F(EngineStartup, SecondMaterialReportRestartsThePanelTime) {
   fake.loop.RunUntil(fake.clock.Now() + 3000);
   EXPECT_TRUE(form.materialPanelShown());
   EXPECT_EQ(form.materialPanelText(), "b.lag");
+  EXPECT_EQ(form.materialPanelCategory(), "GRAPH");
+  // The window shows the red panel over the stage's corner, with white text
+  // on its label line (the category) and on its caption line (the name).
+  const platform::Rect panel = fake.window.panelRect();
+  EXPECT_EQ(panel, (platform::Rect{0, 0, 320, 48}));
+  auto whiteIn = [&](int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 320; ++x) n += fake.window.PixelAt(x, y) == 0xFFFFFF;
+    return n;
+  };
+  EXPECT_EQ(fake.window.PixelAt(319, 0), 0xFF0000u);
+  EXPECT_GT(whiteIn(0, 24), 20);
+  EXPECT_GT(whiteIn(24, 48), 20);
   fake.loop.RunUntil(fake.clock.Now() + 2500);
   EXPECT_FALSE(form.materialPanelShown());
+  EXPECT_TRUE(fake.window.panelRect().empty());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace {
 
 struct RecordingHost : MaterialReportHost {
   std::vector<std::string> panel, errors;
-  void ShowMaterialError(std::string_view name) override { panel.emplace_back(name); }
+  void ShowMaterialError(std::string_view name, std::string_view category) override {
+    panel.push_back(std::string(category) + " " + std::string(name));
+  }
   void ShowScriptError(std::string_view text) override { errors.emplace_back(text); }
 };
 
@@ -44,7 +46,8 @@ TEST(MaterialReport, LinesInLoadOrderWithoutFolders) {
   EXPECT_TRUE(report.ReportMissingFileOrError("x/anim.PAN", "ANIME", "error"));
   EXPECT_EQ(ReadText(report.reportPath()),
             "GRAPH:\tbg01.lag\r\nSOUND:\t\x83\x5C\x83\x5C.wav\r\nANIME:\tanim.PAN\r\n");
-  EXPECT_EQ(host.panel, (std::vector<std::string>{"bg01.lag", "\x83\x5C\x83\x5C.wav", "anim.PAN"}));
+  EXPECT_EQ(host.panel,
+            (std::vector<std::string>{"GRAPH bg01.lag", "SOUND \x83\x5C\x83\x5C.wav", "ANIME anim.PAN"}));
   // A report deleted while the game runs is made again: no line is lost.
   files::RemoveTree(report.reportPath());
   report.AppendMaterialLine("t.tsf", "TELOP");

@@ -3,17 +3,24 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/tool_args.h"
 #include "demo/demo_game.h"
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: zukdemo ROOT [--packed]\n";
+  if (zuk::tools::WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   bool packed = false;
-  bool usage = argc < 2;
+  // A root that looks like a switch is a mistake, not a folder to make.
+  bool usage = argc < 2 || argv[1][0] == '-';
   for (int i = 2; i < argc; ++i) {
     if (std::string(argv[i]) == "--packed") packed = true;
     else usage = true;
   }
   if (usage) {
-    std::fprintf(stderr, "usage: zukdemo ROOT [--packed]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string error;

@@ -1,5 +1,7 @@
 #include "lagtool/image_convert.h"
 
+#include <algorithm>
+
 #include "archive/bmp_reader.h"
 #include "lagtool/bmp_writer.h"
 
@@ -16,7 +18,6 @@ std::optional<std::vector<uint8_t>> BmpToLag(std::span<const uint8_t> bmp, const
       if (error) *error = "the mask's size differs from the picture's";
       return std::nullopt;
     }
-    OneBitMask mask = MaskFromMaskPicture(*maskPic);
     std::optional<Picture> full = MakePicture(pic->width, pic->height, 24);
     for (int32_t y = 0; y < pic->height; ++y) {
       for (int32_t x = 0; x < pic->width; ++x) {
@@ -28,16 +29,29 @@ std::optional<std::vector<uint8_t>> BmpToLag(std::span<const uint8_t> bmp, const
       }
     }
     full->mask.resize(static_cast<size_t>(pic->width) * static_cast<size_t>(pic->height));
-    for (int32_t y = 0; y < pic->height; ++y)
-      for (int32_t x = 0; x < pic->width; ++x)
-        full->mask[static_cast<size_t>(y) * static_cast<size_t>(pic->width) + static_cast<size_t>(x)] =
-            mask.transparent(x, y) ? 0 : 255;
+    const auto at = [&](int32_t x, int32_t y) -> uint8_t& {
+      return full->mask[static_cast<size_t>(y) * static_cast<size_t>(pic->width) + static_cast<size_t>(x)];
+    };
+    if (maskPic->bitsPerPixel == 1) {
+      const OneBitMask mask = MaskFromMaskPicture(*maskPic);
+      for (int32_t y = 0; y < pic->height; ++y)
+        for (int32_t x = 0; x < pic->width; ++x) at(x, y) = mask.transparent(x, y) ? 0 : 255;
+    } else {
+      // A grey mask: dark is opaque, as in the one-bit masks.
+      for (int32_t y = 0; y < pic->height; ++y)
+        for (int32_t x = 0; x < pic->width; ++x) {
+          const PaletteEntry c = maskPic->colourAt(x, y);
+          const unsigned brightness = (c.red * 299u + c.green * 587u + c.blue * 114u + 500u) / 1000u;
+          at(x, y) = static_cast<uint8_t>(255 - brightness);
+        }
+    }
     return WriteLag(*full, options, error);
   }
   return WriteLag(*pic, options, error);
 }
 
-std::optional<BmpPair> LagToBmp(std::span<const uint8_t> lag, const std::string& key, std::string* error) {
+std::optional<BmpPair> LagToBmp(std::span<const uint8_t> lag, const std::string& key, std::string* error,
+                                MaskBmpForm maskForm) {
   LagDecodeOptions options;
   options.wantMask = true;
   options.key = key;
@@ -54,7 +68,25 @@ std::optional<BmpPair> LagToBmp(std::span<const uint8_t> lag, const std::string&
   }
   BmpPair out;
   out.picture = WriteBmp(pic);
-  if (pic.hasMask()) {
+  const bool twoValues =
+      std::all_of(pic.mask.begin(), pic.mask.end(), [](uint8_t v) { return v == 0 || v == 255; });
+  if (pic.hasMask() && maskForm == MaskBmpForm::kKeepPlane && !twoValues) {
+    std::optional<Picture> grey = MakePicture(pic.width, pic.height, 8);
+    if (!grey) {
+      if (error) *error = "no mask picture of that size";
+      return std::nullopt;
+    }
+    for (size_t i = 0; i < grey->palette.size(); ++i) {
+      const uint8_t v = static_cast<uint8_t>(i);
+      grey->palette[i] = PaletteEntry{v, v, v};
+    }
+    for (int32_t y = 0; y < pic.height; ++y)
+      for (int32_t x = 0; x < pic.width; ++x)
+        grey->row(y)[x] =
+            static_cast<uint8_t>(255 - pic.mask[static_cast<size_t>(y) * static_cast<size_t>(pic.width) +
+                                                static_cast<size_t>(x)]);
+    out.mask = WriteBmp(*grey);
+  } else if (pic.hasMask()) {
     OneBitMask mask = MakeOneBitMask(pic.width, pic.height);
     for (int32_t y = 0; y < pic.height; ++y)
       for (int32_t x = 0; x < pic.width; ++x)

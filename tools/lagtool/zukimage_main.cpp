@@ -2,22 +2,31 @@
 // mask beside it) and the engine's ".lag".
 //
 //   zukimage tolag IN.bmp OUT.lag [--zlib] [--filter BITS] [--key TEXT] [--no-mask]
-//   zukimage tobmp IN.lag OUT.bmp [--key TEXT]
+//   zukimage tobmp IN.lag OUT.bmp [--key TEXT] [--one-bit-mask]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cli/tool_args.h"
 #include "lagtool/image_convert.h"
 #include "platform/files.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: zukimage tolag IN.bmp OUT.lag [--zlib] [--filter BITS] [--key TEXT] [--no-mask]\n"
+    "       zukimage tobmp IN.lag OUT.bmp [--key TEXT] [--one-bit-mask]\n"
+    "  BITS: 1 running sum, 2 packed deltas, 4 LZSS, or their sum (default 1 with --zlib)\n"
+    "tolag takes IN_m.bmp beside IN.bmp as the mask (unless --no-mask): a 1-bit mask keeps\n"
+    "  transparent (white) and opaque (black); an 8-bit grey mask keeps every level (dark is opaque).\n"
+    "  A 16-bit picture (5-5-5 or 5-6-5) keeps its colours as the engine shows them (5 bits a channel).\n"
+    "tobmp writes the picture at its depth and a mask plane as OUT_m.bmp: 1-bit when the plane is\n"
+    "  only transparent and opaque, else 8-bit grey with every level; --one-bit-mask always writes\n"
+    "  1 bit (levels below 128 transparent).\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zukimage tolag IN.bmp OUT.lag [--zlib] [--filter BITS] [--key TEXT] [--no-mask]\n"
-               "       zukimage tobmp IN.lag OUT.bmp [--key TEXT]\n"
-               "  BITS: 1 running sum, 2 packed deltas, 4 LZSS, or their sum (default 1 with --zlib)\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -30,21 +39,31 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zuk::tools::WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc < 4) return Usage();
   std::string mode = argv[1], in = argv[2], out = argv[3];
   zuk::lagtool::LagWriteOptions options;
   bool useMask = true;
   bool filterGiven = false;
+  zuk::lagtool::MaskBmpForm maskForm = zuk::lagtool::MaskBmpForm::kKeepPlane;
   for (int i = 4; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--zlib") {
       options.blocks = zuk::lagtool::LagBlockForm::kZlib;
     } else if (a == "--no-mask") {
       useMask = false;
+    } else if (a == "--one-bit-mask") {
+      maskForm = zuk::lagtool::MaskBmpForm::kOneBit;
     } else if (a == "--filter" && i + 1 < argc) {
-      long bits = std::strtol(argv[++i], nullptr, 0);
-      if (bits < 0 || bits > 7) return Usage();
-      options.rowFilters = {static_cast<uint8_t>(bits)};
+      const auto bits = zuk::tools::ParseWholeNumber(argv[++i], 0, 7);
+      if (!bits) {
+        std::fprintf(stderr, "zukimage: --filter takes 0 to 7, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+      options.rowFilters = {static_cast<uint8_t>(*bits)};
       filterGiven = true;
     } else if (a == "--key" && i + 1 < argc) {
       options.key = argv[++i];
@@ -72,7 +91,7 @@ int main(int argc, char** argv) {
     return Write(out, *lag) ? 0 : 1;
   }
   if (mode == "tobmp") {
-    std::optional<zuk::lagtool::BmpPair> bmp = zuk::lagtool::LagToBmp(*input, options.key, &error);
+    std::optional<zuk::lagtool::BmpPair> bmp = zuk::lagtool::LagToBmp(*input, options.key, &error, maskForm);
     if (!bmp) {
       std::fprintf(stderr, "zukimage: %s: %s\n", in.c_str(), error.c_str());
       return 1;

@@ -10,10 +10,24 @@
 
 #include "archive/format_keys.h"
 #include "base/cp932.h"
+#include "cli/tool_args.h"
 #include "packtool/config_writer.h"
 #include "platform/files.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: zukconfig [--keys FILE] [--from CONFIG.BIN] OUT name=value ...\n"
+    "  writes OUT, a Config.bin: the defaults (or --from's fields) with the named fields set;\n"
+    "  texts are UTF-8 and stored as Shift-JIS; numbers are checked against their field's range\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (zuk::tools::WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   zuk::FormatKeys keys = zuk::DefaultFormatKeys();
   zuk::SystemConfig config = zuk::tools::NewSystemConfig();
@@ -36,7 +50,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.empty()) {
-    std::fprintf(stderr, "usage: zukconfig [--keys FILE] [--from CONFIG.BIN] OUT name=value ...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   for (size_t i = 1; i < args.size(); ++i) {

@@ -11,17 +11,20 @@
 #include "archive/format_keys.h"
 #include "archive/pack_archive.h"
 #include "base/cp932.h"
+#include "cli/tool_args.h"
 #include "packtool/game_tree.h"
 #include "platform/files.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: zukpack [--keys FILE] create TOPDIR ARCHIVE\n"
+    "       zukpack [--keys FILE] list ARCHIVE\n"
+    "       zukpack [--keys FILE] extract ARCHIVE OUTDIR\n"
+    "extract writes OUTDIR/Top (and OUTDIR/Ex_data for kind-8 files).\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zukpack [--keys FILE] create TOPDIR ARCHIVE\n"
-               "       zukpack [--keys FILE] list ARCHIVE\n"
-               "       zukpack [--keys FILE] extract ARCHIVE OUTDIR\n"
-               "extract writes OUTDIR/Top (and OUTDIR/Ex_data for kind-8 files).\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -33,6 +36,10 @@ std::string Shown(const std::string& cp932) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zuk::tools::WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   zuk::FormatKeys keys = zuk::DefaultFormatKeys();
   if (args.size() >= 2 && args[0] == "--keys") {

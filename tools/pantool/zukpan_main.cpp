@@ -10,21 +10,36 @@
 #include <vector>
 
 #include "archive/bmp_reader.h"
+#include "cli/tool_args.h"
 #include "pantool/pan_writer.h"
 #include "platform/files.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: zukpan OUT.PAN TICKS FRAME.bmp... [--loops N] [--pack] [--base X Y]\n"
+    "  TICKS: each frame's time in 1/15 s (0 to 65535); --loops 0 plays endlessly (the default)\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zukpan OUT.PAN TICKS FRAME.bmp... [--loops N] [--pack] [--base X Y]\n"
-               "  TICKS: each frame's time in 1/15 s; --loops 0 plays endlessly (the default)\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// A number argument, or a message naming it.
+std::optional<int64_t> Number(const char* what, const char* text, int64_t lo, int64_t hi) {
+  auto n = zuk::tools::ParseWholeNumber(text, lo, hi);
+  if (!n)
+    std::fprintf(stderr, "zukpan: %s takes a whole number from %lld to %lld, not \"%s\"\n", what,
+                 static_cast<long long>(lo), static_cast<long long>(hi), text);
+  return n;
 }
 
 std::optional<zuk::Picture> ReadPicture(const std::string& path) {
   const auto bytes = zuk::files::ReadWholeFile(path);
-  if (!bytes) return std::nullopt;
+  if (!bytes) {
+    std::fprintf(stderr, "zukpan: cannot read %s\n", path.c_str());
+    return std::nullopt;
+  }
   std::string error;
   auto picture = zuk::ReadBmpPicture(*bytes, &error);
   if (!picture) std::fprintf(stderr, "zukpan: %s: %s\n", path.c_str(), error.c_str());
@@ -34,10 +49,15 @@ std::optional<zuk::Picture> ReadPicture(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zuk::tools::WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc < 4) return Usage();
   const std::string out = argv[1];
-  const long ticks = std::strtol(argv[2], nullptr, 10);
-  if (ticks < 0 || ticks > 65535) return Usage();
+  const auto ticksGiven = Number("TICKS", argv[2], 0, 65535);
+  if (!ticksGiven) return 2;
+  const int64_t ticks = *ticksGiven;
   zuk::pantool::PanSpec spec;
   zuk::pantool::PanPartSpec part;
   bool pack = false;
@@ -45,10 +65,17 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pack") pack = true;
-    else if (a == "--loops" && i + 1 < argc) part.loopCount = static_cast<uint8_t>(std::atoi(argv[++i]));
-    else if (a == "--base" && i + 2 < argc) {
-      spec.baseX = static_cast<int16_t>(std::atoi(argv[++i]));
-      spec.baseY = static_cast<int16_t>(std::atoi(argv[++i]));
+    else if (a == "--loops" && i + 1 < argc) {
+      const auto loops = Number("--loops", argv[++i], 0, 255);
+      if (!loops) return 2;
+      part.loopCount = static_cast<uint8_t>(*loops);
+    } else if (a == "--base" && i + 2 < argc) {
+      const auto x = Number("--base X", argv[++i], -32768, 32767);
+      if (!x) return 2;
+      const auto y = Number("--base Y", argv[++i], -32768, 32767);
+      if (!y) return 2;
+      spec.baseX = static_cast<int16_t>(*x);
+      spec.baseY = static_cast<int16_t>(*y);
     } else if (!a.empty() && a[0] == '-') return Usage();
     else frames.push_back(a);
   }

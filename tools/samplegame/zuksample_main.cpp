@@ -21,9 +21,17 @@
 
 #include "platform/files.h"
 
+#include "cli/tool_args.h"
 #include "samplegame/sample_game.h"
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] =
+      "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] "
+      "[--script-error] [--missing-picture NAME] [--jump-forever|--call-forever] [--help-menu] [--full-screen]\n";
+  if (zuk::tools::WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   bool packed = false;
   zuk::tools::SampleGameOptions options;
   std::vector<uint8_t> sound, movie;
@@ -63,8 +71,9 @@ int main(int argc, char** argv) {
     }
     else argc = 0;
   }
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever] [--help-menu] [--full-screen]\n");
+  // A root that looks like a switch is a mistake, not a folder to make.
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string error;

@@ -4,15 +4,25 @@
 #include <cstdio>
 
 #include "base/byte_order.h"
+#include "cli/tool_args.h"
 #include "platform/files.h"
 #include "script/command_layout.h"
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: zukscript FILE.bsd\n  lists the compiled script's header and commands\n";
+  if (zuk::tools::WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: zukscript FILE.bsd\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const auto bytes = zuk::files::ReadWholeFile(argv[1]);
+  if (!bytes) {
+    std::fprintf(stderr, "zukscript: cannot read %s\n", argv[1]);
+    return 1;
+  }
   if (!bytes || bytes->size() < 20 || std::string_view(reinterpret_cast<const char*>(bytes->data()), 7) != "--SCR--") {
     std::fprintf(stderr, "%s: not a compiled script\n", argv[1]);
     return 1;

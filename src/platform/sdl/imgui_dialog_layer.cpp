@@ -123,6 +123,9 @@ bool ImGuiDialogLayer::RunModal(const std::string& title, const std::string& tex
   // The context the menu band may have: current again whenever the engine's
   // own code runs (timers, repaints).
   ImGuiContext* const outer = ImGui::GetCurrentContext();
+  // A box opened from a timer while another is up: the outer one draws
+  // over the game window again once this one is answered.
+  void* const outerView = overGame_;
   const bool overGame = gameRenderer_ && hooks_.gameWindowUsable && hooks_.gameWindowUsable(size);
   OwnWindow own;
   SDL_Window* window = gameWindow_;
@@ -267,7 +270,7 @@ bool ImGuiDialogLayer::RunModal(const std::string& title, const std::string& tex
     const int wait = static_cast<int>(std::min<uint32_t>(next.value_or(16), 16));
     SDL_WaitEventTimeout(nullptr, wait);
   }
-  overGame_ = nullptr;
+  overGame_ = outerView;
   if (closedOtherwise && dismiss) dismiss();
   if (quitSeen) {
     SDL_Event quit{};

@@ -57,6 +57,7 @@ ShiftState ButtonShift(Uint32 buttons) {
 class SdlWindow final : public Window {
  public:
   ~SdlWindow() override {
+    if (panel_) SDL_DestroyTexture(panel_);
     if (backdrop_) SDL_DestroyTexture(backdrop_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -195,16 +196,13 @@ class SdlWindow final : public Window {
   bool IsFullScreen() const override { return fullScreen_; }
 
   void SetBackdrop(const PixelView* picture) override {
-    if (backdrop_) SDL_DestroyTexture(backdrop_);
-    backdrop_ = nullptr;
-    if (picture && picture->pixels && picture->width > 0 && picture->height > 0) {
-      backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
-                                    picture->height);
-      if (backdrop_) {
-        SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
-        SDL_UpdateTexture(backdrop_, nullptr, picture->pixels, picture->stride);
-      }
-    }
+    ReplaceTexture(backdrop_, picture);
+    Render();
+  }
+
+  void SetPanel(const PixelView* picture, Point at) override {
+    if (ReplaceTexture(panel_, picture))
+      panelRect_ = Rect{at.x, at.y, at.x + picture->width, at.y + picture->height};
     Render();
   }
 
@@ -251,6 +249,17 @@ class SdlWindow final : public Window {
     const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
     if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (panel_) {
+      // On the stage (where it lies in the client area), scaled with it in
+      // full screen.
+      const Rect b = bounds_ ? *bounds_ : Rect{0, 0, stage_.width, stage_.height};
+      const double sx = static_cast<double>(vp.width()) / stage_.width;
+      const double sy = static_cast<double>(vp.height()) / stage_.height;
+      const SDL_Rect p{vp.left + static_cast<int>((b.left + panelRect_.left) * sx),
+                       vp.top + static_cast<int>((b.top + panelRect_.top) * sy),
+                       static_cast<int>(panelRect_.width() * sx), static_cast<int>(panelRect_.height() * sy)};
+      SDL_RenderCopy(renderer_, panel_, nullptr, &p);
+    }
     if (bar_) bar_->Draw();
   }
 
@@ -285,6 +294,21 @@ class SdlWindow final : public Window {
   Uint32 windowId() const { return SDL_GetWindowID(window_); }
 
  private:
+  // `texture` becomes a copy of `picture` (none for nullptr); true when it
+  // holds one.
+  bool ReplaceTexture(SDL_Texture*& texture, const PixelView* picture) {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    if (!picture || !picture->pixels || picture->width <= 0 || picture->height <= 0) return false;
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
+                                picture->height);
+    if (!texture) return false;
+    // Opaque pictures: their fourth byte is not an opacity.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_UpdateTexture(texture, nullptr, picture->pixels, picture->stride);
+    return true;
+  }
+
   static bool Fail(std::string* error, const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
@@ -361,6 +385,8 @@ class SdlWindow final : public Window {
   SDL_Texture* backdrop_ = nullptr;
   // The stage's place in the client area; none: all of it.
   std::optional<Rect> bounds_;
+  SDL_Texture* panel_ = nullptr;
+  Rect panelRect_;
 };
 
 class SdlEvents final : public EventSource, public Input {
