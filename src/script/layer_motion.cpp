@@ -17,7 +17,9 @@ void SetUpLayerChannel(LayerMotionChannel& c, const LayerGeometry& layer, int32_
   c.dx = dx;
   c.dy = dy;
   const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
-  c.distance = static_cast<int32_t>(std::trunc(length * 128.0));
+  // The path length in 1/128 pixels; a path longer than 32 bits can hold
+  // (over 16 million pixels) is held at the largest one instead of wrapping.
+  c.distance = static_cast<int32_t>(std::min(std::trunc(length * 128.0), static_cast<double>(INT32_MAX)));
   if (c.distance == 0) {
     c.active = false;
     return;

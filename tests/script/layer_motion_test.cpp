@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "script_fixture.h"
 
 namespace zuk::testing {
@@ -48,6 +50,16 @@ TEST_F(LayerMotionTest, SetUpComputesSpeedAndFactors) {
   EXPECT_FALSE(script.layerMotion().channels[1].active);
   EXPECT_EQ(script.waitState(), WaitLayerMotion);
   EXPECT_TRUE(script.layerMotion().run);
+}
+
+TEST(LayerMotionSetUp, APathBeyond32BitsIsHeldAtTheLargest) {
+  // Offsets from variables may be any 32-bit values; the path length in
+  // 1/128 pixels then exceeds 32 bits and must not wrap.
+  LayerMotionChannel c;
+  SetUpLayerChannel(c, LayerGeometry{0, 0, 10, 10}, 5, 0, INT32_MAX, INT32_MAX);
+  EXPECT_TRUE(c.active);
+  EXPECT_EQ(c.distance, INT32_MAX);
+  EXPECT_GT(c.factorX, 0);
 }
 
 TEST_F(LayerMotionTest, NothingToMoveGoesOn) {
