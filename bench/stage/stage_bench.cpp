@@ -27,6 +27,7 @@ namespace {
 
 class NullServices : public StageServices {
  public:
+  void ServiceSoundFades() override {}
   // Every reading is a second later, so a step's wait ends at once.
   uint32_t Now() override { return clock_ += 1000; }
   void SpinPause() override {}
@@ -251,6 +252,7 @@ BENCHMARK(BM_AnimateLayersFrame)->Apply(Sizes);
 // the pixels a step shows.
 class StepClock : public StageServices {
  public:
+  void ServiceSoundFades() override {}
   using Clock = std::chrono::steady_clock;
   uint32_t Now() override {
     looked_ = true;

@@ -29,6 +29,19 @@ class NoData : public ScriptDataFiles {
 // Presents into a screen copy, as the window's back buffer would take it.
 class ScreenHost : public MessageWindowHost {
  public:
+  void SpinPause() override {}
+  void ProcessMessages() override {}
+  void ServiceSoundFades() override {}
+  void ShowWaitIcon(bool) override {}
+  void ShowProgressIcon(bool) override {}
+  void HideProgressIcon(bool) override {}
+  void StartAutoModeTimer(uint32_t) override {}
+  void SetWaitState(int32_t) override {}
+  bool UserHidden() override { return false; }
+  TBitmap* LayerABitmap() override { return nullptr; }
+  TBitmap* LayerAMask() override { return nullptr; }
+  void MergeOverlayLayers(bool) override {}
+  void UpdateScreenNow() override {}
   TBitmap screen{800, 600, TPixelFormat::pf32bit};
   uint32_t Now() override { return 0; }
   void PresentStage(const TRect& r) override { screen.CopyRect(r, *stage, r); }

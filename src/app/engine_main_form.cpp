@@ -108,6 +108,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
     systemMenu_ = (config_.flags & 8) != 0;
 
     gameFonts_ = std::make_unique<GameFonts>(*fileEng_, *platform_.fonts, *platform_.dialogs);
+    gameFonts_->ClearLeftoverTempFolders();
     if (config_.fontCount != 0) {
       fontsInstalled_ = gameFonts_->InstallGameFonts(config_);
       if (!fontsInstalled_ && config_.ignoreFontFailure == 0) {
@@ -176,6 +177,7 @@ void TEngineMainForm::InitSecondStage() {
     if (Journal().isOpen()) Journal().WriteJournalLine("Window size failed");
     process_.initFailed = true;
   }
+  paintBox_ = TRect{0, 0, stage.Width, stage.Height};
   CreateWorkSurfaces(surfaces_, stage, stage, *fileEng_);
   // The stage and the picture commands over the new work surfaces.
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
@@ -380,6 +382,12 @@ void TEngineMainForm::EngineIdle(bool& done) {
     return;
   }
   TickFrameAnimation();
+  // A button that came to lie under a still pointer (a window just shown,
+  // a button moved) lights without waiting for the mouse to move.
+  if (messageWindowShown && messageWindowOpen && !hiddenByPlayer && platform_.input) {
+    const platform::Point p = CursorOnPaintBox();
+    TrackPartHover(p.x, p.y);
+  }
   // A few milliseconds of commands at most, so that a script that never
   // waits still leaves the window its paints, input and close requests; a
   // pass cut on its budget comes straight back.
@@ -562,12 +570,35 @@ void TEngineMainForm::EndPlay() {
   // The run loop ends play after an error with the error still the wait
   // state; the process then reports the failure.
   if (script_->waitState() == kScriptError) process_.playFailed = true;
-  script_->setWaitState(2);
   if (choiceWindow_) choiceWindow_->window().choiceWindowOpen = false;
+  SetMessageWindowShown(false);
   if (stage_) stage_->layout().DeleteLayoutObjects(kLayoutAll, 0, false);
+  RepaintFrame();
+  script_->setWaitState(2);
   if (sound_) sound_->StopSoundChannel(0, 0, true);
   if (movie_) movie_->movies().CloseMovie();
   QuitEngine();
+}
+
+void TEngineMainForm::SetPaintBoxBounds(int left, int top, int width, int height) {
+  paintBox_ = Bounds(left, top, width, height);
+  if (platform_.window)
+    platform_.window->SetStageBounds(platform::Rect{left, top, left + width, top + height}, kFormColour);
+}
+
+platform::Point TEngineMainForm::CursorOnPaintBox() const {
+  if (!platform_.input) return {};
+  const platform::Point p = platform_.input->CursorPosition();
+  return platform::Point{p.x - paintBox_.Left, p.y - paintBox_.Top};
+}
+
+void TEngineMainForm::MoveCursorOnPaintBox(platform::Point p) {
+  if (platform_.input) platform_.input->SetCursorPosition(platform::Point{p.x + paintBox_.Left, p.y + paintBox_.Top});
+}
+
+void TEngineMainForm::RepaintFrame() {
+  if (process_.initFailed || !stage_) return;
+  stage_->stage().DispImagePaint();
 }
 
 void TEngineMainForm::QuitEngine() {
@@ -791,6 +822,14 @@ bool FormInputHost::EverythingOrMusicMuted() {
 bool FormInputHost::SystemSoundMuted() { return form_.sound().settings().systemMute != 0; }
 
 void FormInputHost::PlayClickSound(int buffer) { form_.sound().PlayButtonSound(buffer); }
+
+void FormInputHost::PlayChoiceClickSound() {
+  if (FormChoiceWindow* choices = form_.choiceWindow()) form_.sound().PlayButtonSound(choices->window().chip.clickSound);
+}
+
+void FormInputHost::DiscardMemorySaveOnInput() {
+  if (save::SaveData* save = form_.saveData()) save->DiscardMemorySaveOnInput();
+}
 
 void FormInputHost::LogSelection(std::string_view text, int kind) {
   if (FormBacklog* b = form_.backlog())

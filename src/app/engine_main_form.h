@@ -72,7 +72,13 @@ class FormInputHost final : public InputHost {
   bool EverythingOrMusicMuted() override;
   bool SystemSoundMuted() override;
   void PlayClickSound(int buffer) override;
+  // The click sound of the picture-chip choices (the chip's button sound).
+  void PlayChoiceClickSound() override;
   uint8_t ProcessTypingKey(uint8_t ch) override;
+  // The script may have the in-memory save dropped by the player's input.
+  void DiscardMemorySaveOnInput() override;
+  // The variable list window does not exist: there is nothing to hide.
+  void HideVariableList() override {}
   void LogSelection(std::string_view text, int kind) override;
 
  private:
@@ -117,19 +123,29 @@ struct EngineProcessState {
 };
 
 // The settings store's part in start-up: reading, writing and the offer to
-// delete this game's settings (Shift and Ctrl held at start). The base
-// stores nothing; GameSettings (app/game_settings.h) keeps them.
+// delete this game's settings (Shift and Ctrl held at start).
+// GameSettings (app/game_settings.h) keeps them.
 class EngineSettings {
  public:
   virtual ~EngineSettings() = default;
-  virtual void ReadSettings(TEngineMainForm&) {}
-  virtual void WriteSettings(TEngineMainForm&) {}
+  virtual void ReadSettings(TEngineMainForm& form) = 0;
+  virtual void WriteSettings(TEngineMainForm& form) = 0;
   // Deletes only this game's own settings; refuses (false) when the maker
   // or the short name is empty.
-  virtual bool DeleteGameSettings(const SystemConfig&) { return false; }
+  virtual bool DeleteGameSettings(const SystemConfig& config) = 0;
   // True once the player's settings were read: the window goes to the
   // place they name.
-  virtual bool HasPlayerSettings() const { return false; }
+  virtual bool HasPlayerSettings() const = 0;
+};
+
+// A form started without a settings store: nothing is read, written or
+// deleted, and the window keeps its first place.
+class NoEngineSettings final : public EngineSettings {
+ public:
+  void ReadSettings(TEngineMainForm&) override {}
+  void WriteSettings(TEngineMainForm&) override {}
+  bool DeleteGameSettings(const SystemConfig&) override { return false; }
+  bool HasPlayerSettings() const override { return false; }
 };
 
 class TEngineMainForm : public ScriptSystemHost,
@@ -157,6 +173,8 @@ class TEngineMainForm : public ScriptSystemHost,
   void EndPlay() override;
   // Writes the settings, marks the close as allowed and closes the window.
   void QuitEngine();
+  // Repaints the whole frame as it stands (nothing while start-up failed).
+  void RepaintFrame();
   // True once the window was asked to close (the message loop then ends).
   bool closed() const { return closed_; }
   int tag() const { return tag_; }
@@ -196,6 +214,14 @@ class TEngineMainForm : public ScriptSystemHost,
   // The state of a sound channel (0: silent) as the waits see it; the sound
   // channels answer unless a test sets its own probe.
   void SetSoundChannelProbe(std::function<int(int)> probe) { soundProbe_ = std::move(probe); }
+  // The paint box: where the stage lies in the client area (the display
+  // bounds a game sets), the client area around it in the form's colour.
+  // Mouse positions reach the handlers relative to its top left.
+  void SetPaintBoxBounds(int left, int top, int width, int height);
+  TRect paintBox() const { return paintBox_; }
+  // The pointer, and moving it, in paint-box coordinates.
+  platform::Point CursorOnPaintBox() const;
+  void MoveCursorOnPaintBox(platform::Point p);
   // The message-window flags the idle pass and the input handlers share.
   bool messageWindowOpen = false;
   bool messageWindowShown = true;
@@ -465,8 +491,11 @@ class TEngineMainForm : public ScriptSystemHost,
 
   platform::Platform& platform_;
   EngineProcessState& process_;
+  TRect paintBox_{};
+  // The form's colour, shown around the paint box (B | G << 8 | R << 16).
+  static constexpr uint32_t kFormColour = 0x000000;
   EngineSettings* settings_;
-  EngineSettings noSettings_;
+  NoEngineSettings noSettings_;
 
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;

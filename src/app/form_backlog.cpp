@@ -1,5 +1,7 @@
 #include "app/form_backlog.h"
 
+#include "script/journal.h"
+
 #include <algorithm>
 
 #include "app/engine_main_form.h"
@@ -83,6 +85,11 @@ bool FormBacklog::SaveLog(int n) { return form_.userData() && form_.userData()->
 bool FormBacklog::LoadLog(int n) { return form_.userData() && form_.userData()->LoadLog(n); }
 
 std::string FormBacklog::LastChoiceText() { return form_.lastChoiceText; }
+
+std::optional<std::string> FormBacklog::TypingString(int) {
+  ReportNotAvailable("typing strings in the message log");
+  return std::nullopt;
+}
 
 bool FormBacklog::AcceptBasePicture(std::unique_ptr<TBitmap> picture, std::unique_ptr<TBitmap> mask) {
   loadedPicture_ = std::move(picture);

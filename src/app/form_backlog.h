@@ -48,6 +48,9 @@ class FormBacklog final : public MessageLogCommandHost {
   bool LoadLogBaseImage(PackFileRef& ref, std::string_view name, std::optional<TColor> colourKey,
                         std::unique_ptr<TBitmap>& image, std::unique_ptr<TBitmap>& mask) override;
   std::string LastChoiceText() override;
+  // The typing game keeps no strings for the log yet: the journal says so
+  // and the strings are not set.
+  std::optional<std::string> TypingString(int which) override;
 
  private:
   void Enter();

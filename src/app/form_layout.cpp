@@ -64,10 +64,13 @@ void FormLayout::PresentFilledRect(int x, int y, int w, int h, TColor colour, ui
   stage_.stage().PresentFilledRect(x, y, w, h, colour, alpha);
 }
 
-void FormLayout::SetDisplayBounds(int /*left*/, int /*top*/, int width, int height) {
+void FormLayout::SetDisplayBounds(int left, int top, int width, int height) {
   stage_.commands().stageBottom = height;
   stage_.commands().backgroundYOffset = 0;
   stage_.stage().CreateScreenBitmaps(width, height);
+  form_.SetPaintBoxBounds(left, top, width, height);
+  // The paint box shows itself again at its new place.
+  form_.RepaintFrame();
 }
 
 std::optional<std::string> FormLayout::FindFontFace(std::string_view name) {
@@ -91,14 +94,12 @@ int FormLayout::CaptionTextWidth(const LayoutCaption& caption, std::string_view 
 void FormLayout::CursorPosition(int& x, int& y) {
   x = y = 0;
   if (!platform_.input) return;
-  const platform::Point p = platform_.input->CursorPosition();
+  const platform::Point p = form_.CursorOnPaintBox();
   x = p.x;
   y = p.y;
 }
 
-void FormLayout::MoveCursor(int x, int y) {
-  if (platform_.input) platform_.input->SetCursorPosition(platform::Point{x, y});
-}
+void FormLayout::MoveCursor(int x, int y) { form_.MoveCursorOnPaintBox(platform::Point{x, y}); }
 
 bool FormLayout::MouseButtonDown() {
   return platform_.input &&

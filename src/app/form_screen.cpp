@@ -1,5 +1,7 @@
 #include "app/form_screen.h"
 
+#include "script/journal.h"
+
 #include "app/engine_main_form.h"
 
 namespace zuk {
@@ -67,6 +69,10 @@ void FormScreen::ShakeScreen(const ShakePreset& preset) {
 }
 
 void FormScreen::ResetElapsedTime() { form_.ResetElapsedTime(); }
+
+void FormScreen::ShowTypingConfig() { ReportNotAvailable("typing settings dialog"); }
+
+void FormScreen::ShowSoundConfig() { ReportNotAvailable("sound settings dialog"); }
 
 platform::MessageAnswer FormScreen::AskQuestion(int type, uint8_t buttonMask, std::string_view text) {
   return form_.AskQuestion(type, buttonMask, text);

@@ -24,6 +24,9 @@ class FormScreen final : public ScreenCommandHost {
   void ShakeScreen(const ShakePreset& preset) override;
   void ResetElapsedTime() override;
   platform::MessageAnswer AskQuestion(int type, uint8_t buttonMask, std::string_view text) override;
+  // The settings dialogs are not built: the journal says so.
+  void ShowTypingConfig() override;
+  void ShowSoundConfig() override;
 
  private:
   TEngineMainForm& form_;

@@ -64,4 +64,9 @@ bool GameFonts::ClearTempFolder() {
   return true;
 }
 
+void GameFonts::ClearLeftoverTempFolders() {
+  files_.RemoveTempFolder();
+  files_.RemoveLeftoverTempFolders();
+}
+
 }  // namespace zuk

@@ -32,6 +32,9 @@ class GameFonts {
 
   // Empties and removes the temporary folder; true when it is gone.
   bool ClearTempFolder();
+  // At start-up: the temporary folder, and those that earlier runs of this
+  // game by this user left behind, are removed.
+  void ClearLeftoverTempFolders();
 
   // The paths of the installed fonts, in record order.
   const std::vector<std::string>& installed() const { return installed_; }

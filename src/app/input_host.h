@@ -19,28 +19,28 @@ class InputHost {
  public:
   virtual ~InputHost() = default;
   // Completes the text being typed out, or goes on to the next page.
-  virtual void AdvanceMessage() {}
+  virtual void AdvanceMessage() = 0;
   // Shows `rect` of the stage picture in the window.
-  virtual void PresentStage(const TRect& /*rect*/) {}
-  virtual void CloseChoiceWindow() {}
+  virtual void PresentStage(const TRect& rect) = 0;
+  virtual void CloseChoiceWindow() = 0;
   // Adds a picked choice's text to the backlog (kind 0).
-  virtual void LogSelection(std::string_view /*text*/, int /*kind*/) {}
+  virtual void LogSelection(std::string_view text, int kind) = 0;
   // Sound channels 1-4.
-  virtual bool IsSoundChannelPlaying(int /*channel*/) { return false; }
-  virtual void StopSoundChannel(int /*channel*/) {}
+  virtual bool IsSoundChannelPlaying(int channel) = 0;
+  virtual void StopSoundChannel(int channel) = 0;
   // Category -2 is every sound.
-  virtual void SetSoundMute(int /*category*/, bool /*on*/) {}
+  virtual void SetSoundMute(int category, bool on) = 0;
   // Every sound or the music muted (the mute button's look).
-  virtual bool EverythingOrMusicMuted() { return false; }
-  virtual bool SystemSoundMuted() { return false; }
+  virtual bool EverythingOrMusicMuted() = 0;
+  virtual bool SystemSoundMuted() = 0;
   // Click buffer 1-7, rewound, once.
-  virtual void PlayClickSound(int /*buffer*/) {}
-  virtual void PlayChoiceClickSound() {}
+  virtual void PlayClickSound(int buffer) = 0;
+  virtual void PlayChoiceClickSound() = 0;
   // The typing game takes a character; what comes back is left for the
   // other handlers (0 when consumed).
-  virtual uint8_t ProcessTypingKey(uint8_t ch) { return ch; }
-  virtual void DiscardMemorySaveOnInput() {}
-  virtual void HideVariableList() {}
+  virtual uint8_t ProcessTypingKey(uint8_t ch) = 0;
+  virtual void DiscardMemorySaveOnInput() = 0;
+  virtual void HideVariableList() = 0;
 };
 
 // The key a script hooked to routine handlers 16 (down) and 17 (up), with

@@ -146,7 +146,7 @@ bool TEngineMainForm::WaitWithButtonHover(uint32_t deadline) {
   if (TickReached(clock.Now(), deadline)) return false;
   while (!TickReached(clock.Now(), deadline) && !closed_) {
     if (platform_.input) {
-      const Point p = platform_.input->CursorPosition();
+      const Point p = CursorOnPaintBox();
       TrackPartHover(p.x, p.y);
     }
     platform_.loop->ProcessMessages();
@@ -426,8 +426,13 @@ bool TEngineMainForm::OnBackdrop(int x, int y) const {
   return display_->IsFullScreen() && (x < 0 || y < 0 || x >= config_.stageWidth || y >= config_.stageHeight);
 }
 
-bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
+bool TEngineMainForm::HandleInputEvent(const InputEvent& clientEvent) {
   if (closed_) return false;
+  // Pointer positions come in client-area pixels; the handlers take them
+  // on the paint box. The backdrop is told by the client position.
+  InputEvent e = clientEvent;
+  e.x -= paintBox_.Left;
+  e.y -= paintBox_.Top;
   // The open backlog takes the keys, the mouse and the wheel.
   if (backlog_)
     if (const std::optional<bool> consumed = backlog_->HandleInputEvent(e)) return *consumed;
@@ -454,7 +459,7 @@ bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
     }
     case EventKind::MouseDown:
     case EventKind::MouseUp:
-      if (OnBackdrop(e.x, e.y)) {
+      if (OnBackdrop(clientEvent.x, clientEvent.y)) {
         // Around the stage in full screen lies the backdrop, not the game
         // window: its clicks are only counted.
         const bool down = e.kind == EventKind::MouseDown;
@@ -467,7 +472,7 @@ bool TEngineMainForm::HandleInputEvent(const InputEvent& e) {
       return true;
     case EventKind::MouseMove:
       // In full screen the top edge calls the menu strip.
-      if (display_->IsFullScreen() && e.y < TMenuForm::kBevelTop) MDispOnFScrPBMouseMove();
+      if (display_->IsFullScreen() && clientEvent.y < TMenuForm::kBevelTop) MDispOnFScrPBMouseMove();
       else FormMouseMove(e.shift, e.x, e.y);
       return true;
     case EventKind::Wheel: {

@@ -128,6 +128,17 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }
+  // Stream lines, telop strips and alpha-fade patterns are not built yet:
+  // none is ever loaded, so there is nothing to draw and layer B draws
+  // itself.
+  void DrawStreamLine(TBitmap&) override {}
+  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool AlphaFadePatternLoaded() override { return false; }
+  // The colour filters and the region mosaic of the picture layers are not
+  // built yet: the journal says so and the layers stay as they are.
+  void TintPictureLayers(const uint8_t* command) override;
+  void FilterPictureLayers(int kind, int type) override;
+  void MosaicPictureLayers(const uint8_t* command) override;
 
  private:
   LayoutObjectTables& layout_;

@@ -176,8 +176,8 @@ int32_t TypingCommands::LoadTypingQuestion(int32_t index, PackFileRef ref, std::
     if (fromCache || intoCache) ClearQuestionCache();
     return -1;
   }
-  if (line.reading.size() > static_cast<size_t>(kTypingTextCapacity)) line.reading.resize(kTypingTextCapacity);
-  if (line.display.size() > static_cast<size_t>(kTypingTextCapacity)) line.display.resize(kTypingTextCapacity);
+  line.reading = KeepTypingText(line.reading);
+  line.display = KeepTypingText(line.display);
   if (game_.lineCount == 0) game_.lineCount = 1;
   game_.ConvertTypingLines();
   return index;

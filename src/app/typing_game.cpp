@@ -7,11 +7,15 @@
 
 namespace zuk {
 
+std::string KeepTypingText(std::string_view text) {
+  return std::string(cp932::WholePrefix(text, kTypingTextCapacity));
+}
+
 void TypingGame::SetTypingLine(int index, const std::string* reading, const std::string* display) {
   if (index < 0 || index >= kTypingLines) return;
   TypingLine& line = lines[static_cast<size_t>(index)];
-  if (reading) line.reading = reading->substr(0, kTypingTextCapacity);
-  if (display) line.display = display->empty() ? line.reading : display->substr(0, kTypingTextCapacity);
+  if (reading) line.reading = KeepTypingText(*reading);
+  if (display) line.display = display->empty() ? line.reading : KeepTypingText(*display);
 }
 
 void TypingGame::StartTypingLines(bool makeRomaji) {
@@ -150,6 +154,22 @@ uint8_t TypingGame::RomajiKey(uint8_t ch) {
   return 0;
 }
 
+void TypingGame::DecideAmongIdenticalLines() {
+  // Lines with the same reading can never be told apart by more keys: once
+  // the typed kana are the whole reading of every candidate left, the lowest
+  // of them is the line typed. A reading that is only a prefix of another
+  // candidate's does not end the question.
+  int lowest = -1;
+  for (int i = 0; i < lineCount; ++i) {
+    if (!candidate[static_cast<size_t>(i)]) continue;
+    if (lines[static_cast<size_t>(i)].readingLength != matchedLength) return;
+    if (lowest < 0) lowest = i;
+  }
+  if (lowest < 0) return;
+  selectedLine = lowest;
+  lineDecided = true;
+}
+
 void TypingGame::ReopenCandidates() {
   selectedLine = -1;
   lineDecided = false;
@@ -251,7 +271,7 @@ uint8_t TypingGame::KanaKey(uint8_t ch) {
         }
         if (right) {
           typedKana += k;
-          if (typedKana.size() > static_cast<size_t>(kTypingTextCapacity)) typedKana.resize(kTypingTextCapacity);
+          typedKana = KeepTypingText(typedKana);
           matchedLength = static_cast<int32_t>(typedKana.size());
           judgement = kTypingHit;
         } else {
@@ -267,6 +287,7 @@ uint8_t TypingGame::KanaKey(uint8_t ch) {
     PlaySound(2);
     ++misses;
   } else {
+    if (!lineDecided) DecideAmongIdenticalLines();
     if (lineDecided && selectedLine >= 0 && selectedLine < kTypingLines &&
         lines[static_cast<size_t>(selectedLine)].readingLength == matchedLength) {
       active = false;
@@ -297,7 +318,7 @@ void TypingGame::SetTypingCaptionText(uint8_t binding, std::string_view text) {
   const int role = (binding & 15) - 1, line = binding >> 4;
   if (role < 0 || role > 4 || line >= kTypingLines) return;
   TypingLine& l = lines[static_cast<size_t>(line)];
-  const std::string_view kept = text.substr(0, kTypingTextCapacity);
+  const std::string kept = KeepTypingText(text);
   switch (role) {
     case 0: l.display = kept; break;
     case 1: l.romaji = kept; break;

@@ -20,6 +20,10 @@ inline constexpr int kTypingTextCapacity = 511;
 inline constexpr int kChunkEntries = 128;
 inline constexpr int kMaxPendingRomaji = 15;
 
+// A typing text as it is kept: at most kTypingTextCapacity bytes, cut after
+// the last whole character.
+std::string KeepTypingText(std::string_view text);
+
 // Last key result as the script reads it (0xC014): 1 hit, 0 miss, 5 none.
 enum TypingKeyResult : int32_t { kTypingMiss = 0, kTypingHit = 1, kTypingNone = 5 };
 
@@ -39,15 +43,15 @@ class TypingHost {
   virtual ~TypingHost() = default;
   virtual bool KanaComparison() = 0;           // system variable 0xE00D
   virtual uint8_t ChunkSeparator() = 0;         // system variable 0xE00E
-  virtual int32_t TypingLogKind() { return 0; }  // system variable 0xE00B
-  virtual bool SystemSoundMuted() { return false; }
+  virtual int32_t TypingLogKind() = 0;  // system variable 0xE00B
+  virtual bool SystemSoundMuted() = 0;
   // Rewinds and plays typing sound buffer 0-3.
-  virtual void PlayTypingSound(int /*buffer*/) {}
-  virtual void PresentTypingStage() {}
-  virtual void PresentTypingRect(const TRect& /*rect*/) {}
+  virtual void PlayTypingSound(int buffer) = 0;
+  virtual void PresentTypingStage() = 0;
+  virtual void PresentTypingRect(const TRect& rect) = 0;
   // Screen area of the captions bound to a line (empty when none).
-  virtual TRect TypingLineRect(int /*line*/) { return {}; }
-  virtual void LogTypingAnswer(int32_t /*kind*/, const TypingLine& /*line*/) {}
+  virtual TRect TypingLineRect(int line) = 0;
+  virtual void LogTypingAnswer(int32_t kind, const TypingLine& line) = 0;
 };
 
 class TypingGame {
@@ -102,6 +106,7 @@ class TypingGame {
   uint8_t KanaKey(uint8_t ch);
   void Backspace();
   void ReopenCandidates();
+  void DecideAmongIdenticalLines();
   void AdvanceChunks();
   void PlaySound(int buffer);
   void HitSound();

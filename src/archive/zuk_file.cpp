@@ -381,9 +381,13 @@ int64_t ZUKFile::GetDataFileSize(uint8_t kind, const PackFileRef* ref, std::stri
   return path ? files::FileSize(*path) : -1;
 }
 
+std::string ZUKFile::TempFolderPrefix() const { return shortName_ + "_EXs"; }
+
+void ZUKFile::RemoveLeftoverTempFolders() { files::RemoveLeftoverPrivateFolders(TempFolderPrefix()); }
+
 const std::string& ZUKFile::PrepareTempFolder() {
   if (!tempFolder_) {
-    tempFolder_ = std::make_unique<files::PrivateTempFolder>(shortName_ + "_EXs");
+    tempFolder_ = std::make_unique<files::PrivateTempFolder>(TempFolderPrefix());
     tempFolderPath_ = tempFolder_->ok() ? tempFolder_->path() : std::string();
   }
   return tempFolderPath_;

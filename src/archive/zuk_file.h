@@ -172,6 +172,9 @@ class ZUKFile {
   // system ends. Empty when it cannot be made.
   const std::string& PrepareTempFolder();
   void RemoveTempFolder();
+  // Removes the temporary folders of this game that earlier runs of this
+  // user left behind (a run that crashed could not remove its own).
+  void RemoveLeftoverTempFolders();
   // Copies kind 8 (archive mode) or kind 9 (loose mode) into the temporary
   // folder, in pieces of 1 MiB; a failed copy leaves no partial file.
   bool ExtractEntryToTemp(std::string_view name);
@@ -208,6 +211,7 @@ class ZUKFile {
   std::string shortName_;
   PackDirectory directory_;
   FormatKeys keys_;
+  std::string TempFolderPrefix() const;
   std::unique_ptr<files::PrivateTempFolder> tempFolder_;
   std::string tempFolderPath_;
 };

@@ -1,9 +1,11 @@
 #include "audio/movies.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/cp932.h"
 #include "platform/files.h"
+#include "platform/mixer.h"
 #include "script/command_layout.h"
 
 namespace zuk {
@@ -270,8 +272,24 @@ void Movies::DrawPanel() {
   host_.PresentMoviePicture(platform::PixelView{picture_.data(), s.width, s.height, s.width * 4}, panelRect_);
 }
 
+int32_t MovieSoundVolume(int32_t musicVolume, bool musicMuted) {
+  const int32_t v = std::clamp(musicVolume, 0, 100);
+  if (musicMuted || v == 0) return platform::kVolumeSilent;
+  return static_cast<int32_t>(std::lround(2000.0 * std::log10(v / 100.0)));
+}
+
+void Movies::ApplySoundVolume() {
+  // Music volume and mute: the BGM ones (muting everything mutes them too).
+  const ScriptSwitches& sw = script_.switches();
+  const int32_t v = MovieSoundVolume(sw.userVolume[1], sw.muteFlags[1] != 0);
+  if (v == appliedVolume_) return;
+  appliedVolume_ = v;
+  player_->SetSoundVolume(v);
+}
+
 int32_t Movies::PlayMovie() {
   if (!IsMovieOpen()) return kScriptEndPass;
+  ApplySoundVolume();
   panelVisible_ = true;
   player_->Play();
   if (player_->TakeFrame(frame_)) haveFrame_ = true;
@@ -329,6 +347,8 @@ void Movies::MediaPlayer1Notify() {
 bool Movies::ServiceMovie() {
   if (open_ && !IsMovieOpen()) CloseMovie();
   if (!IsMovieOpen()) return false;
+  // The player may change the volume or mute the music while it plays.
+  ApplySoundVolume();
   if (player_->TakeFrame(frame_)) {
     haveFrame_ = true;
     if (panelVisible_) DrawPanel();

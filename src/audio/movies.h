@@ -62,6 +62,11 @@ std::optional<DiskMovieName> ResolveSysMovieName(std::string_view name, std::str
 void ComposeMoviePanel(uint8_t* stage, int stride, platform::Size stageSize, const platform::Rect& panel,
                        const platform::Rect& display, uint32_t colour, const platform::MovieFrame* frame);
 
+// The volume of a movie's sound in hundredths of a decibel: the player's
+// music volume (0 to 100) scales its amplitude, as a player's volume control
+// does (50 gives half); 0 and a muted music are silent.
+int32_t MovieSoundVolume(int32_t musicVolume, bool musicMuted);
+
 // What the movies need of the main window.
 class MoviesHost {
  public:
@@ -128,6 +133,8 @@ class Movies final : public ScriptMovieHost {
   // 1 open, 0 missing, 3 failed.
   int32_t OpenArchiveMovie(PackFileRef ref, const std::string& name);
   void DrawPanel();
+  // Gives the player the volume the player's settings ask for now.
+  void ApplySoundVolume();
   platform::Rect WholeStage();
 
   ZUKScript& script_;
@@ -140,6 +147,8 @@ class Movies final : public ScriptMovieHost {
   platform::Rect displayRect_{};
   platform::Rect panelRect_{};
   uint32_t panelColour_ = 0;
+  // The volume last given to the player (it starts at full).
+  int32_t appliedVolume_ = 0;
   bool panelVisible_ = false;
   std::string movieName_;
   int32_t repeatCount_ = 0;

@@ -23,6 +23,18 @@ inline size_t CharLength(std::string_view text, size_t i) {
   return (i + 1 < text.size() && IsLeadByte(static_cast<uint8_t>(text[i]))) ? 2 : 1;
 }
 
+// The longest start of `text` of at most `maxBytes` bytes that does not end
+// inside a double-byte character.
+inline std::string_view WholePrefix(std::string_view text, size_t maxBytes) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + CharLength(text, end);
+    if (next > maxBytes) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
 // The text with its control characters (0x00-0x1F, 0x7F) written as escapes:
 // "\n" for a line feed, "\xHH" for the others, so that a text from a script
 // or a game file always stays on one line of a log. Neither byte range can be

@@ -43,14 +43,14 @@ class ChoiceCommandHost {
   // its plain text font.
   virtual TRect MessageWindowRect() = 0;
   virtual int MessageFontPoints() = 0;
-  virtual void ClearLastChoiceText() {}
+  virtual void ClearLastChoiceText() = 0;
   // The player hid the message window with the right button; and showing
   // it again (presented).
-  virtual bool WindowHiddenByPlayer() { return false; }
-  virtual void ShowHiddenWindow() {}
-  virtual void SetSystemButtonsEnabled(bool /*on*/) {}
+  virtual bool WindowHiddenByPlayer() = 0;
+  virtual void ShowHiddenWindow() = 0;
+  virtual void SetSystemButtonsEnabled(bool on) = 0;
   // The choice and message windows are now open: present the frame.
-  virtual void ChoiceWindowOpened(const TRect& /*frame*/) {}
+  virtual void ChoiceWindowOpened(const TRect& frame) = 0;
 };
 
 class ChoiceCommands {

@@ -69,31 +69,31 @@ class LayoutCommandHost {
   virtual bool LoadObjectPicture(PackFileRef& ref, std::string_view name, std::optional<TColor> colourKey,
                                  int32_t target, int& width, int& height) = 0;
   // Material-check mode: notes the missing picture and answers true.
-  virtual bool ReportMissing(std::string_view /*name*/) { return false; }
-  virtual void PresentStage(const TRect& /*rect*/) {}
-  virtual void PresentFilledRect(int /*x*/, int /*y*/, int /*w*/, int /*h*/, TColor /*colour*/, uint8_t /*alpha*/) {}
-  virtual void SetDisplayBounds(int /*left*/, int /*top*/, int /*width*/, int /*height*/) {}
-  virtual Extent DisplaySize() { return {}; }
+  virtual bool ReportMissing(std::string_view name) = 0;
+  virtual void PresentStage(const TRect& rect) = 0;
+  virtual void PresentFilledRect(int x, int y, int w, int h, TColor colour, uint8_t alpha) = 0;
+  virtual void SetDisplayBounds(int left, int top, int width, int height) = 0;
+  virtual Extent DisplaySize() = 0;
   // An installed face of that name (its spelling as installed); none when
   // no such family exists.
-  virtual std::optional<std::string> FindFontFace(std::string_view /*name*/) { return std::nullopt; }
+  virtual std::optional<std::string> FindFontFace(std::string_view name) = 0;
   // Caption font 0-3's face.
-  virtual void SetCaptionFace(int /*index*/, const std::string& /*face*/) {}
+  virtual void SetCaptionFace(int index, const std::string& face) = 0;
   // Width in pixels of a line in a caption's font (face of its font index,
   // its pixel size and style).
-  virtual int CaptionTextWidth(const LayoutCaption& /*caption*/, std::string_view /*line*/) { return 0; }
+  virtual int CaptionTextWidth(const LayoutCaption& caption, std::string_view line) = 0;
   // Typing-game texts shown by bound captions (kind 1-5, line 0-3).
-  virtual std::string TypingText(int /*kind*/, int /*line*/) { return {}; }
-  virtual void SetTypingText(int /*kind*/, int /*line*/, std::string_view /*text*/) {}
+  virtual std::string TypingText(int kind, int line) = 0;
+  virtual void SetTypingText(int kind, int line, std::string_view text) = 0;
   // The mouse, in client coordinates.
-  virtual void CursorPosition(int& x, int& y) { x = y = 0; }
-  virtual void MoveCursor(int /*x*/, int /*y*/) {}
-  virtual bool MouseButtonDown() { return false; }
+  virtual void CursorPosition(int& x, int& y) = 0;
+  virtual void MoveCursor(int x, int y) = 0;
+  virtual bool MouseButtonDown() = 0;
   // The id of the topmost object of hit-test `kind` at the cursor, -1 none.
-  virtual int32_t HitTestAtCursor(int /*kind*/) { return -1; }
+  virtual int32_t HitTestAtCursor(int kind) = 0;
   // The button wait: the pressed button is forgotten and a release stores
   // the button's id into `variable`.
-  virtual void StartButtonWait(uint16_t /*variable*/) {}
+  virtual void StartButtonWait(uint16_t variable) = 0;
 };
 
 class LayoutCommands {

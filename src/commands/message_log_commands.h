@@ -39,18 +39,18 @@ class MessageLogCommandHost {
   // The log store; null when the game keeps none.
   virtual save::MessageLog* LogStore() = 0;
   // The log of slot n saved or loaded.
-  virtual bool SaveLog(int /*n*/) { return false; }
-  virtual bool LoadLog(int /*n*/) { return false; }
+  virtual bool SaveLog(int n) = 0;
+  virtual bool LoadLog(int n) = 0;
   // Opens (the wait code) or closes (0) the backlog.
-  virtual int32_t ShowBacklog(bool /*open*/) { return 0; }
+  virtual int32_t ShowBacklog(bool open) = 0;
   // Loads a picture (load target 16000) into `image` and a 1-bit `mask`
   // (all black without a colour key); false when it cannot be loaded.
   virtual bool LoadLogBaseImage(PackFileRef& ref, std::string_view name, std::optional<TColor> colourKey,
                                 std::unique_ptr<TBitmap>& image, std::unique_ptr<TBitmap>& mask) = 0;
   // The last picked choice's text and the typing game's two strings
   // (nullopt: not set).
-  virtual std::string LastChoiceText() { return {}; }
-  virtual std::optional<std::string> TypingString(int /*which*/) { return std::nullopt; }
+  virtual std::string LastChoiceText() = 0;
+  virtual std::optional<std::string> TypingString(int which) = 0;
 };
 
 class MessageLogCommands {

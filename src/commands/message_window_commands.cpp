@@ -38,8 +38,6 @@ int32_t Handler(ZUKScript&, const uint8_t* c, void* x) {
 
 }  // namespace
 
-bool MessageCommandHost::SetButtonHighlight(ImageButton& b, int cell) { return ShowButtonCell(b, cell); }
-
 void MessageWindowCommands::Install() {
   script_.SetCommandHandler(13, &Handler<&MessageWindowCommands::ClearMessageCommand>, this);
   script_.SetCommandHandler(105, &Handler<&MessageWindowCommands::FaceplateCommand>, this);

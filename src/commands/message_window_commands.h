@@ -58,19 +58,19 @@ class MessageCommandHost {
                                int& width, int& height) = 0;
   // In material-check mode: notes the missing picture ("GRAPH") and answers
   // true; else false.
-  virtual bool ReportMissing(std::string_view /*name*/) { return false; }
-  virtual void JournalLine(std::string_view /*text*/) {}
+  virtual bool ReportMissing(std::string_view name) = 0;
+  virtual void JournalLine(std::string_view text) = 0;
   // The cell shown (negative hides); false without a picture or for a cell
   // past the last.
-  virtual bool SetButtonHighlight(ImageButton& b, int cell);
-  virtual void ComputePartsBounds() {}
-  virtual void UpdateMuteButton(bool /*redraw*/) {}
+  virtual bool SetButtonHighlight(ImageButton& b, int cell) = 0;
+  virtual void ComputePartsBounds() = 0;
+  virtual void UpdateMuteButton(bool redraw) = 0;
   // Shows the whole stage with its windows at once.
-  virtual void RepaintWindow() {}
+  virtual void RepaintWindow() = 0;
   // The message font was set (the name plate takes its face and the style
   // bits); the Infoplate's picture was loaded (its labels are placed again).
-  virtual void MessageFontSet(uint8_t /*style*/) {}
-  virtual void InfoPlateLoaded() {}
+  virtual void MessageFontSet(uint8_t style) = 0;
+  virtual void InfoPlateLoaded() = 0;
 };
 
 class MessageWindowCommands {

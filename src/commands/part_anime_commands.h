@@ -86,7 +86,7 @@ class PanFileSource {
   virtual int ReadPanFile(PackFileRef& ref, std::string_view fileName, std::vector<uint8_t>& out) = 0;
   // In material-check mode: notes the missing file (category "ANIME") and
   // answers true; else false.
-  virtual bool ReportMissing(std::string_view /*fileName*/) { return false; }
+  virtual bool ReportMissing(std::string_view fileName) = 0;
 };
 
 // One part of the animation buffer and the file it holds.

@@ -6,6 +6,7 @@
 #include "base/byte_order.h"
 #include "platform/dialogs.h"
 #include "script/command_layout.h"
+#include "script/journal.h"
 
 namespace zuk {
 namespace {
@@ -32,6 +33,10 @@ PictureCommands::PictureCommands(ZUKScript& script, Stage& stage, PictureSource&
     : script_(script), stage_(stage), source_(source), strip_{&stripA, &stripB}, stripMask_{&stripAMask, &stripBMask} {
   stageBottom = stage.display().Height;
 }
+
+void NoPictureEffects::TintPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer tint"); }
+void NoPictureEffects::FilterPictureLayers(int, int) { ReportNotAvailable("picture-layer filter"); }
+void NoPictureEffects::MosaicPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer mosaic"); }
 
 void PictureCommands::Install() {
   script_.SetCommandHandler(48, [](ZUKScript& s, const uint8_t* c, void* x) {

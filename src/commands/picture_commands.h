@@ -90,22 +90,32 @@ class PictureSource {
   virtual bool PictureExists(PackFileRef& ref, std::string_view name) = 0;
   // In material-check mode: notes the missing picture (category "GRAPH")
   // and answers true (play goes on); else false.
-  virtual bool ReportMissing(std::string_view /*name*/) { return false; }
+  virtual bool ReportMissing(std::string_view name) = 0;
   // Counts a use of the picture (use counters).
-  virtual void CountUse(PackFileRef& /*ref*/, std::string_view /*name*/) {}
+  virtual void CountUse(PackFileRef& ref, std::string_view name) = 0;
 };
 
 // The layer operations that other parts of the stage own: the colour
 // filter and blur (opcode 50 forms 2, 4, 7), the region mosaic (form 6),
-// and the object layer's automatic show before a display update. Until they
-// exist these do nothing.
+// and the object layer's automatic show before a display update.
 class PictureEffects {
  public:
   virtual ~PictureEffects() = default;
-  virtual void TintPictureLayers(const uint8_t* /*command*/) {}
-  virtual void FilterPictureLayers(int /*kind*/, int /*type*/) {}
-  virtual void MosaicPictureLayers(const uint8_t* /*command*/) {}
-  virtual void ApplyObjectLayerAutoShow() {}
+  virtual void TintPictureLayers(const uint8_t* command) = 0;
+  virtual void FilterPictureLayers(int kind, int type) = 0;
+  virtual void MosaicPictureLayers(const uint8_t* command) = 0;
+  virtual void ApplyObjectLayerAutoShow() = 0;
+};
+
+// Picture commands with no effects attached (before the owner attaches
+// them): the journal says the effects are missing; there is no object
+// layer to show.
+class NoPictureEffects final : public PictureEffects {
+ public:
+  void TintPictureLayers(const uint8_t* command) override;
+  void FilterPictureLayers(int kind, int type) override;
+  void MosaicPictureLayers(const uint8_t* command) override;
+  void ApplyObjectLayerAutoShow() override {}
 };
 
 class PictureCommands {
@@ -168,7 +178,7 @@ class PictureCommands {
   PictureSource& source_;
   std::array<TBitmap*, 2> strip_;
   std::array<TBitmap*, 2> stripMask_;
-  PictureEffects noEffects_;
+  NoPictureEffects noEffects_;
   PictureEffects* effects_ = &noEffects_;
   PictureSceneRecords records_;
   std::array<LiveStrip, 2> live_{};

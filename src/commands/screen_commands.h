@@ -71,8 +71,8 @@ class ScreenCommandHost {
   // A modal question box; the engine stands still while it is up.
   virtual platform::MessageAnswer AskQuestion(int type, uint8_t buttonMask, std::string_view text) = 0;
   // The typing and sound settings dialogs.
-  virtual void ShowTypingConfig() {}
-  virtual void ShowSoundConfig() {}
+  virtual void ShowTypingConfig() = 0;
+  virtual void ShowSoundConfig() = 0;
 };
 
 class ScreenCommands {

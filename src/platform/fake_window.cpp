@@ -14,21 +14,30 @@ bool RecordingWindow::SetClientSize(Size size) {
 }
 
 void RecordingWindow::Present(const PixelView& stage, const Rect& rect) {
-  Rect r = Intersect(rect, Rect{0, 0, size_.width, size_.height});
-  r = Intersect(r, Rect{0, 0, stage.width, stage.height});
-  if (!stage.pixels) r = Rect{};
+  const Rect bounds = stageBounds();
+  Rect r = Intersect(rect, Rect{0, 0, stage.width, stage.height});
+  r = Intersect(r, Rect{0, 0, bounds.width(), bounds.height()});
+  // The same rectangle on the client area.
+  Rect onClient = Intersect(Rect{r.left + bounds.left, r.top + bounds.top, r.right + bounds.left, r.bottom + bounds.top},
+                            Rect{0, 0, size_.width, size_.height});
+  if (!stage.pixels) onClient = Rect{};
   Presented p;
-  p.rect = r;
-  p.pixels.reserve(static_cast<size_t>(r.width()) * std::max(0, r.height()));
-  for (int y = r.top; y < r.bottom; ++y) {
-    const uint8_t* src = stage.row(y) + static_cast<size_t>(r.left) * 4;
-    for (int x = r.left; x < r.right; ++x, src += 4) {
+  p.rect = onClient;
+  p.pixels.reserve(static_cast<size_t>(onClient.width()) * std::max(0, onClient.height()));
+  for (int y = onClient.top; y < onClient.bottom; ++y) {
+    const uint8_t* src = stage.row(y - bounds.top) + static_cast<size_t>(onClient.left - bounds.left) * 4;
+    for (int x = onClient.left; x < onClient.right; ++x, src += 4) {
       const uint32_t v = src[0] | (src[1] << 8) | (static_cast<uint32_t>(src[2]) << 16);
       screen_[static_cast<size_t>(y) * size_.width + x] = v;
       p.pixels.push_back(v);
     }
   }
   presents_.push_back(std::move(p));
+}
+
+void RecordingWindow::SetStageBounds(const Rect& bounds, uint32_t background) {
+  bounds_ = bounds;
+  std::fill(screen_.begin(), screen_.end(), background & 0xFFFFFF);
 }
 
 bool RecordingWindow::SetFullScreen(bool on) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace zuk::platform {
 class RecordingWindow final : public Window {
  public:
   struct Presented {
-    Rect rect;                     // after clipping; may be empty
+    Rect rect;                     // in the client area, after clipping; may be empty
     std::vector<uint32_t> pixels;  // rect's pixels, row by row, as B | G << 8 | R << 16 (alpha dropped)
   };
 
@@ -23,6 +24,7 @@ class RecordingWindow final : public Window {
   bool SetClientSize(Size size) override;
   Size ClientSize() const override { return size_; }
   void Present(const PixelView& stage, const Rect& rect) override;
+  void SetStageBounds(const Rect& bounds, uint32_t background) override;
   void SetCaption(std::string_view cp932) override { caption_ = std::string(cp932); }
   void SetPosition(Point p) override { position_ = p; }
   Point Position() const override { return position_; }
@@ -43,7 +45,9 @@ class RecordingWindow final : public Window {
   // Client sizes wider or higher than this are refused (0: no limit).
   void LimitClientSize(int side) { clientLimit_ = side; }
 
-  // What the window shows: one pixel as B | G << 8 | R << 16.
+  // The stage's place in the client area.
+  Rect stageBounds() const { return bounds_ ? *bounds_ : Rect{0, 0, size_.width, size_.height}; }
+  // What the window shows: one pixel of the client area as B | G << 8 | R << 16.
   uint32_t PixelAt(int x, int y) const;
   const std::vector<Presented>& presents() const { return presents_; }
   void ClearPresents() { presents_.clear(); }
@@ -54,6 +58,7 @@ class RecordingWindow final : public Window {
 
  private:
   Size size_;
+  std::optional<Rect> bounds_;
   std::vector<uint32_t> screen_;
   std::vector<Presented> presents_;
   std::string caption_;

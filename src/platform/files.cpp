@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "base/cp932.h"
 
@@ -190,11 +192,56 @@ std::string SystemTempFolder() {
   return out;
 }
 
+namespace {
+
+// The start of a private folder's name: the prefix made safe, then the
+// process id between dots, so that a later run can tell the folders of
+// processes that have ended.
+std::string FolderNameStart(std::string_view prefix) {
+  std::string out;
+  for (char c : prefix) out += (c == '/' || static_cast<uint8_t>(c) < 0x20) ? '_' : c;
+  return out + ".";
+}
+
+}  // namespace
+
 PrivateTempFolder::PrivateTempFolder(std::string_view prefix) {
-  std::string tmpl = SystemTempFolder() + "/";
-  for (char c : prefix) tmpl += (c == '/' || static_cast<uint8_t>(c) < 0x20) ? '_' : c;
-  tmpl += "XXXXXX";
+  std::string tmpl = SystemTempFolder() + "/" + FolderNameStart(prefix) + std::to_string(getpid()) + ".XXXXXX";
   if (mkdtemp(tmpl.data())) path_ = std::move(tmpl);  // mkdtemp makes it 0700
+}
+
+int RemoveLeftoverPrivateFolders(std::string_view prefix) {
+  const std::string folder = SystemTempFolder(), start = FolderNameStart(prefix);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> leftovers;
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.substr(0, start.size()) != start) continue;
+    // start, the process id, ".", six characters of mkdtemp.
+    const std::string_view rest = name.substr(start.size());
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || rest.size() - dot - 1 != 6 || dot > 9) continue;
+    const std::string_view digits = rest.substr(0, dot);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const long pid = std::strtol(std::string(digits).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == getpid()) continue;
+    // A process of that id still runs (or belongs to someone else): the
+    // folder may be in use.
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = folder + "/" + std::string(name);
+    struct stat st;
+    // Only real folders of this user that nobody else may enter, as
+    // mkdtemp makes them.
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 07777) != 0700)
+      continue;
+    leftovers.push_back(path);
+  }
+  closedir(dir);
+  int removed = 0;
+  for (const std::string& path : leftovers) removed += RemoveTree(path) ? 1 : 0;
+  return removed;
 }
 
 PrivateTempFolder::~PrivateTempFolder() { Remove(); }

@@ -59,7 +59,8 @@ bool RemoveTree(const std::string& path);
 std::string SystemTempFolder();
 
 // A private folder (mode 0700, made with mkdtemp) under the system's
-// temporary folder; removed with everything in it when the object ends.
+// temporary folder; removed with everything in it when the object ends. Its
+// name is the prefix, the process id and six random characters.
 class PrivateTempFolder {
  public:
   // `prefix` starts the folder's name; the result is empty when it failed.
@@ -77,5 +78,12 @@ class PrivateTempFolder {
  private:
   std::string path_;
 };
+
+// Removes the private folders made with `prefix` that an earlier process
+// of this user left behind (it ended without removing them): folders of this
+// user with mode 0700 whose process no longer runs. Folders of running
+// processes, of other users, other modes and anything else stay. Gives the
+// number removed.
+int RemoveLeftoverPrivateFolders(std::string_view prefix);
 
 }  // namespace zuk::files

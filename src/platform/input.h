@@ -181,9 +181,9 @@ enum class EventKind : uint8_t {
   FocusLost,
 };
 
-// One input event. Coordinates are in stage (client) pixels; in full screen
+// One input event. Coordinates are in client-area pixels; in full screen
 // they are already mapped back through the letterbox and may lie outside
-// the stage when the pointer is on a bar.
+// the client area when the pointer is on a bar.
 struct InputEvent {
   EventKind kind = EventKind::MouseMove;
   uint16_t key = 0;
@@ -217,9 +217,10 @@ class Input {
   // True while the key is held. VK_SHIFT, VK_CONTROL and VK_MENU answer for
   // either side; VK_LBUTTON, VK_RBUTTON and VK_MBUTTON for the mouse buttons.
   virtual bool IsKeyDown(uint16_t vk) = 0;
-  // The pointer in stage coordinates (see InputEvent).
+  // The pointer in client-area coordinates (see InputEvent).
   virtual Point CursorPosition() = 0;
-  // Moves the pointer to a point of the stage (no effect where not allowed).
+  // Moves the pointer to a point of the client area (no effect where not
+  // allowed).
   virtual void SetCursorPosition(Point p) = 0;
 };
 

@@ -48,6 +48,7 @@ class MenuBar {
 
  protected:
   // The bar changed: a backend redraws or resizes here.
+  // Told after every change; a bar nobody draws has nothing to do.
   virtual void Changed() {}
 
  private:

@@ -147,7 +147,8 @@ class Mixer {
   // Adds `frames` frames of PCM in `format` to the float stereo mix with
   // the buffer's volume and pan.
   static void AccumulateFrames(const Buffer& b, const uint8_t* pcm, uint32_t frames, float* mix);
-  // Hooks for backends, called with mutex_ held.
+  // Hooks for backends, called with mutex_ held; a mixer without a device
+  // behind it has nothing to do in them.
   virtual void OnBufferCreated(SoundBufferId, Buffer&) {}
   virtual void OnBufferDestroyed(SoundBufferId) {}
 

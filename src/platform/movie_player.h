@@ -52,6 +52,10 @@ class MoviePlayer {
   // Back to the start, not playing (the first picture is due again).
   virtual void Rewind() = 0;
   virtual bool IsPlaying() const = 0;
+  // The volume of the movie's sound in hundredths of a decibel (0 full,
+  // -10000 silent), as the mixer's buffers take it; it holds for every movie
+  // from now on and changes a playing one at once.
+  virtual void SetSoundVolume(int32_t hundredthsDb) = 0;
 
   // The newest picture that is due and not yet taken; false when none is.
   virtual bool TakeFrame(MovieFrame& out) = 0;
@@ -74,6 +78,7 @@ class FakeMoviePlayer final : public MoviePlayer {
   void Pause() override;
   void Rewind() override;
   bool IsPlaying() const override { return playing_ && !paused_; }
+  void SetSoundVolume(int32_t hundredthsDb) override { soundVolume = hundredthsDb; }
   bool TakeFrame(MovieFrame& out) override;
   bool TakeEndNotice() override;
 
@@ -89,6 +94,7 @@ class FakeMoviePlayer final : public MoviePlayer {
   int64_t openedOffset = -1, openedSize = -1;
   size_t openedBytes = 0;
   int opens = 0, plays = 0, pauses = 0, rewinds = 0, closes = 0;
+  int32_t soundVolume = 0;  // what SetSoundVolume was last given
 
  private:
   bool open_ = false;

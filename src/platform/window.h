@@ -25,10 +25,16 @@ class Window {
   // the window then keeps its old size and picture.
   virtual bool SetClientSize(Size size) = 0;
   virtual Size ClientSize() const = 0;
-  // Copies `rect` of `stage` (clipped to the stage and the client area) to
-  // the same place in the window and shows the result. Pixels are B,G,R,A
-  // bytes; the alpha byte is ignored.
+  // Copies `rect` of `stage` to its place in the client area (moved by the
+  // stage bounds' top left, clipped to the stage, the bounds and the client
+  // area) and shows the result. Pixels are B,G,R,A bytes; the alpha byte is
+  // ignored.
   virtual void Present(const PixelView& stage, const Rect& rect) = 0;
+  // Where the stage lies in the client area; the client area outside it
+  // shows `background` (B | G << 8 | R << 16). Until this is called the
+  // stage covers the whole client area. The client area becomes the
+  // background colour until the next Present.
+  virtual void SetStageBounds(const Rect& bounds, uint32_t background) = 0;
   // Caption text in CP932 (converted for the window system here).
   virtual void SetCaption(std::string_view cp932) = 0;
   // Position of the client area's top left corner on the desktop.
@@ -54,7 +60,7 @@ class Window {
   // The picture that fills the screen around the stage in full screen,
   // stretched over the whole screen (B,G,R,A bytes, copied here); nullptr
   // for black bars.
-  virtual void SetBackdrop(const PixelView* /*picture*/) {}
+  virtual void SetBackdrop(const PixelView* picture) = 0;
 };
 
 // The stage's place in an output area when it is scaled to fit with its

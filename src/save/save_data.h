@@ -105,7 +105,7 @@ class SaveData final : public SaveSlotHost {
   PlayTimeClock clock_;
   bool slotsReady_ = false;
   FileWriter write_;
-  SceneKeeper noKeeper_;
+  NoSceneKeeper noKeeper_;
   SceneKeeper* keeper_ = &noKeeper_;
 };
 

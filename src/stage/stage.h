@@ -56,7 +56,7 @@ class StageServices {
   virtual void Present(const TBitmap& picture, const TRect& rect) = 0;
   virtual bool IsKeyDown(uint16_t virtualKey) = 0;
   // Steps the sound channels' volume fades.
-  virtual void ServiceSoundFades() {}
+  virtual void ServiceSoundFades() = 0;
 };
 
 // The live layers drawn over a frame, and the stage's other contributors;
@@ -66,27 +66,43 @@ class StageOverlays {
   virtual ~StageOverlays() = default;
   // Part animations of depth 0, 4 or 16 (called for each; only the layer's
   // own depth draws); `tick` first advances them.
-  virtual void DrawPartAnimes(TBitmap& /*target*/, const TRect& /*rect*/, int /*depth*/, bool /*tick*/) {}
+  virtual void DrawPartAnimes(TBitmap& target, const TRect& rect, int depth, bool tick) = 0;
   // The message window (when open and not hidden) and then the choice
   // window (when open and meeting the rectangle).
-  virtual void DrawWindows(TBitmap& /*target*/, const TRect& /*rect*/, const TRect* /*rect2*/) {}
+  virtual void DrawWindows(TBitmap& target, const TRect& rect, const TRect* rect2) = 0;
   // The object layer (layout objects).
-  virtual bool ObjectLayerVisible() { return false; }
-  virtual void DrawObjectLayer(TBitmap& /*target*/, const TRect& /*rect*/) {}
+  virtual bool ObjectLayerVisible() = 0;
+  virtual void DrawObjectLayer(TBitmap& target, const TRect& rect) = 0;
   // The stream-line strip, composed between the background and the layers.
-  virtual void DrawStreamLine(TBitmap& /*target*/) {}
+  virtual void DrawStreamLine(TBitmap& target) = 0;
   // Character layer B into the stage; true when drawn (a running telop
   // strip draws itself instead of the layer).
-  virtual bool DrawLayerB(TBitmap& /*target*/, const TRect& /*dest*/) { return false; }
+  virtual bool DrawLayerB(TBitmap& target, const TRect& dest) = 0;
   // An alpha-fade pattern is loaded (effects 1 to 3 play it; without one
   // they run the crossfade).
-  virtual bool AlphaFadePatternLoaded() { return false; }
+  virtual bool AlphaFadePatternLoaded() = 0;
   // The compose picture (32-bit) while one is loaded; null when none is.
-  virtual const TBitmap* ComposePicture() { return nullptr; }
+  virtual const TBitmap* ComposePicture() = 0;
   // The screen flash holds the part animations (neither drawn nor
   // advanced) while it runs: true before its first step, false after its
   // last; the owner keeps and restores its own flags.
-  virtual void HoldPartAnimes(bool /*hold*/) {}
+  virtual void HoldPartAnimes(bool hold) = 0;
+};
+
+// A stage with nothing over its layers (before its owner attaches the real
+// overlays, and for stages that have none): nothing is drawn over the
+// layers, layer B draws itself, no pattern or compose picture is loaded.
+class NoStageOverlays final : public StageOverlays {
+ public:
+  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
+  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
+  bool ObjectLayerVisible() override { return false; }
+  void DrawObjectLayer(TBitmap&, const TRect&) override {}
+  void DrawStreamLine(TBitmap&) override {}
+  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool AlphaFadePatternLoaded() override { return false; }
+  const TBitmap* ComposePicture() override { return nullptr; }
+  void HoldPartAnimes(bool) override {}
 };
 
 // One call of a transition routine: it draws each step into `stage`,
@@ -399,7 +415,7 @@ class Stage {
   const ScriptSwitches& switches_;
   const OParams& params_;
   StageRects rects_{};
-  StageOverlays noOverlays_;
+  NoStageOverlays noOverlays_;
   StageOverlays* overlays_ = &noOverlays_;
   std::unique_ptr<TransitionRoutines> own_;
   TransitionRoutines* routines_ = nullptr;

@@ -48,30 +48,30 @@ class MessageWindowHost {
   virtual ~MessageWindowHost() = default;
   // The 1 ms clock and the turns of a busy wait on it.
   virtual uint32_t Now() = 0;
-  virtual void SpinPause() {}
+  virtual void SpinPause() = 0;
   // Lets the window's queued events and timers run (long waits only).
-  virtual void ProcessMessages() {}
-  virtual void ServiceSoundFades() {}
+  virtual void ProcessMessages() = 0;
+  virtual void ServiceSoundFades() = 0;
   // The stage with every live layer over `rect`, shown at once.
   virtual void PresentStage(const TRect& rect) = 0;
   // `rect` of `picture` shown in the window as it is.
   virtual void Present(const TBitmap& picture, const TRect& rect) = 0;
   // The click-wait icon (message part 0) and the typing icon (part 1).
-  virtual void ShowWaitIcon(bool /*redraw*/) {}
-  virtual void ShowProgressIcon(bool /*redraw*/) {}
-  virtual void HideProgressIcon(bool /*redraw*/) {}
+  virtual void ShowWaitIcon(bool redraw) = 0;
+  virtual void ShowProgressIcon(bool redraw) = 0;
+  virtual void HideProgressIcon(bool redraw) = 0;
   // Starts the auto-mode timer for a page end.
-  virtual void StartAutoModeTimer(uint32_t /*ms*/) {}
+  virtual void StartAutoModeTimer(uint32_t ms) = 0;
   // The script's wait state, set when a click finishes a page.
-  virtual void SetWaitState(int32_t /*code*/) {}
+  virtual void SetWaitState(int32_t code) = 0;
   // Whether the player hid the window with the right button.
-  virtual bool UserHidden() { return false; }
+  virtual bool UserHidden() = 0;
   // Character layer A and its alpha, for the baked window; null: none.
-  virtual TBitmap* LayerABitmap() { return nullptr; }
-  virtual TBitmap* LayerAMask() { return nullptr; }
-  virtual void MergeOverlayLayers(bool /*clearLayerB*/) {}
+  virtual TBitmap* LayerABitmap() = 0;
+  virtual TBitmap* LayerAMask() = 0;
+  virtual void MergeOverlayLayers(bool clearLayerB) = 0;
   // The screen update that shows the composed stage at once.
-  virtual void UpdateScreenNow() {}
+  virtual void UpdateScreenNow() = 0;
 };
 
 class ChoiceWindow;

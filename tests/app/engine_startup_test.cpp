@@ -212,6 +212,7 @@ struct RecordingSettings : EngineSettings {
   void ReadSettings(TEngineMainForm&) override { ++reads; }
   void WriteSettings(TEngineMainForm&) override { ++writes; }
   bool DeleteGameSettings(const SystemConfig&) override { return ++deletes > 0; }
+  bool HasPlayerSettings() const override { return false; }
 };
 
 TEST(EngineSettingsOffer, ShiftAndCtrlAtStartOfferToDeleteTheSettings) {

@@ -1,7 +1,10 @@
 #include "app/game_fonts.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -91,6 +94,56 @@ TEST_F(GameFontsTest, NamesNeverLeaveTheirFolder) {
   GameFonts fonts(files_, registry_, dialogs_);
   EXPECT_FALSE(fonts.InstallGameFonts(config_));
   EXPECT_TRUE(registry_.log().empty());
+}
+
+TEST_F(GameFontsTest, FontsLeftByACrashedRunAreRemovedAtTheNextStart) {
+  // The system's temporary folder is a private one here, so that what is
+  // in it can be listed.
+  files::PrivateTempFolder tmp("zukfonttmp");
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  auto entries = [&] {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(tmp.path().c_str())) {
+      while (const dirent* e = readdir(d))
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+      closedir(d);
+    }
+    return names;
+  };
+  Open({{"b.ttf", true}}, true);
+  // A run that extracts its font and dies without tidying up.
+  const pid_t child = fork();
+  if (child == 0) {
+    GameFonts fonts(files_, registry_, dialogs_);
+    _exit(fonts.InstallGameFonts(config_) ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(status, 0);
+  const std::vector<std::string> left = entries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(files::IsRegularFile(tmp.path() + "/" + left[0] + "/b.ttf"));
+  // Another game's folder and a running run's folder stay.
+  files::PrivateTempFolder other("othergame_EXs");
+  ZUKFile running;
+  running.CreateDataFileSystem(root_ + "/Top/");
+  SystemConfig runningConfig{};
+  ASSERT_TRUE(running.OpenDataFileSystem(root_, runningConfig, 0, false));
+  GameFonts runningFonts(running, registry_, dialogs_);
+  ASSERT_TRUE(runningFonts.InstallGameFonts(runningConfig));
+  const std::string runningFolder = running.GetKindFolder(kKindExtract);
+
+  GameFonts fonts(files_, registry_, dialogs_);
+  fonts.ClearLeftoverTempFolders();
+  EXPECT_FALSE(files::IsDirectory(tmp.path() + "/" + left[0]));
+  EXPECT_TRUE(files::IsDirectory(other.path()));
+  EXPECT_TRUE(files::IsRegularFile(runningFolder + "b.ttf"));
+  EXPECT_EQ(entries().size(), 2u);
+  runningFonts.RemoveGameFonts();
+  if (before) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ constexpr uint16_t kChoiceResult = 60;
 constexpr uint16_t kMenuArg = 62;      // the menu a menu-state command addresses
 
 struct RecordingHost : InputHost {
+  bool SystemSoundMuted() override { return false; }
+  void PlayClickSound(int) override {}
+  void PlayChoiceClickSound() override {}
+  void DiscardMemorySaveOnInput() override {}
+  void HideVariableList() override {}
   int advances = 0;
   std::vector<uint8_t> typed;
   std::vector<TRect> presents;
@@ -492,6 +497,31 @@ TEST_F(FormInput, MasksDecideHits) {
   EXPECT_FALSE(form().WaitWithButtonHover(deadline));  // already past
 }
 
+TEST_F(FormInput, ButtonUnderAStillPointerLightsInOnePass) {
+  // The pointer rests where a button appears; no mouse move follows.
+  fake_.input.SetCursor({520, 410});
+  script().switches().mouseOption = 0;
+  PlaceSystemButton(0, Bounds(500, 400, 40, 20));
+  form().messageWindowOpen = false;
+  bool done = true;
+  form().EngineIdle(done);
+  EXPECT_EQ(form().messageParts[3].cell, 0);  // no window open: nothing lights
+  form().messageWindowOpen = true;
+  host_.presents.clear();
+  form().EngineIdle(done);
+  EXPECT_EQ(form().messageParts[3].cell, 1);
+  ASSERT_FALSE(host_.presents.empty());
+  EXPECT_EQ(host_.presents.front(), Bounds(500, 400, 40, 20));
+  // Hidden by the player: the pass leaves the button alone.
+  fake_.input.SetCursor({100, 100});
+  form().hiddenByPlayer = true;
+  form().EngineIdle(done);
+  EXPECT_EQ(form().messageParts[3].cell, 1);
+  form().hiddenByPlayer = false;
+  form().EngineIdle(done);
+  EXPECT_EQ(form().messageParts[3].cell, 0);
+}
+
 TEST_F(FormInput, RightButtonHidesAndShowsTheWindow) {
   script().setWaitState(0);
   for (int32_t hideOption : {0, 1}) {
@@ -778,6 +808,72 @@ TEST_F(FormInput, LayoutCommandsRunOnTheFormsTablesAndFrame) {
   const auto& shown = fake_.window.presents().back();
   ASSERT_EQ(shown.rect, (platform::Rect{10, 10, 18, 18}));
   EXPECT_EQ(shown.pixels[0], 0x33u | 0x22u << 8 | 0x11u << 16);
+}
+
+TEST_F(FormInput, DisplayBoundsPlaceTheStageInTheClientArea) {
+  // Opcode 121 with every operand immediate: (40, 30), 560 x 420.
+  LayoutCommands& commands = form().layout()->commands();
+  const uint8_t bounds[16] = {16, 121, 0, 0, 0, 0, 0x0F, 0, 0, 40, 0, 30, 0x02, 0x30, 0x01, 0xA4};
+  ASSERT_EQ(commands.DisplayBoundsCommand(bounds), 0);
+  EXPECT_EQ(form().stage()->stage().displayRect(), Bounds(0, 0, 560, 420));
+  EXPECT_EQ(form().paintBox(), Bounds(40, 30, 560, 420));
+  LayoutObjectTables& layout = form().stage()->layout();
+  LayoutButton& b = *layout.CreateButton(9);
+  b.image = std::make_unique<TBitmap>(4, 8, TPixelFormat::pf32bit);
+  b.cellCount = 2;
+  b.groupCells = 2;
+  b.cellWidth = b.cellHeight = 4;
+  b.srcRect = Bounds(0, 0, 4, 4);
+  b.destRect = Bounds(10, 10, 4, 4);
+  b.enabled = b.shown = 1;
+  layout.objectLayerVisible = true;
+  script().setWaitState(0);
+  constexpr uint32_t kStage = 0x33u | 0x22u << 8 | 0x11u << 16;
+  for (bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    form().SwitchFullScreen(fullScreen);
+    ASSERT_EQ(fake_.window.IsFullScreen(), fullScreen);
+    EXPECT_EQ(fake_.window.stageBounds(), (platform::Rect{40, 30, 600, 450}));
+    form().stage()->commands().FillBaseLayer(0x11, 0x22, 0x33);
+    form().stage()->stage().UpdateScreen(0, 0, 0, TColor{}, false);
+    // The stage's pixels from (40, 30) to (599, 449), the form's colour
+    // around them.
+    struct Pixel {
+      int x, y;
+      bool stage;
+    } pixels[] = {{40, 30, true},    {599, 100, true},  {100, 300, true}, {320, 240, true}, {39, 30, false},
+                  {40, 29, false},   {600, 100, false}, {100, 450, false}, {0, 0, false},   {639, 479, false}};
+    for (const Pixel& p : pixels)
+      EXPECT_EQ(fake_.window.PixelAt(p.x, p.y), p.stage ? kStage : 0u) << p.x << "," << p.y;
+    EXPECT_EQ(fake_.window.presents().back().rect, (platform::Rect{40, 30, 600, 450}));
+    // Client points reach the stage moved back by the offset: the button
+    // at (10, 10) of the stage lies at (50, 40) of the client area.
+    struct Point2 {
+      int x, y;
+      bool onButton;
+    } points[] = {{50, 40, true}, {53, 43, true}, {49, 40, false}, {10, 10, false}, {54, 44, false}};
+    const uint8_t hitTest[12] = {12, 110, 0, 0, 0, 0, 3, 0, 0, 70, 0, 0};
+    for (const Point2& p : points) {
+      Mouse(EventKind::MouseMove, p.x, p.y);
+      EXPECT_EQ(layout.hoverButton, p.onButton ? 0 : -1) << p.x << "," << p.y;
+      fake_.input.SetCursor({p.x, p.y});
+      EXPECT_EQ(commands.MouseCommand(hitTest), 0);
+      EXPECT_EQ(global(70), p.onButton ? 9 : -1) << p.x << "," << p.y;
+    }
+    int x = 0, y = 0;
+    fake_.input.SetCursor({50, 40});
+    form().layout()->CursorPosition(x, y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+    form().layout()->MoveCursor(0, 0);
+    EXPECT_EQ(fake_.input.CursorPosition(), (Point{40, 30}));
+  }
+  form().SwitchFullScreen(false);
+  // Opcode 120 gives the stage the whole client area again.
+  const uint8_t whole[8] = {8, 120, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(commands.DefaultDisplayBoundsCommand(whole), 0);
+  EXPECT_EQ(fake_.window.stageBounds(), (platform::Rect{0, 0, 640, 480}));
+  EXPECT_EQ(form().stage()->stage().displayRect(), Bounds(0, 0, 640, 480));
 }
 
 TEST_F(FormInput, LayoutButtonsHoverAndHitTests) {

@@ -70,5 +70,21 @@ TEST_F(MessageRoad, TypesCompletesOnAClickAndGoesOnOnTheNext) {
   EXPECT_EQ(Ink(Rect(36, 378, 604, 456)), 0);  // the first message's second line is gone
 }
 
+TEST_F(MessageRoad, EndOfPlayClosesTheWindowAndRepaintsTheFrame) {
+  fake_.loop.RunUntil(fake_.clock.Now() + 200);
+  ASSERT_GT(Ink(window().textRect), 0);
+  ASSERT_TRUE(form_->messageWindowOpen);
+  fake_.window.ClearPresents();
+  form_->EndPlay();
+  EXPECT_FALSE(form_->messageWindowOpen);
+  EXPECT_FALSE(window().windowOpen);
+  EXPECT_EQ(form_->script().waitState(), 2);
+  EXPECT_TRUE(form_->closed());
+  // The last picture is the whole frame without the message window.
+  ASSERT_FALSE(fake_.window.presents().empty());
+  EXPECT_EQ(fake_.window.presents().back().rect, (platform::Rect{0, 0, 640, 480}));
+  EXPECT_EQ(Ink(window().textRect), 0);
+}
+
 }  // namespace
 }  // namespace zuk

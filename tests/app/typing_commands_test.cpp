@@ -46,6 +46,12 @@ std::vector<uint8_t> QuestionFile(const std::vector<Question>& qs, uint8_t versi
 }
 
 struct FakeTypingCommandHost : TypingCommandHost, TypingHost {
+  int32_t TypingLogKind() override { return 0; }
+  bool SystemSoundMuted() override { return false; }
+  void PlayTypingSound(int) override {}
+  void PresentTypingRect(const TRect&) override {}
+  TRect TypingLineRect(int) override { return {}; }
+  void LogTypingAnswer(int32_t, const TypingLine&) override {}
   LayoutObjectTables layout;
   std::vector<std::string> calls;
   bool kanaComparison() const { return false; }

@@ -12,6 +12,8 @@ namespace {
 std::string Sjis(const char* utf8) { return cp932::FromUtf8(utf8).value(); }
 
 struct FakeTypingHost : TypingHost {
+  void PresentTypingRect(const TRect&) override {}
+  TRect TypingLineRect(int) override { return {}; }
   bool kanaComparison = false;
   uint8_t separator = '@';
   int32_t logKind = 0;
@@ -124,12 +126,60 @@ TEST_F(TypingFixture, KanaComparisonNarrowsAndBackspaceReopens) {
   EXPECT_EQ(game.candidate, (std::array<bool, 4>{true, true, false, false}));
 }
 
-TEST_F(TypingFixture, IdenticalLinesNeverFinish) {
-  Start({"カ", "カ"}, true);
-  Type("ka");
-  EXPECT_EQ(game.lastKeyResult, kTypingHit);
-  EXPECT_FALSE(game.finished);
-  EXPECT_TRUE(game.active);
+TEST_F(TypingFixture, IdenticalReadingsFinishTheLowestLine) {
+  // Lines that cannot be told apart by more keys end on the lowest of them;
+  // a reading that is a prefix of another candidate's never ends the question.
+  struct Case {
+    std::vector<const char*> readings;
+    const char* keys;
+    bool finished;
+    int32_t selected;
+  } cases[] = {
+      {{"カキ", "カキ"}, "kaki", true, 0},
+      {{"カキ", "カキ", "カ"}, "kaki", true, 0},
+      {{"カク", "カキ", "カキ"}, "kaki", true, 1},
+      {{"カキ", "カキ"}, "ka", false, -1},
+      {{"カキ", "カキク"}, "kaki", false, -1},
+      {{"カキ", "カキク"}, "kakiku", true, 1},
+      {{"カキク", "カキ", "カキ"}, "kaki", false, -1},
+  };
+  for (const auto& c : cases) {
+    host.kanaComparison = true;
+    for (size_t i = 0; i < c.readings.size(); ++i) {
+      const std::string reading = Sjis(c.readings[i]), display = "d" + std::to_string(i);
+      game.SetTypingLine(static_cast<int>(i), &reading, &display);
+    }
+    game.lineCount = static_cast<int32_t>(c.readings.size());
+    game.StartTypingLines(true);
+    Type(c.keys);
+    SCOPED_TRACE(std::string(c.readings[0]) + " / " + c.keys);
+    EXPECT_EQ(game.lastKeyResult, kTypingHit);
+    EXPECT_EQ(game.finished, c.finished);
+    EXPECT_EQ(game.active, !c.finished);
+    EXPECT_EQ(game.selectedLine, c.selected);
+    EXPECT_EQ(game.lastAnswerDisplay, c.finished ? "d" + std::to_string(c.selected) : "");
+  }
+}
+
+TEST_F(TypingFixture, TextsAreCutAfterTheLastWholeCharacter) {
+  std::string wide;
+  for (int i = 0; i < 300; ++i) wide += Sjis("カ");
+  struct Case {
+    std::string text;
+    size_t kept;
+  } cases[] = {
+      {wide, 510},                       // 600 bytes of double-byte characters
+      {"a" + wide, 511},                 // one single byte in front: 255 whole characters fit
+      {std::string(600, 'a'), 511},
+      {wide.substr(0, 20), 20},
+  };
+  for (const auto& c : cases) {
+    game.SetTypingLine(0, &c.text, &c.text);
+    EXPECT_EQ(game.lines[0].reading, c.text.substr(0, c.kept));
+    EXPECT_EQ(game.lines[0].display, c.text.substr(0, c.kept));
+    game.SetTypingCaptionText(0x05, c.text);  // role 4: the reading
+    EXPECT_EQ(game.lines[0].reading.size(), c.kept);
+  }
 }
 
 TEST_F(TypingFixture, ChunkProgress) {

@@ -237,6 +237,38 @@ TEST_P(MovieCommandsTest, AnEntryPlaysInPlaceOverTheWholeStageAndRepeatsThenClos
   EXPECT_EQ(script_.GetVariable(Global(0)), 0);
 }
 
+TEST(MovieSound, VolumeFollowsTheMusicVolumeAndMute) {
+  struct Case {
+    int32_t volume;
+    bool muted;
+    int32_t hundredthsDb;
+  } cases[] = {{100, false, 0},      {50, false, -602},     {25, false, -1204}, {10, false, -2000},
+               {0, false, -10000},   {100, true, -10000},   {150, false, 0},    {-5, false, -10000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MovieSoundVolume(c.volume, c.muted), c.hundredthsDb) << c.volume << (c.muted ? " muted" : "");
+}
+
+TEST_P(MovieCommandsTest, TheMovieSoundTakesThePlayersMusicVolumeAndMutes) {
+  script_.switches().userVolume = {100, 50, 100};
+  ScriptAssembler a;
+  a.OpenMovie("op.avi", kMovieKind, Imm(0));
+  a.MovieOperation(1);
+  Run(a);
+  ASSERT_TRUE(player_.IsPlaying());
+  EXPECT_EQ(player_.soundVolume, -602);
+  // Changed while it plays: the next pass follows.
+  script_.switches().userVolume[1] = 100;
+  Pass(40);
+  EXPECT_EQ(player_.soundVolume, 0);
+  script_.switches().muteFlags[1] = 1;  // the music muted (alone, or with everything)
+  Pass(40);
+  EXPECT_EQ(player_.soundVolume, -10000);
+  script_.switches().muteFlags[1] = 0;
+  script_.switches().userVolume[0] = script_.switches().userVolume[2] = 0;  // voice and effects do not count
+  Pass(40);
+  EXPECT_EQ(player_.soundVolume, 0);
+}
+
 TEST_P(MovieCommandsTest, RepeatCountZeroPlaysUntilClosed) {
   ScriptAssembler a;
   a.OpenMovie("op", kMovieKind, Imm(0));

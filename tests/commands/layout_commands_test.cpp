@@ -39,6 +39,7 @@ class BoxHost : public scripthost::QuietScriptHosts {
 // loader does.
 class FakeLayoutHost : public LayoutCommandHost {
  public:
+  std::string TypingText(int, int) override { return {}; }
   LayoutObjectTables* tables = nullptr;
   std::map<std::string, std::pair<int, int>, std::less<>> pictures;
   std::vector<std::string> calls;

@@ -28,6 +28,19 @@ class BoxHost : public scripthost::QuietScriptHosts {
 
 class WindowHost : public text::MessageWindowHost {
  public:
+  void SpinPause() override {}
+  void ProcessMessages() override {}
+  void ServiceSoundFades() override {}
+  void ShowWaitIcon(bool) override {}
+  void ShowProgressIcon(bool) override {}
+  void HideProgressIcon(bool) override {}
+  void StartAutoModeTimer(uint32_t) override {}
+  void SetWaitState(int32_t) override {}
+  bool UserHidden() override { return false; }
+  TBitmap* LayerABitmap() override { return nullptr; }
+  TBitmap* LayerAMask() override { return nullptr; }
+  void MergeOverlayLayers(bool) override {}
+  void UpdateScreenNow() override {}
   std::vector<TRect> presented;
   uint32_t Now() override { return 0; }
   void PresentStage(const TRect& r) override { presented.push_back(r); }
@@ -36,6 +49,10 @@ class WindowHost : public text::MessageWindowHost {
 
 class PartsHost : public MessageCommandHost {
  public:
+  bool SetButtonHighlight(ImageButton& b, int cell) override { return ShowButtonCell(b, cell); }
+  void RepaintWindow() override {}
+  void MessageFontSet(uint8_t) override {}
+  void InfoPlateLoaded() override {}
   text::MessageWindow* window = nullptr;
   bool fail = false, materialCheck = false;
   int width = 100, height = 40;

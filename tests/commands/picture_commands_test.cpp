@@ -39,6 +39,7 @@ struct FakePicture {
 // opaque mask; a strip has cells coloured 10 x cell index in red.
 class FakePictures : public PictureSource {
  public:
+  void CountUse(PackFileRef&, std::string_view) override {}
   std::map<std::string, FakePicture> files;
   std::vector<std::string> loads;
   Stage* stage = nullptr;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace zuk::files {
@@ -100,6 +102,69 @@ TEST(Files, PrivateFolderIsOwnerOnlyAndRemovalDoesNotFollowLinks) {
   }
   EXPECT_FALSE(IsDirectory(removed));
   EXPECT_TRUE(IsRegularFile(outside.path() + "/precious"));
+}
+
+// The id of a process that has ended.
+pid_t EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(Files, LeftoverPrivateFoldersOfEndedProcessesAreRemoved) {
+  PrivateTempFolder tmp("zuktmp");
+  ASSERT_TRUE(tmp.ok());
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  const std::string ended = std::to_string(EndedProcessId()), self = std::to_string(getpid());
+  PrivateTempFolder keep("zukkeep");
+  Touch(keep.path() + "/precious");
+  struct Case {
+    std::string name;
+    enum { kFolder, kFile, kLink } what;
+    mode_t mode;
+    bool removed;
+  } cases[] = {
+      {"game_EXs." + ended + ".a1B2c3", Case::kFolder, 0700, true},   // left by a run that ended
+      {"game_EXs." + self + ".a1B2c3", Case::kFolder, 0700, false},   // this process's own
+      {"game_EXs.1.a1B2c3", Case::kFolder, 0700, false},              // a process that runs
+      {"game_EXs." + ended + ".d4E5f6", Case::kFolder, 0755, false},  // not made private
+      {"game_EXs." + ended + ".g7H8i9", Case::kLink, 0700, false},    // a link, not a folder
+      {"game_EXs." + ended + ".j1K2l3", Case::kFile, 0600, false},
+      {"game_EXs." + ended + ".abc", Case::kFolder, 0700, false},     // not a name mkdtemp makes
+      {"game_EXs.x" + ended + ".a1B2c3", Case::kFolder, 0700, false},
+      {"other_EXs." + ended + ".a1B2c3", Case::kFolder, 0700, false}, // another game's
+      {"game_EXs" + ended + "a1B2c3", Case::kFolder, 0700, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = tmp.path() + "/" + c.name;
+    if (c.what == Case::kFolder) {
+      ASSERT_EQ(mkdir(path.c_str(), c.mode), 0);
+      chmod(path.c_str(), c.mode);
+      mkdir((path + "/nested").c_str(), 0700);
+      Touch(path + "/nested/font.ttf");
+    } else if (c.what == Case::kLink) {
+      ASSERT_EQ(symlink(keep.path().c_str(), path.c_str()), 0);
+    } else {
+      Touch(path);
+    }
+  }
+  EXPECT_EQ(RemoveLeftoverPrivateFolders("game_EXs"), 1);
+  for (const Case& c : cases) {
+    struct stat st;
+    EXPECT_EQ(lstat((tmp.path() + "/" + c.name).c_str(), &st) != 0, c.removed) << c.name;
+  }
+  EXPECT_TRUE(IsRegularFile(keep.path() + "/precious"));
+  // A folder made now carries this process's id, so a later run knows it.
+  PrivateTempFolder mine("game_EXs");
+  EXPECT_EQ(mine.path().rfind(tmp.path() + "/game_EXs." + self + ".", 0), 0u) << mine.path();
+  EXPECT_EQ(RemoveLeftoverPrivateFolders("game_EXs"), 0);
+  EXPECT_TRUE(IsDirectory(mine.path()));
+  if (before) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "movie_clips.h"
@@ -171,6 +173,52 @@ TEST_P(MoviePlayerTest, TheSoundReachesTheMixer) {
   EXPECT_TRUE(heard);
   player.Close();
   EXPECT_FALSE(mixer.HasBuffer(1));
+}
+
+TEST_P(MoviePlayerTest, TheSoundVolumeScalesWhatTheMixerPlays) {
+  // The peak of the first 0.2 s the mixer plays of the movie at a volume.
+  auto peak = [&](int32_t volume) {
+    FakeMixer mixer;
+    EXPECT_TRUE(mixer.Open(44100));
+    FfmpegMoviePlayer player(&mixer);
+    player.SetSoundVolume(volume);  // given before the open: it holds for the movie
+    EXPECT_TRUE(player.Open(clip_, 0, 0, nullptr));
+    EXPECT_TRUE(player.HasSound());
+    int32_t ringVolume = 1;
+    EXPECT_TRUE(mixer.GetVolume(1, &ringVolume));
+    EXPECT_EQ(ringVolume, volume);
+    player.Play();
+    // The decoder writes the whole tone ahead of the cursor, which stands
+    // still until the mixer renders.
+    std::vector<int16_t> ahead(8820 * 2);
+    for (int i = 0; i < 400; ++i) {
+      MovieFrame f;
+      player.TakeFrame(f);
+      mixer.Read(1, 8000 * 4, ahead.data(), static_cast<uint32_t>(ahead.size() * 2));
+      if (std::any_of(ahead.begin(), ahead.end(), [](int16_t s) { return s > 1500 || s < -1500; })) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<int16_t> out(8820 * 2);
+    mixer.Render(8820, out.data());
+    int m = 0;
+    for (int16_t s : out) m = std::max(m, std::abs(static_cast<int>(s)));
+    player.Close();
+    return m;
+  };
+  const int full = peak(0), half = peak(-602), silent = peak(-10000);
+  ASSERT_GT(full, 2000);  // the tone was heard
+  EXPECT_NEAR(half, full / 2, full / 50 + 1);
+  EXPECT_EQ(silent, 0);
+  // Changed while it plays, the ring follows at once.
+  FakeMixer mixer;
+  ASSERT_TRUE(mixer.Open(44100));
+  FfmpegMoviePlayer player(&mixer);
+  ASSERT_TRUE(player.Open(clip_, 0, 0, nullptr));
+  player.Play();
+  player.SetSoundVolume(-602);
+  int32_t ringVolume = 0;
+  ASSERT_TRUE(mixer.GetVolume(1, &ringVolume));
+  EXPECT_EQ(ringVolume, -602);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, MoviePlayerTest, ::testing::Values(ClipKind::Avi, ClipKind::Mpeg),

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace zuk::platform::sdl {
@@ -253,6 +254,45 @@ TEST_F(SdlPlatformTest, FullScreenSwitchesAndMapsThePointerThroughTheLetterbox) 
   EXPECT_EQ(w.ClientSize(), (Size{64, 32}));
 }
 
+TEST_F(SdlPlatformTest, StageBoundsPlaceTheStageInTheClientArea) {
+  // A 64 x 32 client area, the stage 40 x 20 at (8, 6), grey around it.
+  Window& w = *p().window;
+  w.SetClientSize({64, 32});
+  w.Show();
+  w.SetStageBounds(Rect{8, 6, 48, 26}, 0x404040);
+  const auto green = Fill(40, 20, 0, 0xFF, 0);
+  for (bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    if (fullScreen && !w.SetFullScreen(true)) return;  // refused: nothing more to see
+    w.Present(PixelView{green.data(), 40, 20, 40 * 4}, Rect{0, 0, 64, 32});  // clipped to the stage
+    std::vector<uint32_t> frame;
+    Size size;
+    ASSERT_TRUE(sdl_->CaptureFrame(frame, size));
+    const Rect vp = fullScreen ? LetterboxViewport({64, 32}, size) : Rect{0, 0, 64, 32};
+    // A client pixel's middle on the output.
+    auto at = [&](int x, int y) {
+      const Point o = StageToOutput({x, y}, {64, 32}, vp), next = StageToOutput({x + 1, y + 1}, {64, 32}, vp);
+      return frame[static_cast<size_t>((o.y + next.y) / 2) * size.width + (o.x + next.x) / 2];
+    };
+    // Scaled, the pixels at the stage's edges are filtered with their
+    // neighbours; one pixel in they are the stage's or the background's.
+    struct Case {
+      int x, y;
+      uint32_t colour;
+      bool edge;
+    } cases[] = {{8, 6, 0x00FF00, true},   {47, 25, 0x00FF00, true}, {7, 6, 0x404040, true},
+                 {8, 5, 0x404040, true},   {48, 25, 0x404040, true}, {47, 26, 0x404040, true},
+                 {9, 7, 0x00FF00, false},  {46, 24, 0x00FF00, false}, {20, 10, 0x00FF00, false},
+                 {6, 7, 0x404040, false},  {49, 24, 0x404040, false}, {20, 4, 0x404040, false},
+                 {20, 27, 0x404040, false}, {0, 0, 0x404040, false},  {63, 31, 0x404040, false}};
+    for (const Case& c : cases) {
+      if (fullScreen && c.edge) continue;
+      EXPECT_EQ(at(c.x, c.y), c.colour) << c.x << "," << c.y;
+    }
+  }
+  EXPECT_TRUE(w.SetFullScreen(false));
+}
+
 TEST_F(SdlPlatformTest, MenuBandLiesAboveTheStage) {
   ASSERT_NE(p().menuBar, nullptr);
   SDL_Window* sw = SDL_GetWindowFromID(sdl_->WindowId());
@@ -308,6 +348,127 @@ TEST_F(SdlPlatformTest, MenuBandLiesAboveTheStage) {
   p().menuBar->SetMenus({});
   SDL_GetWindowSize(sw, &ww, &wh);
   EXPECT_EQ(wh, 48);
+}
+
+// Keys as SDL reports them: "a+", "a-" Alt down and up, "r", "l", "d",
+// "u" the arrows, "n" Enter, "s" Space, "e" Esc (down and up), "x" the X key.
+void PushKeys(uint32_t windowId, std::string_view keys) {
+  auto push = [&](Uint32 type, SDL_Keycode sym, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = windowId;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+  };
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == 'a') {
+      push(keys[i + 1] == '+' ? SDL_KEYDOWN : SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT);
+      ++i;
+      continue;
+    }
+    SDL_Keycode sym = SDLK_x;
+    SDL_Scancode code = SDL_SCANCODE_X;
+    switch (keys[i]) {
+      case 'r': sym = SDLK_RIGHT; code = SDL_SCANCODE_RIGHT; break;
+      case 'l': sym = SDLK_LEFT; code = SDL_SCANCODE_LEFT; break;
+      case 'd': sym = SDLK_DOWN; code = SDL_SCANCODE_DOWN; break;
+      case 'u': sym = SDLK_UP; code = SDL_SCANCODE_UP; break;
+      case 'n': sym = SDLK_RETURN; code = SDL_SCANCODE_RETURN; break;
+      case 's': sym = SDLK_SPACE; code = SDL_SCANCODE_SPACE; break;
+      case 'e': sym = SDLK_ESCAPE; code = SDL_SCANCODE_ESCAPE; break;
+      default: break;
+    }
+    push(SDL_KEYDOWN, sym, code);
+    push(SDL_KEYUP, sym, code);
+  }
+}
+
+TEST_F(SdlPlatformTest, AltGivesTheMenuBarTheKeyboard) {
+  MenuView file, edit, help;
+  file.caption = "File";
+  file.items = {MenuItemView{"Open", true, false, 1}, MenuItemView{"Save", true, false, 2}};
+  edit.caption = "Edit";
+  edit.items = {MenuItemView{"Copy", true, false, 11}, MenuItemView{"-", true, false, 0},
+                MenuItemView{"Paste", true, false, 13}};
+  help.caption = "Help";
+  help.enabled = false;
+  help.items = {MenuItemView{"About", true, false, 21}};
+  p().menuBar->SetMenus({file, edit, help});
+  p().window->Show();
+  std::vector<InputEvent> seen;
+  p().loop->SetEventHandler([&](const InputEvent& e) {
+    seen.push_back(e);
+    return true;
+  });
+  // What the engine is given of a series of keys: the picks, and the keys
+  // other than Alt that reach it.
+  struct Case {
+    const char* keys;
+    std::vector<uint32_t> picks;
+    int gameKeys;
+  } cases[] = {
+      {"a+a-dn", {1}, 0},       // Alt, Down opens File, Enter picks its first item
+      {"a+a-rdn", {11}, 0},     // Right to Edit, Down, Enter
+      {"a+a-rddn", {13}, 0},    // the separator is stepped over
+      {"a+a-rds", {11}, 0},     // Space picks too
+      {"a+a-rrdn", {1}, 0},     // Help is greyed: Right wraps to File (or stays)
+      {"a+a-dee", {}, 0},       // Esc closes the menu, Esc again leaves the bar
+      {"a+a-dee" "n", {}, 1},   // ... after which Enter is the game's
+      {"a+a-a+a-n", {}, 1},     // Alt again leaves the bar
+      {"a+xa-n", {}, 2},        // Alt with another key is no menu key
+      {"n", {}, 1},             // without Alt the keys are the game's
+      {"a+a-dnn", {1}, 1},      // after a pick the keyboard is the game's again
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    PushKeys(sdl_->WindowId(), c.keys);
+    // A pump ends after each Alt press, so that the game answers it first.
+    for (int i = 0; i < 4; ++i) p().loop->ProcessMessages();
+    std::vector<uint32_t> picks;
+    int gameKeys = 0;
+    for (const InputEvent& e : seen) {
+      if (e.kind == EventKind::MenuCommand) picks.push_back(e.tag);
+      if (e.kind == EventKind::KeyDown && e.key != VK_MENU) ++gameKeys;
+    }
+    if (std::string_view(c.keys) == "a+a-rrdn") {
+      ASSERT_EQ(picks.size(), 1u) << c.keys;  // the greyed menu is never opened
+      EXPECT_NE(picks[0], 21u) << c.keys;
+    } else {
+      EXPECT_EQ(picks, c.picks) << c.keys;
+    }
+    EXPECT_EQ(gameKeys, c.gameKeys) << c.keys;
+    // Whatever happened, the next case starts with the keyboard on the game.
+    PushKeys(sdl_->WindowId(), "ee");
+    for (int i = 0; i < 2; ++i) p().loop->ProcessMessages();
+  }
+  // The strip of full screen takes the keyboard only while it shows: kept
+  // away by the game, the keys stay the game's; shown by the game's answer
+  // to Alt, Alt gives it the keyboard as the band does.
+  p().menuBar->SetStripMode(true);
+  for (bool shownOnAlt : {false, true}) {
+    p().menuBar->SetStripShown(false);
+    p().loop->SetEventHandler([&](const InputEvent& e) {
+      seen.push_back(e);
+      if (e.kind == EventKind::KeyDown && e.key == VK_MENU && shownOnAlt) p().menuBar->SetStripShown(true);
+      return true;
+    });
+    seen.clear();
+    PushKeys(sdl_->WindowId(), "a+a-dn");
+    for (int i = 0; i < 3; ++i) p().loop->ProcessMessages();
+    int picks = 0, gameKeys = 0;
+    for (const InputEvent& e : seen) {
+      picks += e.kind == EventKind::MenuCommand;
+      gameKeys += e.kind == EventKind::KeyDown && e.key != VK_MENU;
+    }
+    EXPECT_EQ(picks, shownOnAlt ? 1 : 0) << shownOnAlt;
+    EXPECT_EQ(gameKeys, shownOnAlt ? 0 : 2) << shownOnAlt;
+    PushKeys(sdl_->WindowId(), "ee");
+    p().loop->ProcessMessages();
+  }
+  p().menuBar->SetStripMode(false);
+  p().menuBar->SetMenus({});
 }
 
 TEST_F(SdlPlatformTest, KeyStateFollowsTheKeyboard) {

@@ -23,6 +23,7 @@ using scriptasm::Var;
 // Records what the scene keeper is asked to do.
 class RecordingKeeper : public SceneKeeper {
  public:
+  void FinishLoad() override {}
   int prepared = 0, restored = 0, captured = 0;
   int result = 0;
   void CaptureScene(ScenarioState&) override { ++captured; }

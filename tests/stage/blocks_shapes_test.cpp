@@ -206,6 +206,117 @@ TEST_F(StageFixture, TileScatterLeavesColumnsBeyondTheTiles) {
   }
 }
 
+// The tile positions a scatter shows on 64 x 48 (16 x 12 tiles): every tile
+// of the moving picture carries its own coordinates, so each presented step
+// tells where each visible tile was drawn.
+class TileScatterSteps : public StageFixture {
+ protected:
+  struct Tile {
+    int x = kHidden, y = kHidden;
+    bool operator==(const Tile&) const = default;
+  };
+  static constexpr int kHidden = -999;
+  static constexpr int kCols = W / 4, kRows = H / 4;
+  using Positions = std::vector<Tile>;  // index = row * 16 + col
+
+  static TBitmap Coded(uint8_t red) {
+    TBitmap b(W, H, TPixelFormat::pf32bit);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) b.SetPixel(x, y, MakePixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), red, 0));
+    return b;
+  }
+  // Runs one variant and returns, for every present, where each tile of the
+  // moving picture (old for scatter, new for gather) is seen; tiles drawn
+  // over by later tiles keep the place of the pixels still showing.
+  std::vector<Positions> Run(uint32_t variant) {
+    const TBitmap oldPic = Coded(0), newPic = Coded(255);
+    const uint8_t moving = variant >= 7 ? 255 : 0;
+    baseStage.CopyRect(stage->displayRect(), oldPic, stage->displayRect());
+    std::vector<Positions> steps;
+    services.onPresent = [&](size_t) {
+      Positions p(kCols * kRows);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const uint32_t v = Rgb(baseStage, x, y);
+          if ((v >> 16) != moving) continue;
+          const int sx = static_cast<int>(v & 0xFF), sy = static_cast<int>((v >> 8) & 0xFF);
+          // The background of a gather is the old picture in place; that of
+          // a scatter the new one: those pixels are no tile's.
+          Tile& t = p[size_t(sy / 4 * kCols + sx / 4)];
+          const Tile at{x - sx % 4, y - sy % 4};
+          if (t.x == kHidden) t = at;
+          EXPECT_EQ(t, at) << "a tile seen in two places, step " << steps.size();
+        }
+      steps.push_back(std::move(p));
+    };
+    stage->TileScatterTransition(TransitionCall{baseStage, stage->displayRect(), newPic, oldPic, {1, 10}}, variant);
+    services.onPresent = nullptr;
+    return steps;
+  }
+};
+
+TEST_F(TileScatterSteps, EachVariantMovesItsTilesAsPinned) {
+  // Where five chosen tiles are seen at chosen steps of a fresh stage (the
+  // random table read from its start), with the number of tiles still seen
+  // and the number of presents including the closing one. kGone: the tile
+  // has left the picture or is wholly drawn over. The figures were checked
+  // against a separate model of the motion rules.
+  constexpr Tile kGone{};
+  struct Case {
+    uint32_t variant;
+    size_t step;
+    int visible;
+    std::array<Tile, 5> tiles;  // tiles (0,0), (3,2), (8,6), (12,9), (5,10)
+  } cases[] = {
+      {0, 0, 183, {{{0, 0}, {12, 8}, {32, 24}, {48, 36}, {20, 40}}}},
+      {0, 4, 89, {{{3, 6}, {12, 8}, {32, 24}, kGone, {20, 40}}}},
+      {0, 9, 29, {{{13, 26}, kGone, kGone, kGone, kGone}}},
+      {1, 0, 175, {{{0, 3}, {13, 9}, {32, 25}, {48, 39}, {20, 43}}}},
+      {1, 2, 117, {{{0, 15}, {16, 19}, {32, 35}, kGone, kGone}}},
+      {1, 5, 55, {{{2, 33}, {16, 37}, kGone, kGone, kGone}}},
+      {2, 0, 175, {{kGone, {13, 7}, {32, 23}, {48, 33}, {20, 37}}}},
+      {2, 2, 118, {{kGone, kGone, {32, 13}, {48, 21}, {20, 25}}}},
+      {2, 5, 48, {{kGone, kGone, kGone, {49, 3}, {18, 7}}}},
+      {3, 0, 176, {{{3, 0}, {15, 9}, {33, 24}, {51, 36}, {23, 40}}}},
+      {3, 2, 129, {{kGone, kGone, {37, 24}, kGone, {35, 40}}}},
+      {3, 5, 58, {{{43, 2}, {55, 12}, {53, 25}, kGone, kGone}}},
+      {4, 0, 177, {{kGone, {9, 9}, {31, 24}, {45, 36}, {17, 40}}}},
+      {4, 2, 128, {{kGone, kGone, kGone, {31, 36}, {5, 40}}}},
+      {4, 5, 55, {{kGone, kGone, {11, 25}, kGone, kGone}}},
+      {5, 3, 183, {{{0, 1}, {12, 8}, {32, 24}, {48, 36}, {20, 40}}}},
+      {5, 30, 133, {{kGone, {22, 10}, {45, 28}, {50, 36}, {16, 40}}}},
+      {5, 60, 82, {{kGone, {26, 10}, {33, 28}, kGone, kGone}}},
+      {5, 110, 13, {{kGone, {23, 8}, kGone, kGone, kGone}}},
+      {6, 0, 140, {{kGone, {11, 7}, {34, 26}, {50, 38}, {18, 42}}}},
+      {6, 3, 63, {{kGone, {5, 1}, {46, 38}, kGone, kGone}}},
+      {6, 7, 15, {{kGone, kGone, kGone, kGone, kGone}}},
+      {7, 0, 72, {{{52, 0}, {51, 6}, kGone, kGone, kGone}}},
+      {7, 3, 141, {{{16, 0}, kGone, kGone, {12, 36}, {20, 40}}}},
+      {7, 8, 187, {{{0, 0}, {12, 8}, {32, 24}, {48, 36}, {20, 40}}}},
+      {8, 0, 82, {{kGone, kGone, kGone, {9, 36}, kGone}}},
+      {8, 4, 155, {{kGone, kGone, {24, 24}, {15, 36}, {51, 40}}}},
+      {8, 10, 188, {{kGone, {12, 8}, {32, 24}, {48, 36}, {20, 40}}}},
+  };
+  const size_t presents[9] = {29, 13, 14, 13, 13, 135, 13, 14, 17};
+  const int chosen[5] = {0, 3 + 2 * kCols, 8 + 6 * kCols, 12 + 9 * kCols, 5 + 10 * kCols};
+  for (uint32_t variant = 0; variant <= 8; ++variant) {
+    Make(W, H);
+    const std::vector<Positions> steps = Run(variant);
+    EXPECT_EQ(steps.size(), presents[variant]) << "variant " << variant;
+    for (const Case& c : cases) {
+      if (c.variant != variant) continue;
+      ASSERT_LT(c.step, steps.size());
+      const Positions& seen = steps[c.step];
+      SCOPED_TRACE("variant " + std::to_string(variant) + " step " + std::to_string(c.step));
+      EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Tile& t) { return t.x != kHidden; }), c.visible);
+      for (size_t i = 0; i < 5; ++i) {
+        const Tile& t = seen[size_t(chosen[i])];
+        EXPECT_EQ(t, c.tiles[i]) << "tile " << i << " seen at (" << t.x << ", " << t.y << ")";
+      }
+    }
+  }
+}
+
 // --- Shake and flash -------------------------------------------------------------------
 
 TEST_F(TransitionTest, ShakeJumpsToThreeDifferentOffsets) {
@@ -244,6 +355,14 @@ TEST_F(TransitionTest, ShakeJumpsToThreeDifferentOffsets) {
 
 class FlashOverlays : public StageOverlays {
  public:
+  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
+  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
+  bool ObjectLayerVisible() override { return false; }
+  void DrawObjectLayer(TBitmap&, const TRect&) override {}
+  void DrawStreamLine(TBitmap&) override {}
+  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool AlphaFadePatternLoaded() override { return false; }
+  const TBitmap* ComposePicture() override { return nullptr; }
   std::vector<bool> holds;
   void HoldPartAnimes(bool hold) override { holds.push_back(hold); }
 };

@@ -106,6 +106,14 @@ TEST_F(RippleTest, CharacterLayersOnlyWithNoCharacterShowsTheStillBackground) {
 TEST_F(RippleTest, TheComposePictureLimitsTheOldPicturesRipple) {
   class Compose : public StageOverlays {
    public:
+  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
+  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
+  bool ObjectLayerVisible() override { return false; }
+  void DrawObjectLayer(TBitmap&, const TRect&) override {}
+  void DrawStreamLine(TBitmap&) override {}
+  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool AlphaFadePatternLoaded() override { return false; }
+  void HoldPartAnimes(bool) override {}
     TBitmap picture{8, 4, TPixelFormat::pf32bit};
     const TBitmap* ComposePicture() override { return &picture; }
   } compose;

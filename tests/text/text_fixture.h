@@ -29,6 +29,8 @@ inline std::string RectText(const TRect& r) {
 
 class RecordingWindowHost : public MessageWindowHost {
  public:
+  void ProcessMessages() override {}
+  void ServiceSoundFades() override {}
   uint32_t now = 1000;
   bool hidden = false;
   int32_t waitState = 0;

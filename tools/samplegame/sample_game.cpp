@@ -100,6 +100,13 @@ GameTree SampleGame(const SampleGameOptions& o) {
     menu.EndPlay();
     add("GameMenu.bsd", menu);
   }
+  if (o.helpMenu) {
+    ScriptAssembler menu;
+    menu.MenuItem("Help");
+    menu.MenuItem("About");
+    menu.LeaveOrEnd();
+    add("GameMenu1.bsd", menu);
+  }
   ScriptAssembler body;
   if (o.closeHandler) {
     body.SpecialBodyDeclaration(0);
@@ -117,6 +124,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
   if (o.gameInit) {
     ScriptAssembler init;
     init.Set(Global(0), 1);
+    if (o.fullScreen) init.Set(0xE000, 1);
     if (o.sound) {
       tree.files.push_back({3, o.soundIsOgg ? "tone.ogg" : "tone.wav", *o.sound});
       init.PlaySound(3, "tone", 3, Imm(1));

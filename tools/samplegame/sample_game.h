@@ -55,6 +55,10 @@ struct SampleGameOptions {
   // The scenario first calls the scenario script "Missing", which the game
   // does not have: a script error that ends play.
   bool callMissingScript = false;
+  // A second menu "Help" with the item "About", which does nothing.
+  bool helpMenu = false;
+  // GameInit first switches to full screen.
+  bool fullScreen = false;
   // A picture the game does not have, loaded into the background layer
   // before the scene (empty: none); its name may hold any bytes.
   std::string missingPicture = {};

@@ -1,4 +1,4 @@
-// zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever]: writes the sample game (ROOT/Top or
+// zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever] [--help-menu] [--full-screen]: writes the sample game (ROOT/Top or
 // ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`. With --wait the
 // game waits for the window to be closed instead of ending by itself; with
 // --pictures it shows a crossfaded picture scene and waits; with --motion
@@ -11,7 +11,9 @@
 // with --missing-picture NAME it loads a picture of that name, which the
 // game does not have;
 // with --jump-forever or --call-forever its scene ends in a loop that never
-// waits (a jump to itself, a script calling itself by name).
+// waits (a jump to itself, a script calling itself by name); with --help-menu
+// it has a second menu "Help" with the item "About"; with --full-screen it
+// starts by switching to full screen.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     else if (flag == "--motion") options.motionScene = true;
     else if (flag == "--messages") options.messageScene = true;
     else if (flag == "--script-error") options.callMissingScript = true;
+    else if (flag == "--help-menu") options.helpMenu = true;
+    else if (flag == "--full-screen") options.fullScreen = true;
     else if (flag == "--missing-picture" && i + 1 < argc) options.missingPicture = argv[++i];
     else if (flag == "--jump-forever") options.runaway = zuk::tools::SampleGameOptions::Runaway::kJump;
     else if (flag == "--call-forever") options.runaway = zuk::tools::SampleGameOptions::Runaway::kCall;
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
     else argc = 0;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever]\n");
+    std::fprintf(stderr, "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever] [--help-menu] [--full-screen]\n");
     return 2;
   }
   std::string error;

@@ -245,6 +245,7 @@ struct FfmpegMoviePlayer::Impl {
   // Sound: the ring in the mixer; the counts are the thread's.
   SoundBufferId ring = 0;
   uint32_t ringBytes = 0;
+  int32_t volume = 0;  // the ring's volume, kept for the next movie
   uint64_t written = 0, played = 0, silencedTo = 0;
   uint32_t lastCursor = 0;
   std::vector<uint8_t> pendingPcm;
@@ -293,6 +294,7 @@ struct FfmpegMoviePlayer::Impl {
     if (decoder->audio && !ring && rate != 0) {
       ringBytes = rate * 4 * kRingSeconds;
       ring = mixer->CreateBuffer(PcmFormat(2, rate, 16), ringBytes);
+      if (ring) mixer->SetVolume(ring, volume);
     }
     playing = paused = endNotice = false;
     baseMs = 0;
@@ -491,6 +493,12 @@ void FfmpegMoviePlayer::Play() {
   m.paused = false;
   m.startedAt = std::chrono::steady_clock::now();
   if (m.ring) m.mixer->Play(m.ring, true);
+}
+
+void FfmpegMoviePlayer::SetSoundVolume(int32_t hundredthsDb) {
+  Impl& m = *impl_;
+  m.volume = hundredthsDb;
+  if (m.ring) m.mixer->SetVolume(m.ring, hundredthsDb);
 }
 
 void FfmpegMoviePlayer::Pause() {

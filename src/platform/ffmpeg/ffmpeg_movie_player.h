@@ -40,6 +40,7 @@ class FfmpegMoviePlayer final : public MoviePlayer {
   void Pause() override;
   void Rewind() override;
   bool IsPlaying() const override;
+  void SetSoundVolume(int32_t hundredthsDb) override;
   bool TakeFrame(MovieFrame& out) override;
   bool TakeEndNotice() override;
 

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 #include <imgui_impl_sdlrenderer.h>
 
 #include <fcntl.h>
@@ -11,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/dialogs.h"
 
@@ -73,6 +76,7 @@ bool ImGuiMenuBar::EnsureContext() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the bar is stored
   io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   fontFile_ = JapaneseMenuFontFile();
   BuildFontAtlas();
   ImGui::StyleColorsLight();
@@ -148,10 +152,82 @@ void ImGuiMenuBar::Changed() {
   if (changed_) changed_();
 }
 
+bool ImGuiMenuBar::AltToggled(const SDL_Event& event) {
+  const bool alt = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+                   (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT);
+  if (event.type == SDL_KEYDOWN) {
+    if (!alt) altAlone_ = false;
+    else if (!event.key.repeat) altAlone_ = true;
+  } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+    altAlone_ = false;
+  } else if (event.type == SDL_KEYUP && alt && altAlone_) {
+    altAlone_ = false;
+    return true;
+  }
+  return false;
+}
+
+void ImGuiMenuBar::LeaveKeyboard() {
+  keyboardFocus_ = false;
+  enterMenus_ = false;
+  leaveMenus_ = true;
+}
+
 bool ImGuiMenuBar::Feed(const SDL_Event& event, int windowY) {
   if (!context_) return false;
-  ImGui_ImplSDL2_ProcessEvent(&event);
   dirty_ = true;
+  // A bar not shown (the strip of full screen while the game keeps it away)
+  // never takes the keyboard: the keys would vanish.
+  if (AltToggled(event) && !menus().empty() && (keyboardFocus_ || drawn())) {
+    if (keyboardFocus_) {
+      LeaveKeyboard();
+    } else {
+      keyboardFocus_ = true;
+      enterMenus_ = true;
+      leaveMenus_ = false;
+    }
+    // At once: the keys that follow in the same batch go to the menus.
+    FlushPending();
+    Frame();
+  }
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      // Alt itself goes to the game as always (in full screen it calls the
+      // strip); ImGui never sees it, the bar does its toggle itself.
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_LALT || key == SDLK_RALT || !keyboardFocus_) return false;
+      FlushPending();
+      if (key == SDLK_ESCAPE && ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup)) {
+        // Esc in an open menu closes it and keeps the keyboard on its
+        // title; Esc on the titles leaves the bar (ImGui's own Esc would
+        // do both at once).
+        if (event.type == SDL_KEYDOWN) {
+          closeMenu_ = true;
+          Frame();
+        }
+        return true;
+      }
+      SDL_Event e = event;
+      // Enter picks like Space: ImGui takes Enter for text fields only.
+      if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        e.key.keysym.sym = SDLK_SPACE;
+        e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+      }
+      // Judged now, so that a pick or Esc gives the very next key back to
+      // the game.
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      Frame();
+      return true;
+    }
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+      // The characters of the keys the bar took.
+      return keyboardFocus_;
+    default:
+      break;
+  }
+  if (pending_.size() < kMaxPending) pending_.push_back(event);
   if (!drawn()) return false;
   switch (event.type) {
     case SDL_MOUSEMOTION:
@@ -168,36 +244,101 @@ bool ImGuiMenuBar::Feed(const SDL_Event& event, int windowY) {
   }
 }
 
+int ImGuiMenuBar::FlushPending() {
+  // A frame after each button change: a click is seen only when a frame
+  // lies between its press and its release.
+  int frames = 0;
+  for (const SDL_Event& e : pending_) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      Frame();
+      ++frames;
+    }
+  }
+  pending_.clear();
+  return frames;
+}
+
+void ImGuiMenuBar::Frame() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  // Alt is the bar's own toggle (see Feed): ImGui's would toggle again.
+  ImGui::GetIO().KeyAlt = false;
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  bool picked = false;
+  if (ImGui::BeginMainMenuBar()) {
+    ImGuiWindow* bar = ImGui::GetCurrentWindow();
+    if (closeMenu_) {
+      ImGui::ClosePopupToLevel(0, false);
+      enterMenus_ = true;
+      enterTitle_ = openTitle_;
+      closeMenu_ = false;
+    }
+    openTitle_ = 0;
+    int menuIndex = 0;
+    for (const MenuView& m : menus()) {
+      const std::string title = Cp932ToUtf8Lossy(m.caption) + "##m" + std::to_string(menuIndex++);
+      const ImGuiID id = bar->GetID(title.c_str());
+      if (enterMenus_ && m.enabled && (enterTitle_ == 0 || enterTitle_ == id)) {
+        // The keyboard on this title, as after Alt in any menu bar.
+        ImGui::FocusWindow(bar);
+        ImGui::SetNavID(id, ImGuiNavLayer_Menu, 0, ImRect());
+        g.NavDisableHighlight = false;
+        g.NavDisableMouseHover = true;
+        enterMenus_ = false;
+        enterTitle_ = 0;
+      }
+      if (!ImGui::BeginMenu(title.c_str(), m.enabled)) continue;
+      openTitle_ = id;
+      int itemIndex = 0;
+      for (const MenuItemView& item : m.items) {
+        ++itemIndex;
+        if (item.caption == "-") {
+          ImGui::Separator();
+          continue;
+        }
+        const std::string label = Cp932ToUtf8Lossy(item.caption) + "##i" + std::to_string(itemIndex);
+        if (ImGui::MenuItem(label.c_str(), nullptr, item.checked, item.enabled)) {
+          clicks_.push_back(item.tag);
+          picked = true;
+        }
+      }
+      ImGui::EndMenu();
+    }
+    // No enabled title to go to: the keyboard stays with the game.
+    if (enterMenus_) LeaveKeyboard();
+    ImGui::EndMainMenuBar();
+  }
+  ImGui::Render();
+  if (picked && keyboardFocus_) LeaveKeyboard();
+  if (leaveMenus_) {
+    // The keyboard goes back to the game: no title lights any more, and
+    // keys still held are the game's (ImGui would see them held for ever).
+    ImGui::CloseCurrentPopup();
+    ImGui::FocusWindow(nullptr);
+    ImGuiIO& io = ImGui::GetIO();
+    std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+    g.NavDisableHighlight = true;
+    leaveMenus_ = false;
+  } else if (keyboardFocus_ && !enterMenus_ &&
+             (g.NavWindow == nullptr ||
+              (g.NavLayer == ImGuiNavLayer_Main && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup)))) {
+    // Esc (or a click elsewhere) has left the menus.
+    keyboardFocus_ = false;
+  }
+}
+
 void ImGuiMenuBar::Draw() {
   dirty_ = false;
-  if (!context_ || !drawn()) return;
-  // Two frames: a press and its release that arrived together are seen as a
-  // click only when a frame lies between them.
-  for (int frame = 0; frame < 2; ++frame) {
-    ImGui_ImplSDLRenderer_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    if (ImGui::BeginMainMenuBar()) {
-      int menuIndex = 0;
-      for (const MenuView& m : menus()) {
-        const std::string title = Cp932ToUtf8Lossy(m.caption) + "##m" + std::to_string(menuIndex++);
-        if (!ImGui::BeginMenu(title.c_str(), m.enabled)) continue;
-        int itemIndex = 0;
-        for (const MenuItemView& item : m.items) {
-          ++itemIndex;
-          if (item.caption == "-") {
-            ImGui::Separator();
-            continue;
-          }
-          const std::string label = Cp932ToUtf8Lossy(item.caption) + "##i" + std::to_string(itemIndex);
-          if (ImGui::MenuItem(label.c_str(), nullptr, item.checked, item.enabled)) clicks_.push_back(item.tag);
-        }
-        ImGui::EndMenu();
-      }
-      ImGui::EndMainMenuBar();
-    }
-    ImGui::Render();
+  if (!context_ || !drawn()) {
+    pending_.clear();
+    // A strip sent away takes the keyboard focus with it.
+    if (keyboardFocus_ && context_) LeaveKeyboard();
+    return;
   }
+  // Two frames at least, as the bar always drew.
+  for (int frames = FlushPending(); frames < 2; ++frames) Frame();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 

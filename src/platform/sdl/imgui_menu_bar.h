@@ -2,6 +2,13 @@
 // renderer. Private to the SDL backend: the window asks it for its band
 // height and draws it after the stage; the event source feeds it SDL's
 // events and takes its clicks.
+//
+// The keyboard reaches the bar as players expect of a menu bar: Alt pressed
+// and released alone gives the bar the keyboard (the first menu's title
+// lights); the arrow keys move between the titles and the items, Down opens
+// a menu, Enter or Space picks the item, Esc closes the menu and then leaves
+// the bar, and Alt again leaves it. While the bar holds the keyboard, the
+// keys are the bar's alone.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include "platform/menu_bar.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-union SDL_Event;
 
 namespace zuk::platform::sdl {
 
@@ -42,6 +46,8 @@ class ImGuiMenuBar final : public MenuBar {
   std::vector<uint32_t> TakeClicks();
   // True when an event was fed since the last Draw.
   bool dirty() const { return dirty_; }
+  // Whether the bar holds the keyboard (after Alt, until a pick or Esc).
+  bool keyboardFocus() const { return keyboardFocus_; }
 
  protected:
   void Changed() override;
@@ -50,8 +56,16 @@ class ImGuiMenuBar final : public MenuBar {
   bool EnsureContext();
   void BuildFontAtlas();
   void CoverCaptions();
+  // One frame of the bar (drawn later by Draw).
+  void Frame();
+  // Hands the waiting events to ImGui; the number of frames that took.
+  int FlushPending();
+  // Follows the alone press and release of Alt; true when it was one.
+  bool AltToggled(const SDL_Event& event);
+  void LeaveKeyboard();
 
   static constexpr float kFontSize = 16.0f;
+  static constexpr size_t kMaxPending = 256;
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
@@ -74,6 +88,17 @@ class ImGuiMenuBar final : public MenuBar {
   std::string atlasText_;
   ImVector<ImWchar> glyphRanges_;  // must outlive the atlas's font
   std::vector<uint32_t> clicks_;
+  // Events for ImGui, handed over with a frame after each key or button
+  // change: its backend keeps only whether a key is down, so a press and
+  // its release in one batch would otherwise never be seen.
+  std::vector<SDL_Event> pending_;
+  bool altAlone_ = false;       // Alt is down and nothing else happened since
+  bool keyboardFocus_ = false;  // the bar holds the keyboard
+  bool enterMenus_ = false;     // the next frame puts the keyboard on the first title
+  bool leaveMenus_ = false;     // the next frame gives the keyboard back
+  bool closeMenu_ = false;      // the next frame closes the open menu (Esc)
+  ImGuiID enterTitle_ = 0;      // the title to go to (0: the first enabled)
+  ImGuiID openTitle_ = 0;       // the title whose menu is open
 };
 
 // The file of a Japanese face for the bar's captions (fontconfig's choice

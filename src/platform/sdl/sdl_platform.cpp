@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,16 +122,29 @@ class SdlWindow final : public Window {
   Size ClientSize() const override { return stage_; }
 
   void Present(const PixelView& stage, const Rect& rect) override {
-    Rect r = Intersect(rect, Rect{0, 0, stage_.width, stage_.height});
-    r = Intersect(r, Rect{0, 0, stage.width, stage.height});
+    // The stage's rectangle goes to its place in the client area.
+    const Rect b = bounds_ ? *bounds_ : Rect{0, 0, stage_.width, stage_.height};
+    Rect r = Intersect(rect, Rect{0, 0, stage.width, stage.height});
+    r = Intersect(r, Rect{0, 0, b.width(), b.height()});
+    r = Intersect(Rect{r.left + b.left, r.top + b.top, r.right + b.left, r.bottom + b.top},
+                  Rect{0, 0, stage_.width, stage_.height});
     if (r.empty() || !stage.pixels) return;
     // The picture copy always has the client size; never copy past it.
     if (shadow_.size() < static_cast<size_t>(stage_.width) * stage_.height * 4) return;
     const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
     for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(&shadow_[(static_cast<size_t>(y) * stage_.width + r.left) * 4],
-                  stage.row(y) + static_cast<size_t>(r.left) * 4, rowBytes);
+                  stage.row(y - b.top) + static_cast<size_t>(r.left - b.left) * 4, rowBytes);
     Upload(r);
+    Render();
+  }
+
+  void SetStageBounds(const Rect& bounds, uint32_t background) override {
+    bounds_ = bounds;
+    const uint8_t px[4] = {static_cast<uint8_t>(background), static_cast<uint8_t>(background >> 8),
+                           static_cast<uint8_t>(background >> 16), 0};
+    for (size_t i = 0; i + 4 <= shadow_.size(); i += 4) std::memcpy(&shadow_[i], px, 4);
+    Upload(Rect{0, 0, stage_.width, stage_.height});
     Render();
   }
 
@@ -345,6 +359,8 @@ class SdlWindow final : public Window {
   std::function<void()> overlay_;
   int band_ = 0;
   SDL_Texture* backdrop_ = nullptr;
+  // The stage's place in the client area; none: all of it.
+  std::optional<Rect> bounds_;
 };
 
 class SdlEvents final : public EventSource, public Input {
@@ -358,6 +374,11 @@ class SdlEvents final : public EventSource, public Input {
     while (SDL_PollEvent(&ev)) {
       if (bar_ && bar_->Feed(ev, WindowY(ev))) continue;  // the bar's alone
       Translate(ev, out);
+      // The engine answers Alt (in full screen it shows the menu strip)
+      // before the bar sees the release that may give it the keyboard.
+      if (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
+          (ev.key.keysym.sym == SDLK_LALT || ev.key.keysym.sym == SDLK_RALT))
+        break;
     }
     if (!bar_) return;
     // The bar draws (and sees its clicks) in frames of its own; the clicks
