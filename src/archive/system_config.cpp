@@ -41,6 +41,10 @@ bool ConfigNamesSafe(const SystemConfig& c) {
   return true;
 }
 
+bool ConfigBuffersBounded(const SystemConfig& c) {
+  return c.messageLogSize <= kMaxConfigBufferSize && c.animationBufferSize <= kMaxConfigBufferSize;
+}
+
 namespace {
 
 // The numeric fields of the record and their widths; everything else is bytes.

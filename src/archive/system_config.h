@@ -115,6 +115,13 @@ void UnscrambleConfigKey(uint8_t* field, const FormatKeys& keys);
 // the short name and the font names are checked where they are used.
 bool ConfigNamesSafe(const SystemConfig& config);
 
+// The largest message-log and part-animation buffer a record may ask for
+// (both are allocated whole at start).
+inline constexpr uint32_t kMaxConfigBufferSize = 64u << 20;
+
+// True when the buffer sizes of the record are at most kMaxConfigBufferSize.
+bool ConfigBuffersBounded(const SystemConfig& config);
+
 // Converts the big-endian numbers of the record to host order.
 void SwapConfigRecord(SystemConfig& config);
 

@@ -127,8 +127,9 @@ bool ZUKFile::OpenDataFileSystem(const std::string& rootFolder, SystemConfig& co
   }
   if (!LoadConfigRecord(record, config, keys_)) return false;
   // Folder names from the record become paths below the Top folder and the
-  // user's folders; one that would lead elsewhere makes the record unusable.
-  if (!ConfigNamesSafe(config)) {
+  // user's folders; one that would lead elsewhere makes the record unusable,
+  // as does a buffer size that would take gigabytes at start.
+  if (!ConfigNamesSafe(config) || !ConfigBuffersBounded(config)) {
     config = SystemConfig{};
     return false;
   }

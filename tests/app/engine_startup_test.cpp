@@ -90,12 +90,14 @@ TEST_F(EngineStartup, FailuresShowTheirMessageAndClose) {
        "Init Failed!!", false},
       {"no GameInit", {.gameInit = false}, 24, false, "", "Init. Failed!!", true},
   };
-  // A record whose names would lead out of their folders, or whose stage the
-  // work bitmaps cannot hold, is refused like an unreadable one.
+  // A record whose names would lead out of their folders, whose buffers
+  // would take gigabytes, or whose stage the work bitmaps cannot hold, is
+  // refused like an unreadable one.
   const std::pair<const char*, const char*> badFields[] = {
       {"folder2", ".."},          {"folder2", "..\\..\\x"}, {"folder1", "\\Windows"},
       {"folder3", "/etc"},        {"folder5", "C:\\x"},      {"folder7", "\x81/.."},
       {"folder6", "a\\..\\..\\b"}, {"save_subfolder", "..\\Elsewhere"},
+      {"message_log_size", "67108865"}, {"animation_buffer", "4294967295"},
   };
   const std::pair<int, int> badStages[] = {{65535, 65535}, {0, 0}, {0, 480}, {4097, 4097}, {kStageWorkSide + 1, 480}};
   for (auto [name, value] : badFields)

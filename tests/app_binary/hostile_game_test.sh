@@ -106,6 +106,8 @@ done
 refused "stage 65535x65535" 4 '\xff\xff\xff\xff'
 refused "stage 0x0" 4 '\x00\x00\x00\x00'
 refused "stage 4097x4097" 4 '\x10\x01\x10\x01'
+# A message log of 4 GiB, big-endian at 2052.
+refused "message log 4 GiB" 2052 '\xff\xff\xff\xff'
 
 [ "$failures" = 0 ] || { echo "$failures rows failed"; exit 1; }
 echo "zukengine hostile games: all checks passed"
