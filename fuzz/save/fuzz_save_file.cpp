@@ -1,6 +1,10 @@
 // Reads arbitrary bytes as a save file: classified, read into the summary
-// tables, every slot looked up and one written. A write that is accepted
-// must leave a file whose slot reads back.
+// tables, every slot looked up, its name table read and its values moved
+// by name to the names of a game (taken from the input's first bytes as
+// "valuetable.vtb" text), and one slot written. A remap only moves saved
+// values or clears them; a write that is accepted must leave a file whose
+// slot reads back.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -17,7 +21,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SlotTables tables;
   uint32_t used = 0;
   ReadSlotTable(bytes, slots, tables, &used);
-  for (int s = -1; s <= slots; ++s) FindSlot(bytes, gameId, s, nullptr);
+  zuk::VariableNameTable current;
+  zuk::ClearVariableNameTable(current);
+  zuk::ParseGlobalNames(bytes.first(std::min<size_t>(size, 4096)), current);
+  zuk::ParseLocalNames(bytes.subspan(std::min<size_t>(size, 4096)).first(std::min<size_t>(size > 4096 ? size - 4096 : 0, 2048)),
+                       64, current);
+  for (int s = -1; s <= slots; ++s) {
+    const auto view = FindSlot(bytes, gameId, s, nullptr);
+    if (!view) continue;
+    zuk::VariableNameTable stored;
+    if (!zuk::ParseVariableNameTable(view->names, stored)) continue;
+    const zuk::ScenarioState state = zuk::LoadScenarioState(view->state);
+    int32_t globals[zuk::kGlobalCount], locals[zuk::kLocalCount];
+    std::copy_n(state.globals, zuk::kGlobalCount, globals);
+    std::copy_n(state.locals, zuk::kLocalCount, locals);
+    zuk::RemapVariables(stored, current, globals, locals);
+    for (const int32_t v : globals)
+      if (v != 0 && std::find(state.globals, state.globals + zuk::kGlobalCount, v) == state.globals + zuk::kGlobalCount)
+        std::abort();
+    for (const int32_t v : locals)
+      if (v != 0 && std::find(state.locals, state.locals + zuk::kLocalCount, v) == state.locals + zuk::kLocalCount)
+        std::abort();
+  }
 
   static const std::vector<uint8_t> state(zuk::kScenarioStateSize, 0x11), names(zuk::kVariableNameTableSize, 0x22),
       strings(zuk::kStringBlocksSize, 0x33);

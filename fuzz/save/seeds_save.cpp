@@ -1,4 +1,6 @@
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "save/message_log.h"
 #include "save/read_flags.h"
@@ -17,6 +19,23 @@ const bool saveFile = zuk::fuzz::RegisterSeeds("fuzz_save_file", [] {
   seeds.push_back(cut);
   const auto header = zuk::save::StoreSaveFileHeader({});
   seeds.push_back(std::vector<uint8_t>(header.begin(), header.end()));
+  // A used slot whose names and values the remap moves.
+  zuk::VariableNameTable table;
+  zuk::ClearVariableNameTable(table);
+  const std::string text = "score\nflag\nbonus\n";
+  zuk::ParseGlobalNames(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), table);
+  std::strcpy(table.local[0], "count");
+  table.localNames = 1;
+  const auto named = zuk::StoreVariableNameTable(table);
+  std::vector<uint8_t> used = zuk::save::BuildNewSaveFile(7, 2, named);
+  zuk::ScenarioState state{};
+  for (int i = 0; i < 4; ++i) state.globals[i] = 100 + i;
+  state.locals[0] = 9;
+  const auto stateBytes = zuk::StoreScenarioState(state);
+  const std::vector<uint8_t> strings(zuk::kStringBlocksSize, 0);
+  zuk::save::WriteSlotInto(used, 7, 0, false,
+                           {stateBytes, named, std::span<const uint8_t, zuk::kStringBlocksSize>(strings.data(), strings.size())});
+  seeds.push_back(used);
   return seeds;
 });
 

@@ -338,7 +338,22 @@ void TEngineMainForm::InitThirdStage() {
   }
 
   startStamp_ = platform::ToTimeStamp(platform_.clock->LocalNow());
-  if (!script_->LoadScript(PackFileRef::OfKind(kKindScript), "GameInit", {}, false)) fail("Init. Failed!!");
+  if (!script_->LoadScript(PackFileRef::OfKind(kKindScript), "GameInit", {}, false)) return fail("Init. Failed!!");
+  // The slot summaries and the variable names are there from the first
+  // command on, so a title menu can show the saved games.
+  if (!SetUpSaveSlots()) fail("Init. Failed!!");
+}
+
+bool TEngineMainForm::SetUpSaveSlots() {
+  // Without a known save folder nothing can be saved, but the game plays.
+  if (!saveData_ || saveData_->savePath().empty()) {
+    if (Journal().isOpen()) Journal().WriteJournalLine("No save folder");
+    return true;
+  }
+  if (saveData_->slotsReady()) return true;
+  saveData_->InitSaveSlots();
+  userData_->SetSavePath(saveData_->savePath());
+  return script_->waitState() != 3;
 }
 
 bool TEngineMainForm::PrepareFirstScenario() {
@@ -356,13 +371,6 @@ bool TEngineMainForm::PrepareFirstScenario() {
   fileEng_->GetAnimationBufferSizes(4, sizes);
   std::array<uint32_t, 4> fileSizes = {sizes[0], sizes[1], sizes[2], sizes[3]};
   script_->AllocScriptWorkBuffer(config_.animationBufferSize, fileSizes);
-  // Without a known save folder nothing can be saved, but the game plays.
-  if (saveData_ && !saveData_->savePath().empty()) {
-    saveData_->InitSaveSlots();
-    userData_->SetSavePath(saveData_->savePath());
-  } else if (Journal().isOpen()) {
-    Journal().WriteJournalLine("No save folder");
-  }
   return script_->waitState() != 3;
 }
 
@@ -661,6 +669,8 @@ void TEngineMainForm::InitSaveData(const EngineStart& start) {
   saveData_->SetSceneKeeper(sceneKeeper_.get());
   // The settings name the save file; else it is the game's file in the
   // documents folder, made there when missing.
+  // A new file's empty slots carry the game's variable names.
+  script_->LoadVariableNames();
   if (saveData_->savePath().empty()) {
     const std::string path = save::DefaultSavePath(config_, start.documentsFolder);
     if (!path.empty()) {

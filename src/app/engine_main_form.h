@@ -458,6 +458,9 @@ class TEngineMainForm : public ScriptSystemHost,
   void ReadPatchFile();
   // The save path (the settings' or the default) and the user-data stores.
   void InitSaveData(const EngineStart& start);
+  // The save slots and their summaries, once, after "GameInit" is loaded;
+  // false when the save data cannot be used (the game then closes).
+  bool SetUpSaveSlots();
   // The idle pass's overlay-layer motion: one step while it runs (the pass
   // then comes straight back), the stage recomposed and shown when a layer
   // moved, and the motion wait ended with the motion.

@@ -6,6 +6,7 @@
 
 #include "app/engine_main_form.h"
 #include "base/byte_order.h"
+#include "save/save_messages.h"
 
 namespace zuk {
 
@@ -26,23 +27,31 @@ std::string GetName(const uint8_t* field) {
   return std::string(p, strnlen(p, kNameField - 1));
 }
 
+// The loaded byte of a layer record.
+constexpr uint8_t kLayerEmpty = 0, kLayerLoaded = 1;
+// The layer held a picture whose name is longer than the field: its first
+// 31 bytes are kept so that a load can name what it cannot restore.
+constexpr uint8_t kLayerNameTooLong = 2;
+
 void PutLayer(uint8_t* p, const PictureLayerRecord& r) {
   std::memset(p, 0, kLayerRecordSize);
-  p[0] = !r.name.empty() && r.name.size() < kNameField;
+  p[0] = r.name.empty() ? kLayerEmpty : r.name.size() < kNameField ? kLayerLoaded : kLayerNameTooLong;
   p[1] = r.tint;
   p[2] = r.filter;
   p[3] = r.mosaicBlock;
   std::memcpy(p + 4, r.ref.data(), 4);
   StoreLE16(p + 8, static_cast<uint16_t>(r.x));
   StoreLE16(p + 10, static_cast<uint16_t>(r.y));
-  if (p[0]) PutName(p + 12, r.name);
+  if (p[0] == kLayerLoaded) PutName(p + 12, r.name);
+  if (p[0] == kLayerNameTooLong) PutName(p + 12, r.name.substr(0, kNameField - 1));
 }
 
-void GetLayer(const uint8_t* p, PictureLayerRecord& r) {
+void GetLayer(const uint8_t* p, PictureLayerRecord& r, std::vector<std::string>* lostNames) {
   r.tint = p[1];
   r.filter = p[2];
   r.mosaicBlock = p[3];
-  if (!p[0]) return;
+  if (p[0] == kLayerNameTooLong && lostNames) lostNames->push_back(GetName(p + 12));
+  if (p[0] != kLayerLoaded) return;
   std::memcpy(r.ref.data(), p + 4, 4);
   r.x = static_cast<int16_t>(LoadLE16(p + 8));
   r.y = static_cast<int16_t>(LoadLE16(p + 10));
@@ -92,12 +101,12 @@ void StorePictureScene(const PictureSceneRecords& records, ScenarioState& state)
   PutStrip(state.scene3156 + kStripRecordSize, records.layerB.strip);
 }
 
-PictureSceneRecords LoadPictureScene(const ScenarioState& state) {
+PictureSceneRecords LoadPictureScene(const ScenarioState& state, std::vector<std::string>* lostNames) {
   PictureSceneRecords r;
   const uint8_t* layers = state.scene964;
-  GetLayer(layers, r.background);
-  GetLayer(layers + kLayerRecordSize, r.layerA);
-  GetLayer(layers + 2 * kLayerRecordSize, r.layerB);
+  GetLayer(layers, r.background, lostNames);
+  GetLayer(layers + kLayerRecordSize, r.layerA, lostNames);
+  GetLayer(layers + 2 * kLayerRecordSize, r.layerB, lostNames);
   r.background.fillOn = layers[kFillAt] != 0;
   r.background.fillRed = layers[kFillAt + 1];
   r.background.fillGreen = layers[kFillAt + 2];
@@ -116,6 +125,7 @@ void FormSceneKeeper::CaptureScene(ScenarioState& live) {
 // scene is rebuilt.
 void FormSceneKeeper::PrepareLoad() {
   form_.ClearMessageWindow();
+  form_.SetMessageWindowShown(false);
   form_.HideMessageIcons();
   if (FormStage* stage = form_.stage()) stage->layout().DeleteLayoutObjects(kLayoutAll, 0, false);
   if (FormPartAnime* anime = form_.partAnime()) anime->commands().UnloadAllPartAnimes();
@@ -128,7 +138,14 @@ void FormSceneKeeper::FinishLoad() {
 int FormSceneKeeper::RestoreScene(const ScenarioState& state) {
   const int sounds = RestoreSounds();
   if (sounds != 0) return sounds;
-  return RestorePictures(LoadPictureScene(state));
+  std::vector<std::string> lost;
+  const int pictures = RestorePictures(LoadPictureScene(state, &lost));
+  // A picture whose name the saved record could not hold is named, by the
+  // first bytes that were kept, in the missing-material report (with
+  // material checking on) or in the picture error's box.
+  for (const std::string& name : lost)
+    form_.materialReport().ReportMissingFileOrError(name, "GRAPH", save::kMsgRestorePictureBroken);
+  return pictures;
 }
 
 int FormSceneKeeper::RestoreSounds() {
@@ -195,7 +212,8 @@ int FormSceneKeeper::RestorePictures(const PictureSceneRecords& saved) {
     pictures.ShowStripCell(strip, placed, s.x, s.y, s.cell);
   }
   pictures.records() = kept;
-  stage->stage().UpdateScreen(0, 0, 0, TColor{}, false);
+  // The rebuilt stage comes in with the load's crossfade.
+  stage->stage().UpdateScreen(8, 0, 0, TColor{}, false);
   return result;
 }
 

@@ -4,6 +4,9 @@
 // rebuilds the picture layers.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "commands/picture_commands.h"
 #include "save/scene_keeper.h"
 
@@ -14,9 +17,10 @@ class TEngineMainForm;
 // The picture records in the saved state: the background and the two
 // character layers (file, position, tint, filter, mosaic block, the base
 // fill), and the cell strips of the two character layers. A name longer
-// than its 31-byte field is not kept (the layer comes back empty).
+// than its 31-byte field is not kept (the layer comes back empty); its first
+// 31 bytes go to `lostNames` so the load can say what it left out.
 void StorePictureScene(const PictureSceneRecords& records, ScenarioState& state);
-PictureSceneRecords LoadPictureScene(const ScenarioState& state);
+PictureSceneRecords LoadPictureScene(const ScenarioState& state, std::vector<std::string>* lostNames = nullptr);
 
 class FormSceneKeeper final : public save::SceneKeeper {
  public:

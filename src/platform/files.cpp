@@ -143,7 +143,35 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
   return out;
 }
 
+namespace {
+
+// The temporary files that an interrupted AtomicWriteFile of `path` left
+// beside it ("<name>.tmp" and the six letters or digits of mkstemp) are
+// removed; only regular files of exactly that form are touched.
+void RemoveLeftoverTemporaries(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const int dfd = dirfd(dir);
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    bool generated = true;
+    for (const char c : name.substr(prefix.size()))
+      generated = generated && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+    struct stat st;
+    if (generated && fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(dfd, e->d_name, 0);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
 bool AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+  RemoveLeftoverTemporaries(path);
   std::string tmp = path + ".tmpXXXXXX";
   const int fd = mkstemp(tmp.data());
   if (fd < 0) return false;

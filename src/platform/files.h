@@ -49,6 +49,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it with fsync and
 // renames it over `path`, so a crash leaves either the old or the new file.
+// Temporary files that an earlier, interrupted write of `path` left beside
+// it are removed first.
 bool AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // Removes a file or a whole folder tree without following symbolic links.

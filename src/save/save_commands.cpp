@@ -16,6 +16,9 @@ constexpr int32_t kCommandError = 3;
 // The code buffer is padded, so an operand below this offset can be read
 // whatever the command's length.
 constexpr size_t kInlineTextAt = 8;
+// A slot number that SaveSlot refuses as it refuses every number outside
+// the player slots.
+constexpr int kNoSlot = kPlayerSlotLimit;
 
 }  // namespace
 
@@ -40,7 +43,12 @@ int32_t SaveCommands::Error(const char* text) {
 int32_t SaveCommands::SlotCommand(const uint8_t* cmd) {
   switch (cmd[5]) {
     case 135: return LoadSlotCommand(cmd);
-    case 136: return SaveSlotCommand(script_.Value16(cmd + 10, cmd[6] & 1));
+    case 136: {
+      // An operand of -1 names no slot: it is refused, not taken as the
+      // in-memory save.
+      const int slot = script_.Value16(cmd + 10, cmd[6] & 1);
+      return SaveSlotCommand(slot < 0 ? kNoSlot : slot);
+    }
     case 137: return kScriptEndPlay;
     case 138: ClearScriptVariables(true); return 0;
     case 139: return AccessCommonData(cmd);

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "save/save_conversion.h"
 #include "save/save_messages.h"
+#include "script/faceplate_reservation.h"
 
 namespace zuk::save {
 
@@ -183,7 +184,7 @@ void SaveData::InitSaveSlots() {
 }
 
 bool SaveData::ReadSlotData(int slot) {
-  if (OpenSaveFile(savePath()) != 0) return false;
+  if (!IsPlayerSlot(slot, config_.saveSlotCount) || OpenSaveFile(savePath()) != 0) return false;
   const auto bytes = files::ReadWholeFile(savePath());
   if (!bytes) return false;
   bool headerPassed = false;
@@ -216,6 +217,7 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
   OParams& p = script_.params();
   ScriptSystemHost& host = *script_.hosts().system;
   keeper_->CaptureScene(p.live);
+  StoreFaceplateReservations(p.faceplateReservations, p.live);
   clock_.Remember();
   clock_.Fold(host.NowMs());
   p.live.playSeconds = clock_.seconds;
@@ -230,14 +232,22 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
     return true;
   }
 
+  // The in-memory save, when held, is what goes to disk.
+  const bool fromMemory = p.memorySaveHeld != 0;
+  ScenarioState state = fromMemory ? p.second : p.live;
+  // A number that is no player slot is refused before the file is read;
+  // the state it was asked to keep goes to the dump.
+  if (!errorSlot && !IsPlayerSlot(slot, config_.saveSlotCount)) {
+    WriteEmergencyDump(std::nullopt, state);
+    if (p.memorySaveKeep) p.memorySaveHeld = 0;
+    return false;
+  }
+
   const std::string path = savePath();
   if (OpenSaveFile(path) != 0) return false;
   auto bytes = files::ReadWholeFile(path);
   if (!bytes) return false;
 
-  // The in-memory save, when held, is what goes to disk.
-  const bool fromMemory = p.memorySaveHeld != 0;
-  ScenarioState state = fromMemory ? p.second : p.live;
   const auto header = ParseSaveFileHeader(*bytes);
   bool ok = false;
   if (!header) {
@@ -255,7 +265,7 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
     if (ok) {
       if (!fromMemory) p.live = state;
       // The summaries change only with the file, and the error slot has none.
-      if (!errorSlot && tables_.InRange(slot)) {
+      if (!errorSlot) {
         tables_.StoreSlotDateFromTime(slot, t);
         tables_.StoreSlotPlayTime(slot, state.playSeconds);
         tables_.StoreSlotValues(slot, state.slotValues);

@@ -113,7 +113,7 @@ std::optional<SlotView> FindSlot(std::span<const uint8_t> file, uint32_t gameId,
   // The header's own name-table size is how the slot was written; a slot
   // laid out with other sizes must be re-laid before it can be read.
   if (!h->HasCurrentSizes()) return fail(SlotReadError::BadHeader);
-  if (slot < 0 || slot >= h->slotCount || (h->usedSlotBits & SlotBit(slot)) == 0) return fail(SlotReadError::NotUsed);
+  if (!IsPlayerSlot(slot, h->slotCount) || (h->usedSlotBits & SlotBit(slot)) == 0) return fail(SlotReadError::NotUsed);
   const size_t at = SlotOffset(static_cast<size_t>(slot));
   if (file.size() < at + kSlotSize) return fail(SlotReadError::Truncated);
   const uint8_t* p = file.data() + at;
@@ -129,7 +129,7 @@ std::optional<SlotView> FindSlot(std::span<const uint8_t> file, uint32_t gameId,
 bool WriteSlotInto(std::vector<uint8_t>& file, uint32_t gameId, int slot, bool errorSlot, const SlotWrite& data) {
   auto h = ParseSaveFileHeader(file);
   if (!h || !h->HasCurrentMagic() || h->gameId != gameId || !h->HasCurrentSizes()) return false;
-  if (slot < 0 || slot >= h->slotCount) return false;
+  if (errorSlot ? slot != 0 : !IsPlayerSlot(slot, h->slotCount)) return false;
   // Every player slot must be there: a cut file is never filled up with a
   // guess.
   if (file.size() < SlotOffset(h->slotCount)) return false;

@@ -58,8 +58,16 @@ struct SaveFileHeader {
 std::optional<SaveFileHeader> ParseSaveFileHeader(std::span<const uint8_t> bytes);
 std::array<uint8_t, kSaveHeaderSize> StoreSaveFileHeader(const SaveFileHeader& header);
 
-// The used bit of a slot (slots of 32 and more share bits, modulo 32).
-inline uint32_t SlotBit(int slot) { return 1u << (static_cast<uint32_t>(slot) & 31); }
+// The used-slot word tells slots 0 to 30 apart; bit 31 is the error slot's.
+inline constexpr int kPlayerSlotLimit = 31;
+// Slot n is a player slot of a file or game with `slotCount` slots: from 0
+// to slotCount - 1 and below 31. Any other number would share another
+// slot's bit (or the error slot's), so it is refused before a file is read.
+inline constexpr bool IsPlayerSlot(int slot, int slotCount) {
+  return slot >= 0 && slot < slotCount && slot < kPlayerSlotLimit;
+}
+// The used bit of a player slot.
+inline constexpr uint32_t SlotBit(int slot) { return 1u << (static_cast<uint32_t>(slot) & 31); }
 
 // Where slot i starts and the size of a complete file.
 inline constexpr size_t SlotOffset(size_t slot) { return kSaveHeaderSize + slot * kSlotSize; }

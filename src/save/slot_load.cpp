@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "save/save_data.h"
 #include "save/save_messages.h"
+#include "script/faceplate_reservation.h"
 
 namespace zuk::save {
 
@@ -31,7 +32,8 @@ int32_t SaveData::LoadSlot(int slot, PackFileRef ref, const std::optional<std::s
     script_.ReadStringVariables(stringsBefore, 0);
   };
 
-  if (!ReadSlotData(slot) || !script_.ValidateRestoredState()) {
+  // A number that is no player slot is refused before the file is read.
+  if (!IsPlayerSlot(slot, config_.saveSlotCount) || !ReadSlotData(slot) || !script_.ValidateRestoredState()) {
     rollback();
     script_.ShowScriptError(kMsgLoadFailed);
     return 0;
@@ -89,6 +91,8 @@ int SaveData::RestoreScene() {
   }
   ctx.ip = resume;
   ctx.commandStart = resume;
+  // A name line after the load calls up the Faceplates reserved at the save.
+  p.faceplateReservations = LoadFaceplateReservations(p.live);
   script_.SetSystemVariable(0xE004, static_cast<uint16_t>(p.live.layoutValue + 10000));
 
   // What could not be restored is reported; play goes on with the rest and

@@ -4,12 +4,15 @@
 // They are part of the scene state: a saved game restores them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "archive/zuk_file.h"
+#include "base/byte_order.h"
 #include "base/cp932.h"
+#include "script/scenario_state.h"
 
 namespace zuk {
 
@@ -94,6 +97,53 @@ inline std::array<uint8_t, kFaceplateLoadCommandSize> FaceplateLoadCommand(const
   for (int i = 0; i < 4; ++i) c[24 + static_cast<size_t>(i)] = r.file.bytes[static_cast<size_t>(i)];
   for (size_t i = 0; i < name.size(); ++i) c[28 + i] = static_cast<uint8_t>(name[i]);
   return c;
+}
+
+// The reservations in the saved scene state: two records of 45 bytes each
+// in `faceplates01` and in `faceplates23`: the name (32 bytes, NUL-padded),
+// the file reference (4), the colour key (u32), the pattern byte, x and y
+// (signed 16-bit); numbers little-endian.
+inline constexpr size_t kFaceplateRecordSize = 45;
+static_assert(2 * kFaceplateRecordSize <= sizeof(ScenarioState::faceplates01) &&
+              2 * kFaceplateRecordSize <= sizeof(ScenarioState::faceplates23));
+
+inline uint8_t* FaceplateRecord(ScenarioState& state, size_t n) {
+  return (n < 2 ? state.faceplates01 : state.faceplates23) + (n % 2) * kFaceplateRecordSize;
+}
+inline const uint8_t* FaceplateRecord(const ScenarioState& state, size_t n) {
+  return (n < 2 ? state.faceplates01 : state.faceplates23) + (n % 2) * kFaceplateRecordSize;
+}
+
+inline void StoreFaceplateReservations(const FaceplateReservations& table, ScenarioState& state) {
+  for (size_t n = 0; n < table.size(); ++n) {
+    const FaceplateReservation& r = table[n];
+    uint8_t* p = FaceplateRecord(state, n);
+    std::fill_n(p, kFaceplateRecordSize, uint8_t{0});
+    if (r.empty()) continue;
+    std::copy_n(r.fileName.begin(), kFaceplateNameField - 1, p);
+    std::copy_n(r.file.bytes.begin(), 4, p + 32);
+    StoreLE32(p + 36, r.colourKey);
+    p[40] = r.pattern;
+    StoreLE16(p + 41, static_cast<uint16_t>(r.x));
+    StoreLE16(p + 43, static_cast<uint16_t>(r.y));
+  }
+}
+
+// The reverse; a record without a name is an empty reservation.
+inline FaceplateReservations LoadFaceplateReservations(const ScenarioState& state) {
+  FaceplateReservations table{};
+  for (size_t n = 0; n < table.size(); ++n) {
+    const uint8_t* p = FaceplateRecord(state, n);
+    if (p[0] == 0) continue;
+    FaceplateReservation& r = table[n];
+    std::copy_n(p, kFaceplateNameField - 1, r.fileName.begin());
+    std::copy_n(p + 32, 4, r.file.bytes.begin());
+    r.colourKey = LoadLE32(p + 36);
+    r.pattern = p[40];
+    r.x = static_cast<int16_t>(LoadLE16(p + 41));
+    r.y = static_cast<int16_t>(LoadLE16(p + 43));
+  }
+  return table;
 }
 
 }  // namespace zuk

@@ -64,7 +64,8 @@ struct Codec {
     I32s(40, s.slotValues);
     Bytes(72, s.scene72);
     U32(100, s.playSeconds);
-    Bytes(104, s.scene104);
+    Bytes(104, s.faceplates01);
+    Bytes(194, s.scene194);
     Bytes(200, s.channelAttenuation);
     Bytes(208, s.scene208);
     Bytes(232, s.channel1);
@@ -95,7 +96,8 @@ struct Codec {
     I32s(1108, s.globals);
     Bytes(3156, s.scene3156);
     I32s(3284, s.locals);
-    Bytes(3540, s.scene3540);
+    Bytes(3540, s.faceplates23);
+    Bytes(3630, s.scene3630);
     I32(3664, s.slotKey);
   }
 };
@@ -205,7 +207,12 @@ void ParseLocalNames(std::span<const uint8_t> block, uint32_t count, VariableNam
 
 void RemapVariables(const VariableNameTable& saved, const VariableNameTable& current,
                     std::span<int32_t, kGlobalCount> globals, std::span<int32_t, kLocalCount> locals) {
-  auto remap = [](auto savedNames, auto currentNames, int savedCount, int slots, std::span<int32_t> values) {
+  auto remap = [](auto savedNames, auto currentNames, int savedCount, int currentCount, int slots,
+                  std::span<int32_t> values) {
+    // Without names on one side there is nothing to match: the values stay
+    // where they were (a save of a game without a name table, or one that
+    // kept no names).
+    if (savedCount == 0 || currentCount == 0) return;
     std::vector<int32_t> old(values.begin(), values.end());
     std::fill(values.begin(), values.end(), 0);
     std::vector<std::string> names;
@@ -229,8 +236,8 @@ void RemapVariables(const VariableNameTable& saved, const VariableNameTable& cur
       if (!savedNamed && !taken[i] && names[i].empty()) values[i] = old[i];
     }
   };
-  remap(saved.global, current.global, saved.globalNames, kGlobalCount, globals);
-  remap(saved.local, current.local, saved.localNames, kLocalCount, locals);
+  remap(saved.global, current.global, saved.globalNames, current.globalNames, kGlobalCount, globals);
+  remap(saved.local, current.local, saved.localNames, current.localNames, kLocalCount, locals);
 }
 
 void MaskStringBlock(uint8_t* block, size_t length, int32_t key, uint32_t addend) {

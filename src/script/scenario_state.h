@@ -44,7 +44,8 @@ struct ScenarioState {
   int32_t slotValues[8];          // 40
   uint8_t scene72[28];            // 72
   uint32_t playSeconds;           // 100
-  uint8_t scene104[96];           // 104
+  uint8_t faceplates01[90];       // 104: Faceplate reservations 0 and 1
+  uint8_t scene194[6];            // 194
   int8_t channelAttenuation[8];   // 200: left and right of channels 1-4
   uint8_t scene208[24];           // 208
   ChannelFileRecord channel1;     // 232
@@ -75,7 +76,8 @@ struct ScenarioState {
   int32_t globals[kGlobalCount];  // 1108
   uint8_t scene3156[128];         // 3156
   int32_t locals[kLocalCount];    // 3284
-  uint8_t scene3540[124];         // 3540
+  uint8_t faceplates23[90];       // 3540: Faceplate reservations 2 and 3
+  uint8_t scene3630[34];          // 3630
   int32_t slotKey;                // 3664
 };
 static_assert(sizeof(ScenarioState) == kScenarioStateSize);
@@ -86,7 +88,8 @@ static_assert(offsetof(ScenarioState, saveMinute) == 5);
 static_assert(offsetof(ScenarioState, saveSecond) == 6);
 static_assert(offsetof(ScenarioState, slotText) == 8);
 static_assert(offsetof(ScenarioState, scene72) == 72);
-static_assert(offsetof(ScenarioState, scene104) == 104);
+static_assert(offsetof(ScenarioState, faceplates01) == 104);
+static_assert(offsetof(ScenarioState, scene194) == 194);
 static_assert(offsetof(ScenarioState, scene208) == 208);
 static_assert(offsetof(ScenarioState, scene340) == 340);
 static_assert(offsetof(ScenarioState, channel3Loop) == 377);
@@ -95,7 +98,8 @@ static_assert(offsetof(ScenarioState, scene636) == 636);
 static_assert(offsetof(ScenarioState, scene644) == 644);
 static_assert(offsetof(ScenarioState, scene964) == 964);
 static_assert(offsetof(ScenarioState, scene3156) == 3156);
-static_assert(offsetof(ScenarioState, scene3540) == 3540);
+static_assert(offsetof(ScenarioState, faceplates23) == 3540);
+static_assert(offsetof(ScenarioState, scene3630) == 3630);
 static_assert(offsetof(ScenarioState, slotValues) == 40);
 static_assert(offsetof(ScenarioState, playSeconds) == 100);
 static_assert(offsetof(ScenarioState, channelAttenuation) == 200);
@@ -164,7 +168,8 @@ void ParseLocalNames(std::span<const uint8_t> block, uint32_t count, VariableNam
 // `saved` is the table stored with the slot, `current` the game's names now.
 // Global i of the save goes to the first current global with its name; names
 // without a match drop their values; a variable unnamed in both tables keeps
-// its place. The same for the 64 scenario locals.
+// its place. A table without names on either side (count 0) leaves every
+// value where it is. The same for the 64 scenario locals.
 void RemapVariables(const VariableNameTable& saved, const VariableNameTable& current,
                     std::span<int32_t, kGlobalCount> globals, std::span<int32_t, kLocalCount> locals);
 

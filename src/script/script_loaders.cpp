@@ -434,7 +434,8 @@ void ZUKScript::RemapSavedVariables(bool namesOnly) {
   LoadVariableNames();
   LoadLocalNames();
   RemapVariables(*saved, *params_.names, params_.live.globals, params_.live.locals);
-  *params_.names = *saved;
+  // The values now sit where the current names say, so the current names
+  // stay: the next save must not pair them with the old positions.
 }
 
 }  // namespace zuk

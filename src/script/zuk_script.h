@@ -409,7 +409,8 @@ class ZUKScript {
   // The table's file form; `refresh` first reloads the scenario's local names.
   std::array<uint8_t, kVariableNameTableSize> WriteVariableNameTable(bool refresh);
   // After a slot was read: saved values move to the variables of the same
-  // name (names only: just reload the names).
+  // name and the table becomes the game's current names (names only: just
+  // reload the names).
   void RemapSavedVariables(bool namesOnly);
   VariableNameTable& nameTable() { return *params_.names; }
 

@@ -14,6 +14,7 @@
 #include "platform/fake_platform.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
+#include "save/save_file.h"
 #include "script/journal.h"
 #include "support/journal_text.h"
 
@@ -311,12 +312,19 @@ class FormSettings : public ::testing::Test {
 };
 
 TEST_F(FormSettings, StoredSettingsAreUsedAndTheEndOfPlayWritesThemBack) {
+  // The stored save file exists: a game whose save data cannot be opened
+  // does not start.
+  const std::string savePath = dir_.path() + "/saves/sample.dat";
+  mkdir((dir_.path() + "/saves").c_str(), 0700);
+  const SystemConfig config = tools::SampleGame().config;
+  const std::array<uint8_t, kVariableNameTableSize> names{};
+  ASSERT_TRUE(files::AtomicWriteFile(savePath, save::BuildNewSaveFile(config.gameId, config.saveSlotCount, names)));
   StoreRegistry(
       "[other]\nFormLeft=1\n"
-      "[sample]\nFormLeft=100\nFormTop=-20\nSaveDataPath=/saves/sample.dat\nCD_Alias=/media/cd/\n"
+      "[sample]\nFormLeft=100\nFormTop=-20\nSaveDataPath=" + savePath + "\nCD_Alias=/media/cd/\n"
       "voice_mute=1\nmusic_mute=1\nuser_voice_vol=150\nuser_bgm_vol=40\nktbl_sya=sha\nktbl_nn=0\n");
   GameSettings settings(places_);
-  Play(settings, [this](TEngineMainForm& form) {
+  Play(settings, [this, &savePath](TEngineMainForm& form) {
     // Read before the window was shown.
     EXPECT_EQ(shownAt_.x, 100);
     EXPECT_EQ(shownAt_.y, -20);
@@ -329,7 +337,7 @@ TEST_F(FormSettings, StoredSettingsAreUsedAndTheEndOfPlayWritesThemBack) {
     EXPECT_EQ(mutes.soundMute, 1);  // any wave sound
     EXPECT_EQ(mutes.seMute, 0);
     EXPECT_EQ(mutes.bgmMute, 0);
-    EXPECT_STREQ(form.script().params().savePath.data(), "/saves/sample.dat");
+    EXPECT_EQ(std::string(form.script().params().savePath.data()), savePath);
     EXPECT_EQ(form.cdAlias, "/media/cd/");
     EXPECT_EQ(form.romajiPreferences.spelling(5), "sha");
     EXPECT_EQ(form.romajiPreferences.singleN, 0);
@@ -343,7 +351,7 @@ TEST_F(FormSettings, StoredSettingsAreUsedAndTheEndOfPlayWritesThemBack) {
   EXPECT_EQ(back.ReadInteger("sample", "FormTop", 0), 200);
   EXPECT_EQ(back.ReadInteger("sample", "user_voice_vol", 0), 100);
   EXPECT_EQ(back.ReadInteger("sample", "user_se_vol", 0), 25);
-  EXPECT_EQ(back.ReadString("sample", "SaveDataPath", ""), "/saves/sample.dat");
+  EXPECT_EQ(back.ReadString("sample", "SaveDataPath", ""), savePath);
   EXPECT_TRUE(back.ReadBool("sample", "voice_mute", false));
   EXPECT_TRUE(back.ReadBool("sample", "sound_mute", false));  // any wave sound muted
   EXPECT_EQ(back.ReadString("sample", "ktbl_sya", ""), "sha");

@@ -29,11 +29,41 @@ TEST(PictureScene, RecordsRoundTripThroughTheState) {
   StorePictureScene(r, state);
   EXPECT_EQ(LoadPictureScene(state), r);
 
-  // A name too long for its field is not kept rather than cut.
+  // A name too long for its field is not kept rather than cut; the load
+  // learns its first 31 bytes to name what it left out.
   r.layerB.name = std::string(32, 'b');
   StorePictureScene(r, state);
-  EXPECT_TRUE(LoadPictureScene(state).layerB.name.empty());
+  std::vector<std::string> lost;
+  EXPECT_TRUE(LoadPictureScene(state, &lost).layerB.name.empty());
+  EXPECT_EQ(lost, std::vector<std::string>{std::string(31, 'b')});
   EXPECT_EQ(LoadPictureScene(state).layerA, r.layerA);
+}
+
+TEST(EngineSaveLoad, APictureNameTooLongToKeepIsNamedInTheMaterialReport) {
+  files::PrivateTempFolder dir("zuksaveload");
+  const std::string root = dir.path() + "/game";
+  std::string error;
+  tools::SampleGameOptions options;
+  options.pictureScene = true;
+  ASSERT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
+  platform::FakePlatform fake({640, 480});
+  fake.platform().instanceLockFolder = dir.path();
+  EngineProcessState process;
+  TEngineMainForm form(fake.platform(), process,
+                       EngineStart{ParseCommandLine({"/d", root, "/MF"}), root, dir.path() + "/Documents"});
+  form.FormShow();
+  fake.loop.RunUntil(fake.clock.Now() + 3000);
+  ASSERT_FALSE(form.closed());
+  const std::string longName = std::string(40, 'p') + ".lag";
+  form.stage()->commands().records().layerB.name = longName;
+  ASSERT_TRUE(form.saveData()->SaveSlot(2, false));
+  form.saveData()->LoadSlot(2, PackFileRef::OfKind(kKindScript), std::nullopt);
+  EXPECT_TRUE(form.stage()->commands().records().layerB.name.empty());
+  const auto report = files::ReadWholeFile(form.materialReport().reportPath());
+  ASSERT_TRUE(report);
+  const std::string text(report->begin(), report->end());
+  EXPECT_NE(text.find("GRAPH:\t" + longName.substr(0, 31) + "\r\n"), std::string::npos) << text;
+  EXPECT_FALSE(form.closed());
 }
 
 TEST(EngineSaveLoad, ALoadPutsThePicturesBack) {
@@ -71,8 +101,11 @@ TEST(EngineSaveLoad, ALoadPutsThePicturesBack) {
   ASSERT_NE(form.stage()->layout().CreateCaption(7), nullptr);
   ASSERT_GE(form.stage()->layout().FindCaption(7), 0);
 
+  fake.window.ClearPresents();
   form.saveData()->LoadSlot(1, PackFileRef::OfKind(kKindScript), std::nullopt);
   EXPECT_TRUE(fake.dialogs.shown().empty());
+  // The rebuilt stage comes in with a crossfade, step by step.
+  EXPECT_GE(fake.window.presents().size(), 8u);
   EXPECT_LT(form.stage()->layout().FindCaption(7), 0);
   EXPECT_EQ(script.globals()[100], 1234);
   EXPECT_EQ(pictures.records(), shown);

@@ -168,5 +168,144 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
   }
 }
 
+// What a load must bring back besides the picture.
+struct SceneState {
+  std::vector<int32_t> variables;  // the globals, then the scenario's locals
+  std::vector<std::string> messageLines;
+  std::string bgm;  // channel 2's file, when it plays
+  std::vector<int32_t> partAnimes;  // the data numbers bound to the four slots
+  friend bool operator==(const SceneState&, const SceneState&) = default;
+};
+
+SceneState StateOf(TEngineMainForm& form) {
+  SceneState s;
+  ZUKScript& script = form.script();
+  s.variables.assign(script.globals(), script.globals() + kGlobalCount);
+  const int32_t* locals = script.scenarioContext().locals;
+  s.variables.insert(s.variables.end(), locals, locals + kLocalCount);
+  if (FormMessageWindow* window = form.messageWindow()) s.messageLines = window->window().currentMemo;
+  if (form.hasSound() && form.sound().IsSoundChannelPlaying(2) == 1) {
+    const ChannelFileRecord record = form.sound().Record(2);
+    s.bgm.assign(record.name, strnlen(record.name, sizeof record.name));
+  }
+  if (FormPartAnime* anime = form.partAnime())
+    for (const AnimeSlotBinding& b : anime->commands().bindings()) s.partAnimes.push_back(b.number);
+  return s;
+}
+
+// The waits at which a player acts: the script stands still until then.
+bool PlayerWait(int32_t wait) {
+  return wait == WaitPageEnd || wait == WaitAutoPage || wait == WaitClick || wait == WaitKeyOrClick ||
+         wait == WaitChoice || wait == WaitClickOrTime || wait == WaitMouseButton;
+}
+
+// Every rest of the demo is saved into a slot as play goes on to the last
+// rest; then each slot is loaded in turn. After a load the game comes to
+// rest again at the saved place, and that rest must equal the rest at which
+// the slot was saved: the same pixels, variables, message lines, music and
+// part animations. A save stores the game's last save point (the in-memory
+// save the demo takes before each message), so a rest that shares its save
+// point with the rest before it (the second page of a message) comes back
+// as that first rest; it is not saved again.
+TEST(DemoGame, EveryRestComesBackWithALoad) {
+  files::PrivateTempFolder dir("zukdemo");
+  std::string error;
+  const std::string root = dir.path() + "/loose";
+  ASSERT_TRUE(tools::WriteDemoGame(root, false, &error)) << error;
+  size_t restCount = 0;
+  while (files::IsRegularFile(std::string(ZUK_DEMO_EXPECTED) + "/" + RestName(restCount))) ++restCount;
+  ASSERT_GT(restCount, 1u);
+
+  auto sdl = platform::sdl::SdlPlatform::Create({475, 314}, &error);
+  ASSERT_TRUE(sdl) << error;
+  platform::Platform& p = sdl->platform();
+  p.instanceLockFolder = dir.path();
+  platform::SystemFonts textFonts;
+  p.textFonts = &textFonts;
+  EngineStart start{ParseCommandLine({"/d", root}), root, dir.path() + "/Documents"};
+  EngineProcessState process;
+  auto form = std::make_unique<TEngineMainForm>(p, process, start);
+  form->FormShow();
+  ASSERT_FALSE(form->closed());
+  p.loop->SetEventHandler([&form](const platform::InputEvent& e) { return form->HandleInputEvent(e); });
+
+  struct Saved {
+    size_t rest;  // the rest it was saved at, counted from 1
+    int slot;
+    std::vector<uint32_t> frame;
+    SceneState state;
+  };
+  std::vector<Saved> saved;
+  size_t rests = 0, loaded = 0, shared = 0;
+  bool checking = false, busy = false;
+  std::vector<uint32_t> last;
+  int still = 0, ticks = 0;
+  const platform::TimerId player = p.loop->CreateTimer([&] {
+    if (busy) return;  // a load's transition lets the timers run
+    if (++ticks > 3000) {
+      ADD_FAILURE() << "stuck after " << rests << " rests and " << loaded << " loads";
+      p.loop->Quit();
+      return;
+    }
+    std::vector<uint32_t> frame;
+    platform::Size size;
+    if (!sdl->CaptureFrame(frame, size)) return;
+    const bool same = frame == last;
+    last = frame;
+    if (!same || !PlayerWait(form->script().waitState())) {
+      still = 0;
+      return;
+    }
+    if (++still < 4) return;
+    still = 0;
+    busy = true;
+    ZUKScript& script = form->script();
+    save::SaveData& saves = *form->saveData();
+    auto load = [&](const Saved& s) {
+      const int32_t wait = saves.LoadSlot(s.slot, PackFileRef::OfKind(kKindScript), std::nullopt);
+      script.setWaitState(wait);
+      last.clear();
+    };
+    if (checking && loaded < saved.size()) {
+      // The rest after a load.
+      const Saved& s = saved[loaded];
+      size_t differing = 0;
+      for (size_t k = 0; k < frame.size() && k < s.frame.size(); ++k) differing += frame[k] != s.frame[k];
+      EXPECT_TRUE(frame.size() == s.frame.size() && differing == 0)
+          << "rest " << s.rest << ": " << differing << " pixels differ after its load";
+      EXPECT_TRUE(StateOf(*form) == s.state) << "rest " << s.rest << ": state differs after its load";
+      if (++loaded < saved.size()) load(saved[loaded]);
+      else PushClick(sdl->WindowId(), size.width / 2, size.height / 2);  // play goes on to its end
+    } else if (checking) {
+      PushClick(sdl->WindowId(), size.width / 2, size.height / 2);
+    } else {
+      ++rests;
+      if (script.params().memorySaveHeld && saved.size() < form->config().saveSlotCount) {
+        const int slot = static_cast<int>(saved.size());
+        EXPECT_TRUE(saves.SaveSlot(slot, false)) << "rest " << rests;
+        saved.push_back({rests, slot, frame, StateOf(*form)});
+      } else {
+        ++shared;
+      }
+      if (rests < restCount) {
+        PushClick(sdl->WindowId(), size.width / 2, size.height / 2);
+      } else {
+        checking = true;
+        load(saved[0]);
+      }
+    }
+    busy = false;
+  });
+  p.loop->SetTimerInterval(player, 100);
+  p.loop->SetTimerEnabled(player, true);
+  p.loop->Run();
+  EXPECT_TRUE(form->closed());
+  EXPECT_EQ(form->tag(), 1);
+  EXPECT_EQ(loaded, saved.size());
+  EXPECT_EQ(saved.size() + shared, restCount);
+  // Most rests are save points of their own.
+  EXPECT_LT(shared, saved.size());
+}
+
 }  // namespace
 }  // namespace zuk

@@ -86,6 +86,33 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(Files, AtomicWriteRemovesTheTemporariesAnInterruptedWriteLeft) {
+  PrivateTempFolder dir("zukfiles"), outside("zukkeep");
+  ASSERT_TRUE(dir.ok() && outside.ok());
+  const std::string at = dir.path() + "/";
+  Touch(outside.path() + "/precious", "keep");
+  Touch(at + "save.dat", "old");
+  // Left by killed writers of save.dat: removed.
+  const char* const leftovers[] = {"save.dat.tmpAb12Cd", "save.dat.tmpZZZZZZ"};
+  for (const char* name : leftovers) Touch(at + name);
+  // Not of that form, another file's, or not a regular file: kept.
+  const char* const kept[] = {"save.dat.tmp", "save.dat.tmpAbCdEfG", "save.dat.tmpAb-12C", "save.dat.tmpab12c",
+                              "other.dat.tmpAb12Cd", "xsave.dat.tmpAb12Cd", "save.dat"};
+  for (const char* name : kept)
+    if (std::string_view(name) != "save.dat") Touch(at + name);
+  ASSERT_EQ(mkdir((at + "save.dat.tmpFolder").c_str(), 0700), 0);
+  ASSERT_EQ(symlink((outside.path() + "/precious").c_str(), (at + "save.dat.tmpLinkAb").c_str()), 0);
+
+  ASSERT_TRUE(AtomicWriteFile(at + "save.dat", std::vector<uint8_t>{7}));
+  for (const char* name : leftovers) EXPECT_FALSE(IsRegularFile(at + name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(IsRegularFile(at + name)) << name;
+  EXPECT_TRUE(IsDirectory(at + "save.dat.tmpFolder"));
+  struct stat st;
+  EXPECT_EQ(lstat((at + "save.dat.tmpLinkAb").c_str(), &st), 0);
+  EXPECT_EQ(ReadWholeFile(outside.path() + "/precious"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(ReadWholeFile(at + "save.dat"), std::vector<uint8_t>{7});
+}
+
 TEST(Files, PrivateFolderIsOwnerOnlyAndRemovalDoesNotFollowLinks) {
   PrivateTempFolder outside("zukkeep");
   ASSERT_TRUE(outside.ok());

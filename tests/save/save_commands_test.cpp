@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
 #include "base/byte_order.h"
 #include "save/save_commands.h"
@@ -124,6 +125,44 @@ TEST_F(SaveCommandsTest, SlotValuesGoBothWays) {
   EXPECT_EQ(script->globals()[38], 0);
   get.Be16(10, 4);
   EXPECT_EQ(Values(get), 3);
+}
+
+// A game with more slots than the used-slot word tells apart.
+class ManySlotsTest : public SaveCommandsTest {
+ protected:
+  void SetUp() override {
+    config = TestConfig(40);
+    SaveCommandsTest::SetUp();
+  }
+};
+
+TEST_F(ManySlotsTest, SlotNumbersOutsideThePlayerSlotsAreRefusedAndTheFileStaysAsItWas) {
+  script->globals()[1] = 1234;
+  ASSERT_TRUE(saves->SaveSlot(0, false));
+  ASSERT_TRUE(saves->SaveSlot(30, false));
+  const std::vector<uint8_t> before = Read(datPath());
+  ASSERT_EQ(ParseSaveFileHeader(before)->usedSlotBits, 0x40000001u);
+  script->globals()[1] = 5;
+  // 31 would take the error slot's bit, 32 slot 0's, 255 lies past the
+  // count, -1 (here from a variable) is no slot.
+  for (const int slot : {31, 32, 255, -1}) {
+    SCOPED_TRACE(slot);
+    script->globals()[2] = slot;
+    host.boxes.clear();
+    EXPECT_EQ(Slot(Command(132, 12).At(5, 136).Be16(10, 2)), 0);
+    EXPECT_EQ(host.boxes, std::vector<std::string>{kMsgSaveFailed});
+    EXPECT_EQ(script->params().memorySaveHeld, 0);
+    host.boxes.clear();
+    EXPECT_EQ(Slot(Command(132, 16).At(5, 135).Be16(10, 2)), 0);
+    EXPECT_EQ(host.boxes, std::vector<std::string>{kMsgLoadFailed});
+    EXPECT_EQ(script->globals()[1], 5);
+    EXPECT_EQ(Read(datPath()), before);
+  }
+  // Only the error save writes the extra slot and its bit.
+  ASSERT_TRUE(saves->SaveSlot(0, true));
+  const std::vector<uint8_t> after = Read(datPath());
+  EXPECT_EQ(ParseSaveFileHeader(after)->usedSlotBits, 0xC0000001u);
+  EXPECT_EQ(0, std::memcmp(before.data() + SlotOffset(0), after.data() + SlotOffset(0), 40 * kSlotSize));
 }
 
 }  // namespace

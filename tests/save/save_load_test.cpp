@@ -8,6 +8,7 @@
 
 #include "save/save_commands.h"
 #include "save/save_messages.h"
+#include "script/faceplate_reservation.h"
 #include "save_fixture.h"
 #include "scriptasm/script_assembler.h"
 
@@ -376,6 +377,99 @@ TEST_F(SaveLoadTest, UsedBitsOfAnUnusableFileReadZero) {
   EXPECT_EQ(commands->UsedSlotsCommand(used.data()), 0);
   EXPECT_EQ(script->globals()[2], 0);
   EXPECT_FALSE(host.boxes.empty());
+}
+
+std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+TEST_F(SaveLoadTest, SlotsCarryTheNamesAndALoadFindsTheValuesByName) {
+  ScriptAssembler a;
+  a.SetLocalNames({"count", "mood"});
+  Park(a);
+  LoadMain(a);
+  // A save stores the game's global names and the script's local names.
+  data.Put(kKindTop, "valuetable.vtb", Bytes("Score\noldvar\nflag\n"));
+  script->LoadVariableNames();
+  ASSERT_TRUE(saves->SaveSlot(1, false));
+  const auto file = Read(datPath());
+  const auto* names = file.data() + SlotOffset(1) + kScenarioStateSize;
+  VariableNameTable stored;
+  ASSERT_TRUE(ParseVariableNameTable(std::span(names, kVariableNameTableSize), stored));
+  EXPECT_EQ(stored.globalNames, 3);
+  EXPECT_STREQ(stored.global[0], "Score");
+  EXPECT_STREQ(stored.global[2], "flag");
+  EXPECT_EQ(stored.localNames, 2);
+  EXPECT_STREQ(stored.local[1], "mood");
+
+  struct Case {
+    const char* what;
+    const char* savedNames;    // the game's table at the save (null: none)
+    const char* currentNames;  // at the load (null: none)
+    std::array<int32_t, 4> expected;
+  };
+  // Saved values 100, 5, 7 and an unnamed fourth 55.
+  const Case cases[] = {
+      {"by name, case ignored", "Score\noldvar\nflag\n", "flag\r\nbonus\r\nscore\r\n", {7, 0, 100, 55}},
+      {"a save without names loads by position", nullptr, "flag\nbonus\nscore\n", {100, 5, 7, 55}},
+      {"a game without names now keeps the positions", "Score\noldvar\nflag\n", nullptr, {100, 5, 7, 55}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto useNames = [&](const char* text) {
+      if (text) data.Put(kKindTop, "valuetable.vtb", Bytes(text));
+      else data.Remove(kKindTop, "valuetable.vtb");
+      script->LoadVariableNames();
+    };
+    useNames(c.savedNames);
+    const int32_t saved[4] = {100, 5, 7, 55};
+    std::copy_n(saved, 4, script->globals());
+    ASSERT_TRUE(saves->SaveSlot(1, false));
+    useNames(c.currentNames);
+    std::fill_n(script->globals(), 4, -1);
+    EXPECT_EQ(LoadSlotNow(1), kScriptEndPass);
+    ASSERT_TRUE(host.boxes.empty()) << host.boxes.front();
+    for (int g = 0; g < 4; ++g) EXPECT_EQ(script->globals()[g], c.expected[static_cast<size_t>(g)]) << g;
+    // The names that go with the values now are the game's: a save and a
+    // load under the same names change nothing.
+    ASSERT_TRUE(saves->SaveSlot(1, false));
+    std::fill_n(script->globals(), 4, -1);
+    EXPECT_EQ(LoadSlotNow(1), kScriptEndPass);
+    for (int g = 0; g < 4; ++g) EXPECT_EQ(script->globals()[g], c.expected[static_cast<size_t>(g)]) << g;
+  }
+}
+
+TEST_F(SaveLoadTest, FaceplateReservationsComeBackWithALoad) {
+  ScriptAssembler a;
+  Park(a);
+  LoadMain(a);
+  FaceplateReservations& table = script->params().faceplateReservations;
+  auto reserve = [](const char* name, uint8_t pattern, int16_t x, int16_t y) {
+    FaceplateReservation r;
+    std::strncpy(r.fileName.data(), name, r.fileName.size() - 1);
+    r.file = PackFileRef{{0, 0, 7, kKindImage}};
+    r.colourKey = 0x80FF00FFu;
+    r.pattern = pattern;
+    r.x = x;
+    r.y = y;
+    return r;
+  };
+  // Reservations in both halves of the record area, one with a name of the
+  // longest length kept.
+  table = {};
+  table[0] = reserve("face_akari", FaceplatePatternByte(4, true), -12, 380);
+  table[3] = reserve(std::string(31, 'n').c_str(), FaceplatePatternByte(2, false), 600, -1);
+  const FaceplateReservations saved = table;
+  ASSERT_TRUE(saves->SaveSlot(2, false));
+  // Play goes on with other reservations.
+  table = {};
+  table[1] = reserve("face_other", 0, 1, 2);
+  EXPECT_EQ(LoadSlotNow(2), kScriptEndPass);
+  ASSERT_TRUE(host.boxes.empty()) << host.boxes.front();
+  EXPECT_EQ(table, saved);
+  // What a name line "@0 3" asks for after the load.
+  const FaceplateReservation* r = FindFaceplateReservation(table, 0, 3);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->name(), "face_akari");
+  EXPECT_EQ(FindFaceplateReservation(table, 1, 0), nullptr);
 }
 
 }  // namespace

@@ -136,7 +136,10 @@ TEST_F(ScriptTest, RemapSavedVariablesWithScriptLocalNames) {
   EXPECT_EQ(script->globals()[0], 20);
   EXPECT_EQ(script->globals()[1], 10);
   EXPECT_EQ(script->scenario().locals[1], 5);
-  EXPECT_STREQ(script->nameTable().global[0], "b");  // the save's table stays
+  // The table is the game's again, so a save now pairs each value with its
+  // own name.
+  EXPECT_STREQ(script->nameTable().global[0], "a");
+  EXPECT_STREQ(script->nameTable().local[0], "x");
 }
 
 TEST_F(ScriptTest, MaskedStringBlocksRoundTrip) {

@@ -162,10 +162,15 @@ void AddPictures(GameTree& tree) {
   add("msgframe.lag", demo::FramePicture(L::kAreaRight - L::kAreaLeft, L::kAreaBottom - L::kAreaTop));
 }
 
-// The scenario: everything a player sees, in order.
-std::vector<uint8_t> Scenario() {
-  ScriptAssembler a;
-  a.Set(Global(0), 1);
+// A save point: the in-memory save (opcode 132, 144). A save to a slot
+// stores the game as it was here, and a load goes on right after it, so
+// the message that follows is shown again.
+void SavePoint(ScriptAssembler& a) { a.Begin(132, 8, 144); }
+
+// The message window, the name plate and the choice popup. The scenario
+// sets them up at its start and "LoadSysDef" again after every load, as
+// they are not part of a saved game.
+void SetUpWindows(ScriptAssembler& a) {
   const std::string face = Sjis(kFace);
   MessageArea(a, L::kAreaLeft, L::kAreaTop, L::kAreaRight, L::kAreaBottom);
   MessageMargins(a, L::kMarginLeft, L::kMarginTop, L::kMarginRight, L::kMarginBottom);
@@ -184,10 +189,18 @@ std::vector<uint8_t> Scenario() {
   a.Set(0xE03F, 1);  // at the left side of the message window,
   a.Set(0xE03D, L::kChoiceLeft - L::kAreaLeft - 16);
   a.Set(0xE03E, L::kAreaTop - 8 - 2 * 30 - L::kChoiceTop);
+}
+
+// The scenario: everything a player sees, in order.
+std::vector<uint8_t> Scenario() {
+  ScriptAssembler a;
+  a.Set(Global(0), 1);
+  SetUpWindows(a);
 
   // The title: shown at once, waits for a click, which rings a chime.
   LoadPicture(a, 1, "title");
   UpdateScreen(a, 0, 0);
+  SavePoint(a);
   a.Wait(3);
   a.PlaySound(3, "chime", kKindFolder3, Imm(1));
 
@@ -196,8 +209,10 @@ std::vector<uint8_t> Scenario() {
   UpdateScreen(a, 8, 3);
   LoadPicture(a, 2, "akari");
   UpdateScreen(a, 8, 3);
+  SavePoint(a);
   a.Message(true, Sjis("アカリ\nこんにちは。ZUKEngine のデモへようこそ。"));
   a.Wait(0);  // the page wait: a click or Enter goes on
+  SavePoint(a);
   a.Message(true, Sjis("アカリ\nこのメッセージは少し長いので、四行ずつのページに分かれます。"
                        "ページの終わりではクリックを待ちます。\n"
                        "Text can mix ASCII and Japanese: ABC あいう 123.\n"
@@ -209,22 +224,27 @@ std::vector<uint8_t> Scenario() {
   // Out through white into the morning.
   LoadPicture(a, 1, "sky");
   UpdateScreen(a, 12, 3, true);
+  SavePoint(a);
   a.Message(true, Sjis("アカリ\n白を通って、朝の景色に変わりました。"));
   a.Wait(0);
 
-  // A choice; the answer decides the next message.
+  // A choice over the last message (a load comes back to that message);
+  // the answer decides the next message.
   ClearChoices(a);
   AddChoice(a, 1, Sjis("散歩に出かける"));
   AddChoice(a, 2, Sjis("もう少し休む"));
   ShowChoices(a, Global(1));
   const int rest = a.NewLabel(), after = a.NewLabel();
   a.CompareJump(kOpJumpEq, Var(Global(1)), Imm(2), rest);
+  SavePoint(a);
   a.Message(true, Sjis("アカリ\nいいですね。朝の散歩に出かけましょう。"));
   a.Jump(after);
   a.Bind(rest);
+  SavePoint(a);
   a.Message(true, Sjis("アカリ\nでは、もう少しだけ休みましょう。"));
   a.Bind(after);
   a.Wait(0);
+  SavePoint(a);
   NamePlateOff(a);  // narration: no plate
   a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));
   a.Wait(3);
@@ -268,7 +288,7 @@ GameTree DemoGame() {
       {"maker", "zukengine"},
       {"folder1", "script"},
       {"folder2", "graph"},
-      {"save_slots", "10"},
+      {"save_slots", "30"},
       {"folder3", "sound"},
   };
   for (const auto& [name, value] : fields) SetConfigField(tree.config, name, value, &error);
@@ -295,6 +315,11 @@ GameTree DemoGame() {
   add("RoutineHandle.bsd", handlers);
 
   tree.files.push_back({kKindScript, "GameInit.bsd", Scenario()});
+  // After a load: the windows set up again, then back to the scenario.
+  ScriptAssembler afterLoad;
+  SetUpWindows(afterLoad);
+  afterLoad.LeaveOrEnd();
+  add("LoadSysDef.bsd", afterLoad);
   AddPictures(tree);
   tree.files.push_back({kKindFolder3, "chime.wav", ChimeWav()});
   return tree;
