@@ -1,4 +1,5 @@
-// LZSS decode and encode beside zlib inflate of the same data and memcpy, on
+// LZSS decode and encode beside zlib inflate (and the archive tool's streaming
+// encoder beside zlib deflate) of the same data and memcpy, on
 // a picture-like buffer (24-bit rows of gradients with noise and flat areas)
 // and text-like data, about 1 MiB each. Bytes processed are plain bytes.
 #include <benchmark/benchmark.h>
@@ -118,6 +119,36 @@ void BM_LzssEncode(benchmark::State& state) {
   state.SetLabel(Name(static_cast<int>(state.range(0))));
 }
 
+// The archive tool's streaming hash-chain encoder, and zlib's deflate at its
+// default level (its peer) of the same bytes.
+void BM_LzssStreamEncode(benchmark::State& state) {
+  const Bytes& plain = Data(static_cast<int>(state.range(0)));
+  size_t packedLen = 0;
+  for (auto _ : state) {
+    const Bytes packed = zuk::LzssStreamEncode(plain);
+    packedLen = packed.size();
+    benchmark::DoNotOptimize(packed.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
+  state.SetLabel(std::string(Name(static_cast<int>(state.range(0)))) + " ratio " +
+                 std::to_string(100 * packedLen / plain.size()) + "%");
+}
+
+void BM_ZlibDeflate(benchmark::State& state) {
+  const Bytes& plain = Data(static_cast<int>(state.range(0)));
+  Bytes packed(compressBound(plain.size()));
+  uLongf packedLen = 0;
+  for (auto _ : state) {
+    packedLen = packed.size();
+    if (compress2(packed.data(), &packedLen, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
+      state.SkipWithError("bad deflate");
+    benchmark::DoNotOptimize(packed.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
+  state.SetLabel(std::string(Name(static_cast<int>(state.range(0)))) + " ratio " +
+                 std::to_string(100 * packedLen / plain.size()) + "%");
+}
+
 void BM_ZlibInflate(benchmark::State& state) {
   const Bytes& plain = Data(static_cast<int>(state.range(0)));
   uLongf packedLen = compressBound(plain.size());
@@ -141,3 +172,5 @@ BENCHMARK(BM_LzssDecode)->Arg(0)->Arg(1);
 BENCHMARK(BM_LzssDecodeRows);
 BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1);
 BENCHMARK(BM_LzssEncode)->Arg(0)->Arg(1);
+BENCHMARK(BM_LzssStreamEncode)->Arg(0)->Arg(1);
+BENCHMARK(BM_ZlibDeflate)->Arg(0)->Arg(1);

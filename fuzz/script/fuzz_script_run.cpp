@@ -4,13 +4,14 @@
 // nothing except for the picture layers: a small stage on a clock that
 // moves only while it waits carries the layer motion (opcode 69, stepped
 // after every pass as the idle pass does) and the layers' ripple animation
-// (opcode 66).
+// (opcode 66). The commands of the features not built yet answer too.
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "commands/overlay_layers.h"
+#include "commands/unbuilt_commands.h"
 #include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "stage/stage.h"
@@ -29,6 +30,7 @@ class QuietServices : public zuk::StageServices {
   void ProcessMessages() override {}
   void Present(const zuk::TBitmap&, const zuk::TRect&) override {}
   bool IsKeyDown(uint16_t) override { return false; }
+  void ServiceSoundFades() override {}
 };
 
 // The stage's pictures: layers with masks, the stage and its scratch.
@@ -66,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
   zuk::ZUKScript script(host.hosts(), files);
+  zuk::UnbuiltCommands unbuilt(script);
+  unbuilt.Install();
   zuk::Stage stage(zuk::StageBitmaps{s.background, s.layerA, s.layerAMask, s.layerB, s.layerBMask, s.baseStage,
                                      s.stageBitmap, s.oldScreen, s.work},
                    zuk::Extent{kStageW, kStageH}, s.services, script.switches(), script.params());

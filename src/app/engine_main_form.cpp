@@ -46,6 +46,9 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   hosts.input = this;
   hosts.menus = this;
   script_ = std::make_unique<ZUKScript>(hosts, *scriptData_);
+  // First, so that every group installed later takes its opcodes over.
+  unbuilt_ = std::make_unique<UnbuiltCommands>(*script_);
+  unbuilt_->Install();
   script_->SetCommandHandler(123, &TEngineMainForm::MenuItemStateCommand, this);
   sound_ = std::make_unique<SoundChannels>(*script_, *fileEng_, *platform_.clock, &materialReport_, soundHost_);
   script_->hosts().sound = sound_.get();

@@ -50,6 +50,7 @@
 #include "save/save_commands.h"
 #include "save/save_data.h"
 #include "save/user_data_stores.h"
+#include "commands/unbuilt_commands.h"
 
 #include <functional>
 
@@ -503,6 +504,7 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;
   std::unique_ptr<ZUKScript> script_;
+  std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
   std::unique_ptr<GameFonts> gameFonts_;
   FormSoundHost soundHost_{*this};

@@ -389,4 +389,184 @@ bool AllocLzssBuffers() {
 
 void FreeLzssBuffers() { SharedSet().reset(); }
 
+// ----------------------------------------------------------------------------
+// Streaming encoder with hash chains.
+
+namespace {
+
+constexpr int kHashBits = 15;
+constexpr int kChainTries = 48;
+// Matches reach at most this far back: as far as the classic encoder's
+// window reaches behind its look-ahead.
+constexpr uint64_t kMaxDistance = kN - kF;
+// Input kept in the buffer behind the next byte before it is compacted.
+constexpr size_t kCompactAt = size_t{1} << 20;
+
+inline uint32_t Hash3(const uint8_t* p) {
+  const uint32_t v = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+}  // namespace
+
+LzssStreamEncoder::LzssStreamEncoder(Sink sink)
+    : sink_(std::move(sink)), head_(size_t{1} << kHashBits, -1), previous_(kN, -1) {}
+
+void LzssStreamEncoder::Insert(uint64_t position) {
+  if (position + 3 > base_ + buffer_.size()) return;
+  const uint32_t h = Hash3(&buffer_[position - base_]);
+  previous_[position & (kN - 1)] = head_[h];
+  head_[h] = static_cast<int64_t>(position);
+}
+
+bool LzssStreamEncoder::Emit() {
+  if (groupLength_ > 1) {
+    if (!sink_(group_, groupLength_)) stopped_ = true;
+    streamBytes_ += groupLength_;
+  }
+  group_[0] = 0;
+  groupLength_ = 1;
+  mask_ = 1;
+  return !stopped_;
+}
+
+bool LzssStreamEncoder::Run(bool finishing) {
+  const uint64_t end = base_ + buffer_.size();
+  // Without the end in sight a whole look-ahead (and the hash of its last
+  // byte) must be there.
+  while (!stopped_ && next_ < end && (finishing || end - next_ >= kF + 2)) {
+    const uint64_t pos = next_;
+    const uint8_t* here = &buffer_[pos - base_];
+    const size_t avail = static_cast<size_t>(std::min<uint64_t>(kF, end - pos));
+    size_t best = 0;
+    uint64_t bestFrom = 0;
+    if (avail >= 3) {
+      int64_t candidate = head_[Hash3(here)];
+      for (int tries = 0; candidate >= 0 && tries < kChainTries; ++tries) {
+        const uint64_t from = static_cast<uint64_t>(candidate);
+        if (pos - from > kMaxDistance) break;
+        const uint8_t* there = &buffer_[from - base_];
+        if (there[best] == here[best]) {
+          size_t n = 0;
+          while (n < avail && there[n] == here[n]) ++n;
+          if (n > best) {
+            best = n;
+            bestFrom = from;
+            if (n == avail) break;
+          }
+        }
+        const int64_t older = previous_[from & (kN - 1)];
+        if (older >= candidate) break;  // the slot was taken by a newer position
+        candidate = older;
+      }
+    }
+    if (best > static_cast<size_t>(kThreshold)) {
+      const size_t window = (kFirstWrite + bestFrom) & (kN - 1);
+      group_[groupLength_++] = static_cast<uint8_t>(window);
+      group_[groupLength_++] = static_cast<uint8_t>(((window >> 4) & 0xF0) | (best - (kThreshold + 1)));
+    } else {
+      best = 1;
+      group_[0] |= static_cast<uint8_t>(mask_);
+      group_[groupLength_++] = *here;
+    }
+    for (size_t k = 0; k < best; ++k) Insert(pos + k);
+    next_ = pos + best;
+    mask_ <<= 1;
+    if (mask_ == 0x100 && !Emit()) return false;
+  }
+  // Keep only the window behind the next byte.
+  if (next_ - base_ > kCompactAt + kN) {
+    const size_t drop = static_cast<size_t>(next_ - base_ - kN);
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
+    base_ += drop;
+  }
+  return !stopped_;
+}
+
+bool LzssStreamEncoder::Feed(std::span<const uint8_t> plain) {
+  // In pieces of at most the compaction size, so the buffer stays bounded
+  // whatever one call hands over.
+  while (!plain.empty() && !stopped_) {
+    const size_t n = std::min(plain.size(), kCompactAt);
+    buffer_.insert(buffer_.end(), plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(n));
+    plain = plain.subspan(n);
+    if (!Run(false)) return false;
+  }
+  return !stopped_;
+}
+
+bool LzssStreamEncoder::Finish() {
+  if (!Run(true)) return false;
+  return Emit();
+}
+
+std::vector<uint8_t> LzssStreamEncode(std::span<const uint8_t> plain) {
+  std::vector<uint8_t> out;
+  out.reserve(plain.size() / 2 + 64);
+  LzssStreamEncoder encoder([&](const uint8_t* bytes, size_t n) {
+    out.insert(out.end(), bytes, bytes + n);
+    return true;
+  });
+  encoder.Feed(plain);
+  encoder.Finish();
+  return out;
+}
+
+// ----------------------------------------------------------------------------
+// Streaming decoder: the classic ring window.
+
+LzssStreamDecoder::LzssStreamDecoder(uint64_t capacity, Sink sink)
+    : sink_(std::move(sink)), capacity_(capacity), window_(kN, 0), write_(kFirstWrite) {
+  out_.reserve(size_t{1} << 16);
+}
+
+bool LzssStreamDecoder::Flush() {
+  if (!out_.empty() && !failed_ && !sink_(out_.data(), out_.size())) failed_ = true;
+  out_.clear();
+  return !failed_;
+}
+
+bool LzssStreamDecoder::Put(uint8_t c) {
+  if (produced_ == capacity_) {
+    failed_ = true;
+    return false;
+  }
+  ++produced_;
+  window_[write_] = c;
+  write_ = (write_ + 1) & (kN - 1);
+  out_.push_back(c);
+  return out_.size() < out_.capacity() || Flush();
+}
+
+bool LzssStreamDecoder::Feed(std::span<const uint8_t> packed) {
+  for (const uint8_t c : packed) {
+    if (failed_) return false;
+    if ((flags_ & 0x100) == 0) {
+      flags_ = c | 0xFF00u;
+      continue;
+    }
+    if (flags_ & 1) {
+      if (!Put(c)) return false;
+    } else if (first_ < 0) {
+      first_ = c;
+      continue;
+    } else {
+      const size_t from = static_cast<size_t>(first_) | ((c & 0xF0u) << 4);
+      const size_t len = (c & 15u) + 3;
+      first_ = -1;
+      // Each byte is read before the slot it may share is written, as the
+      // window decoder always did.
+      for (size_t k = 0; k < len; ++k)
+        if (!Put(window_[(from + k) & (kN - 1)])) return false;
+    }
+    flags_ >>= 1;
+  }
+  return !failed_;
+}
+
+bool LzssStreamDecoder::Finish() {
+  if (first_ >= 0) failed_ = true;
+  return Flush();
+}
+
 }  // namespace zuk

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -54,5 +55,70 @@ bool RunLzss(char mode, size_t size, uint8_t* plain, uint8_t* packed, size_t& le
 // engine calls the codec from the window thread only.
 bool AllocLzssBuffers();
 void FreeLzssBuffers();
+
+// A streaming encoder for packing large data (the archive tool): the same
+// stream format, with matches found through hash chains of the earlier
+// positions that start with the same three bytes (a bounded number tried,
+// the first 18-byte match ends the search). Input comes in pieces of any
+// size; each finished group (flag byte and its items) goes to the sink at
+// once, so memory stays at the window and one piece. Its streams decode
+// with LzssDecode; they are not LzssEncode's (which searches the whole
+// window and also matches the window's initial zeros).
+class LzssStreamEncoder {
+ public:
+  // The sink returns false to stop the encode.
+  using Sink = std::function<bool(const uint8_t* bytes, size_t count)>;
+  explicit LzssStreamEncoder(Sink sink);
+  // False once the sink has stopped it.
+  bool Feed(std::span<const uint8_t> plain);
+  // Encodes what is left and hands over the last group.
+  bool Finish();
+  // Stream bytes handed to the sink so far.
+  uint64_t streamBytes() const { return streamBytes_; }
+
+ private:
+  bool Run(bool finishing);
+  void Insert(uint64_t position);
+  bool Emit();
+
+  Sink sink_;
+  std::vector<uint8_t> buffer_;  // input from absolute position base_ on
+  uint64_t base_ = 0, next_ = 0;  // next_: the first byte not yet encoded
+  std::vector<int64_t> head_, previous_;
+  uint8_t group_[17] = {};
+  size_t groupLength_ = 1;
+  unsigned mask_ = 1;
+  uint64_t streamBytes_ = 0;
+  bool stopped_ = false;
+};
+
+// A streaming decoder for unpacking large data: the stream in pieces of any
+// size, the output handed to the sink a piece at a time through a window of
+// its own; at most `capacity` bytes come out.
+class LzssStreamDecoder {
+ public:
+  using Sink = std::function<bool(const uint8_t* bytes, size_t count)>;
+  LzssStreamDecoder(uint64_t capacity, Sink sink);
+  // False once the output passed the capacity or the sink stopped.
+  bool Feed(std::span<const uint8_t> packed);
+  // Hands over the rest; false when the stream ended inside a match (its
+  // second byte missing) or anything failed before.
+  bool Finish();
+  uint64_t produced() const { return produced_; }
+
+ private:
+  bool Put(uint8_t c);
+  bool Flush();
+  Sink sink_;
+  uint64_t capacity_, produced_ = 0;
+  std::vector<uint8_t> window_, out_;
+  size_t write_;
+  unsigned flags_ = 0;
+  int first_ = -1;  // the first byte of a match whose second has not come
+  bool failed_ = false;
+};
+
+// The whole of `plain` through LzssStreamEncoder.
+std::vector<uint8_t> LzssStreamEncode(std::span<const uint8_t> plain);
 
 }  // namespace zuk

@@ -200,6 +200,106 @@ bool AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 namespace {
+
+constexpr size_t kWriterBuffer = size_t{1} << 20;
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool SyncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  const bool ok = fsync(dfd) == 0;
+  close(dfd);
+  return ok;
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string path, bool durable)
+    : path_(std::move(path)), temp_(path_ + ".tmpXXXXXX"), durable_(durable) {
+  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ >= 0 && fchmod(fd_, 0644) != 0) ok_ = false;
+  buffer_.reserve(kWriterBuffer);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ < 0) return;
+  close(fd_);
+  unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::Flush() {
+  if (!ok()) return false;
+  if (!buffer_.empty() && !WriteAll(fd_, buffer_.data(), buffer_.size())) ok_ = false;
+  buffer_.clear();
+  return ok_;
+}
+
+bool AtomicFileWriter::Write(std::span<const uint8_t> bytes) {
+  if (!ok()) return false;
+  if (buffer_.size() + bytes.size() > kWriterBuffer && !Flush()) return false;
+  if (bytes.size() >= kWriterBuffer) {
+    if (!WriteAll(fd_, bytes.data(), bytes.size())) ok_ = false;
+  } else {
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  }
+  size_ += bytes.size();
+  return ok_;
+}
+
+bool AtomicFileWriter::Overwrite(uint64_t at, std::span<const uint8_t> bytes) {
+  if (at > size_ || bytes.size() > size_ - at || !Flush()) return ok_ = false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return ok_ = false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool AtomicFileWriter::Truncate(uint64_t at) {
+  if (at > size_ || !Flush()) return ok_ = false;
+  if (ftruncate(fd_, static_cast<off_t>(at)) != 0 || lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return ok_ = false;
+  size_ = at;
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!Flush()) return false;
+  bool done = !durable_ || fsync(fd_) == 0;
+  done = close(fd_) == 0 && done;
+  fd_ = -1;
+  if (!done || rename(temp_.c_str(), path_.c_str()) != 0) {
+    unlink(temp_.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  if (durable_) SyncFolderOf(path_);
+  return true;
+}
+
+bool SyncFileSystem(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = syncfs(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+namespace {
 int RemoveOne(const char* path, const struct stat*, int type, struct FTW*) {
   return (type == FTW_DP ? rmdir(path) : unlink(path)) == 0 ? 0 : -1;
 }

@@ -53,6 +53,42 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // it are removed first.
 bool AtomicWriteFile(const std::string& path, std::span<const uint8_t> bytes);
 
+// A file written a piece at a time to a temporary beside `path` and renamed
+// over it by Commit, so a failure or a crash never leaves a part of it under
+// its name; an uncommitted writer removes its temporary. With `durable`
+// Commit first syncs the file and the rename; without, the caller syncs once
+// for many files (SyncFileSystem).
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string path, bool durable = true);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // False once the temporary could not be made or a write failed.
+  bool ok() const { return fd_ >= 0 && ok_; }
+  bool Write(std::span<const uint8_t> bytes);
+  // Bytes written so far.
+  uint64_t size() const { return size_; }
+  // Writes over bytes already written (at + bytes.size() <= size()).
+  bool Overwrite(uint64_t at, std::span<const uint8_t> bytes);
+  // Drops the bytes from `at` on.
+  bool Truncate(uint64_t at);
+  bool Commit();
+
+ private:
+  bool Flush();
+  std::string path_, temp_;
+  bool durable_;
+  int fd_ = -1;
+  bool ok_ = true;
+  uint64_t size_ = 0;
+  std::vector<uint8_t> buffer_;
+};
+
+// Writes out to disk everything cached for the file system holding `path`.
+bool SyncFileSystem(const std::string& path);
+
 // Removes a file or a whole folder tree without following symbolic links.
 // True when nothing is left at `path`.
 bool RemoveTree(const std::string& path);

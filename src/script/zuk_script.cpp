@@ -431,6 +431,8 @@ int32_t ZUKScript::ExecuteInline(uint8_t* cmd, uint8_t op) {
   if (op >= kOpcodeCount || IsUnassignedOpcode(op)) return 0;
   const HandlerSlot& h = handlers_[op];
   if (h.fn) return h.fn(*this, cmd, h.context);
+  ++unhandledCommands_;
+  ReportNotAvailable("opcode " + std::to_string(op));
   return StepOver(cmd);
 }
 

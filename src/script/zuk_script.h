@@ -285,6 +285,11 @@ class ZUKScript {
   bool noStop() const { return noStop_; }
   void setNoStop(bool on) { noStop_ = on; }
   void SetCommandHandler(uint8_t opcode, CommandHandler handler, void* context);
+  bool HasCommandHandler(uint8_t opcode) const { return handlers_[opcode].fn != nullptr; }
+  // Commands of an assigned opcode that found neither an inline case nor a
+  // handler (a command group the engine did not install); each such
+  // opcode is named in the journal once.
+  uint64_t unhandledCommands() const { return unhandledCommands_; }
 
   ScriptContext* currentContext() { return current_; }
   ScriptContext& scenarioContext() { return scenarioContext_; }
@@ -498,6 +503,7 @@ class ZUKScript {
     void* context = nullptr;
   };
   std::array<HandlerSlot, 256> handlers_{};
+  uint64_t unhandledCommands_ = 0;
 
   int32_t waitState_ = 0;
   bool noStop_ = false;

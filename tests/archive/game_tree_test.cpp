@@ -73,5 +73,96 @@ TEST(GameTree, PackingCarriesTheLogoAndThePatternTable) {
   EXPECT_TRUE(*a == *b);
 }
 
+// zukpack's way: the loose files listed by path and packed straight into
+// the archive file a piece at a time, then unpacked a piece at a time. The
+// archive is byte for byte the one packed in memory, and the unpacked tree
+// holds every file as it was: entries over the 1 MiB piece, one that LZSS
+// does not make smaller (stored plain), an empty one and small ones.
+TEST(GameTree, StreamedPackingAndUnpackingKeepEveryByte) {
+  files::PrivateTempFolder dir("zuktree");
+  ASSERT_TRUE(dir.ok());
+  tools::GameTree tree = testing::FixtureGame();
+  tree.files.erase(tree.files.begin());  // the fixture's empty dissNames.tbl
+  std::vector<uint8_t> big(3 * 1024 * 1024 + 77), noise(1536 * 1024 + 5);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>((i / 7) ^ (i >> 13));
+  uint32_t state = 1;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 16);
+  tree.files.push_back({1, "big.bin", big});
+  tree.files.push_back({1, "noise.bin", noise});
+  tree.files.push_back({1, "empty.bin", {}});
+  tree.files.push_back({1, "tiny.bin", {1, 2, 3}});
+  std::string error;
+  ASSERT_TRUE(tools::WriteLooseTree(tree, dir.path() + "/loose", DefaultFormatKeys(), &error)) << error;
+  const auto inMemory = tools::ReadLooseTree(dir.path() + "/loose/Top", DefaultFormatKeys(), &error);
+  ASSERT_TRUE(inMemory) << error;
+  const auto byPath = tools::ReadLooseTree(dir.path() + "/loose/Top", DefaultFormatKeys(), &error, true);
+  ASSERT_TRUE(byPath) << error;
+  for (const tools::GameFile& f : byPath->files) {
+    EXPECT_TRUE(f.data.empty()) << f.name;
+    EXPECT_FALSE(f.sourcePath.empty()) << f.name;
+  }
+  const auto archive = tools::BuildArchive(*inMemory, DefaultFormatKeys(), &error);
+  ASSERT_TRUE(archive) << error;
+  mkdir((dir.path() + "/packed").c_str(), 0755);
+  const std::string path = dir.path() + "/packed/ZUKDatas.pck";
+  ASSERT_TRUE(tools::WriteArchiveFile(*byPath, DefaultFormatKeys(), path, &error)) << error;
+  EXPECT_EQ(files::ReadWholeFile(path), archive);
+
+  const auto dirEntries = ReadPackDirectory(path, DefaultFormatKeys());
+  ASSERT_TRUE(dirEntries);
+  for (const PackDirEntry& e : dirEntries->tables[1].entries) {
+    if (e.name == "big.bin") {
+      EXPECT_TRUE(e.flags);
+    }
+    if (e.name == "noise.bin") {
+      EXPECT_FALSE(e.flags);
+    }
+  }
+
+  size_t count = 0;
+  ASSERT_TRUE(tools::ExtractArchive(path, dir.path() + "/out", DefaultFormatKeys(), &count, &error)) << error;
+  EXPECT_EQ(count, tree.files.size());
+  const auto back = tools::ReadLooseTree(dir.path() + "/out/Top", DefaultFormatKeys(), &error);
+  ASSERT_TRUE(back) << error;
+  ASSERT_EQ(back->files.size(), inMemory->files.size());
+  for (size_t i = 0; i < back->files.size(); ++i) {
+    EXPECT_EQ(back->files[i].name, inMemory->files[i].name);
+    EXPECT_TRUE(back->files[i].data == inMemory->files[i].data) << back->files[i].name;
+  }
+}
+
+TEST(GameTree, UnpackingADamagedEntryFailsAndLeavesNoPartOfIt) {
+  files::PrivateTempFolder dir("zuktree");
+  ASSERT_TRUE(dir.ok());
+  tools::GameTree tree = testing::FixtureGame();
+  std::vector<uint8_t> big(300000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i / 5);
+  tree.files.push_back({1, "big.bin", big});
+  std::string error;
+  auto archive = tools::BuildArchive(tree, DefaultFormatKeys(), &error);
+  ASSERT_TRUE(archive) << error;
+  const auto dirEntries = ReadPackDirectory([&] {
+    const std::string p = dir.path() + "/whole.pck";
+    files::AtomicWriteFile(p, *archive);
+    return p;
+  }(), DefaultFormatKeys());
+  ASSERT_TRUE(dirEntries);
+  const PackDirEntry* e = nullptr;
+  for (const PackDirEntry& x : dirEntries->tables[1].entries)
+    if (x.name == "big.bin") e = &x;
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->flags);
+  // The stream cut short inside the entry: it unpacks to too few bytes.
+  std::fill(archive->begin() + e->position + e->storedSize / 2, archive->begin() + e->position + e->storedSize, 0xFF);
+  const std::string path = dir.path() + "/cut.pck";
+  ASSERT_TRUE(files::AtomicWriteFile(path, *archive));
+  EXPECT_FALSE(tools::ExtractArchive(path, dir.path() + "/out", DefaultFormatKeys(), nullptr, &error));
+  EXPECT_NE(error.find("big.bin"), std::string::npos) << error;
+  const auto folder = files::ResolveUnder(dir.path() + "/out/Top", tools::LooseKindFolder(tree.config, 1));
+  if (folder) {
+    EXPECT_FALSE(files::FindInFolder(*folder, "big.bin")) << "a part of the entry was left";
+  }
+}
+
 }  // namespace
 }  // namespace zuk

@@ -263,16 +263,78 @@ TEST(LzssRoundTrip, TableOfInputs) {
       {"18 bytes", Text(18)},
       {"19 bytes", Text(19)},
   };
+  // Both encoders: the window searcher and the streaming hash-chain one.
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Bytes packed = LzssEncode(c.plain);
-    LzssDecodeResult r;
-    EXPECT_EQ(Decode(packed, c.plain.size(), &r), c.plain);
-    EXPECT_FALSE(r.truncated);
-    EXPECT_FALSE(r.overflow);
-    // A roomier buffer produces the same: the stream carries its own end.
-    EXPECT_EQ(Decode(packed, c.plain.size() + 1000, &r).size(), c.plain.size());
+    for (const bool streamed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (streamed ? " (streamed)" : ""));
+      const Bytes packed = streamed ? LzssStreamEncode(c.plain) : LzssEncode(c.plain);
+      LzssDecodeResult r;
+      EXPECT_EQ(Decode(packed, c.plain.size(), &r), c.plain);
+      EXPECT_FALSE(r.truncated);
+      EXPECT_FALSE(r.overflow);
+      // A roomier buffer produces the same: the stream carries its own end.
+      EXPECT_EQ(Decode(packed, c.plain.size() + 1000, &r).size(), c.plain.size());
+      // The streaming decoder, fed in pieces, gives the same bytes.
+      Bytes out;
+      LzssStreamDecoder decoder(c.plain.size(), [&](const uint8_t* b, size_t n) {
+        out.insert(out.end(), b, b + n);
+        return true;
+      });
+      for (size_t at = 0; at < packed.size(); at += 999)
+        ASSERT_TRUE(decoder.Feed(std::span(packed).subspan(at, std::min<size_t>(999, packed.size() - at))));
+      EXPECT_TRUE(decoder.Finish());
+      EXPECT_EQ(out, c.plain);
+    }
   }
+}
+
+TEST(LzssStreamDecoder, CutMatchesAndOverflowsFail) {
+  const Bytes plain = Text(5000);
+  const Bytes packed = LzssStreamEncode(plain);
+  auto run = [&](const Bytes& stream, uint64_t capacity) {
+    LzssStreamDecoder decoder(capacity, [](const uint8_t*, size_t) { return true; });
+    return decoder.Feed(stream) && decoder.Finish();
+  };
+  EXPECT_TRUE(run(packed, plain.size()));
+  EXPECT_FALSE(run(packed, plain.size() - 1));  // more bytes than the capacity
+  // A match whose second byte never comes ("match into zero window" cut).
+  EXPECT_FALSE(run(Bytes{0x00, 0xED}, 100));
+  // A sink that stops ends the decode.
+  LzssStreamDecoder stopped(plain.size(), [](const uint8_t*, size_t) { return false; });
+  EXPECT_FALSE(stopped.Feed(packed) && stopped.Finish());
+}
+
+TEST(LzssStreamEncoder, PiecesOfAnySizeGiveTheSameStream) {
+  // Over 2 MiB, so the encoder drops old input on the way.
+  Bytes plain = Gradient(1 << 21);
+  const Bytes text = Text(300000);
+  plain.insert(plain.end(), text.begin(), text.end());
+  const Bytes whole = LzssStreamEncode(plain);
+  EXPECT_LT(whole.size(), plain.size() / 2);
+  LzssDecodeResult r;
+  EXPECT_EQ(Decode(whole, plain.size(), &r), plain);
+  for (const size_t piece : {size_t{1}, size_t{17}, size_t{4096}, size_t{1000003}}) {
+    Bytes out;
+    LzssStreamEncoder encoder([&](const uint8_t* b, size_t n) {
+      out.insert(out.end(), b, b + n);
+      return true;
+    });
+    const size_t limit = piece == 1 ? 50000 : plain.size();  // one byte at a time: a shorter input
+    for (size_t at = 0; at < limit; at += piece)
+      ASSERT_TRUE(encoder.Feed(std::span(plain).subspan(at, std::min(piece, limit - at))));
+    ASSERT_TRUE(encoder.Finish());
+    EXPECT_EQ(encoder.streamBytes(), out.size());
+    EXPECT_EQ(out, limit == plain.size() ? whole : LzssStreamEncode(std::span(plain).first(limit))) << piece;
+  }
+}
+
+TEST(LzssStreamEncoder, ASinkThatStopsEndsTheEncode) {
+  const Bytes plain = Random(100000, 5);
+  size_t groups = 0;
+  LzssStreamEncoder encoder([&](const uint8_t*, size_t) { return ++groups < 10; });
+  EXPECT_FALSE(encoder.Feed(plain));
+  EXPECT_FALSE(encoder.Finish());
+  EXPECT_EQ(groups, 10u);
 }
 
 TEST(LzssEncode, HandComputedStream) {

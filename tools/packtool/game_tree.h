@@ -20,6 +20,10 @@ struct GameFile {
   std::string name;  // Shift-JIS, no folder
   std::vector<uint8_t> data;
   EntryStorage storage = EntryStorage::kAuto;
+  // When set, the bytes are this file's (`sourceSize` of them), read only
+  // when they are packed; `data` is then empty.
+  std::string sourcePath = {};
+  uint64_t sourceSize = 0;
 };
 
 struct GameTree {
@@ -45,11 +49,27 @@ bool WriteLooseTree(const GameTree& tree, const std::string& root, const FormatK
 // The archive of the tree. Header buffer sizes come from the files as the
 // engine would size them in loose mode.
 std::optional<std::vector<uint8_t>> BuildArchive(const GameTree& tree, const FormatKeys& keys, std::string* error);
+// The same archive written to `archivePath` as it is packed (through a
+// temporary renamed into place once it is whole and synced): files given by
+// their path are read one at a time, so memory stays small whatever the
+// tree's size.
+bool WriteArchiveFile(const GameTree& tree, const FormatKeys& keys, const std::string& archivePath,
+                      std::string* error);
 
-// Reads a loose Top folder (with "Ex_data" beside it) into a tree.
-std::optional<GameTree> ReadLooseTree(const std::string& topFolder, const FormatKeys& keys, std::string* error);
+// Reads a loose Top folder (with "Ex_data" beside it) into a tree. With
+// `byPath` the files are only listed (path and size), not read.
+std::optional<GameTree> ReadLooseTree(const std::string& topFolder, const FormatKeys& keys, std::string* error,
+                                      bool byPath = false);
 
 // Reads an archive back into a tree (entries unpacked).
 std::optional<GameTree> ReadArchiveTree(const std::string& archivePath, const FormatKeys& keys, std::string* error);
+
+// Unpacks an archive into a loose tree below `root` (as WriteLooseTree
+// writes it), one entry at a time and a piece at a time, so memory stays
+// small whatever the entries' sizes. Every file goes through a temporary
+// renamed into place; the output is synced once at the end, before success
+// is reported. *count (when given) receives the number of entries written.
+bool ExtractArchive(const std::string& archivePath, const std::string& root, const FormatKeys& keys,
+                    size_t* count, std::string* error);
 
 }  // namespace zuk::tools

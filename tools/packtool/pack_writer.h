@@ -1,10 +1,14 @@
 // Writes pack archives: the three leading blocks, the entry data, the
 // directory and the masked header, byte for byte as the engine reads them.
+// The archive goes to a PackOutput (memory, or a file written as it goes);
+// entries given by a file's path are read, packed and written a piece at a
+// time, so an archive of any size needs little memory.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,10 @@ struct PackWriterEntry {
   std::vector<uint8_t> data;
   EntryStorage storage = EntryStorage::kAuto;
   uint32_t filler = 0;  // value of the filler word of compressed entries
+  // When set, the entry's bytes are the file's (`sourceSize` of them), read
+  // as they are packed; `data` is then unused.
+  std::string sourcePath = {};
+  uint64_t sourceSize = 0;
 };
 
 struct PackWriterKind {
@@ -52,8 +60,24 @@ struct PackWriterInput {
   bool packBlocks = true;  // LZSS for the leading blocks and the directory
 };
 
-// The archive's bytes, or nullopt with a reason in *error (a name too long,
-// a seed of 0, a config record that is not 4096 bytes, data over 4 GiB).
+// Where an archive's bytes go, in order; the header's position word is
+// written over at the end, and an entry that packing does not make smaller
+// is cut off again and stored plain.
+class PackOutput {
+ public:
+  virtual ~PackOutput() = default;
+  virtual bool Write(std::span<const uint8_t> bytes) = 0;
+  virtual uint64_t size() const = 0;
+  virtual bool Overwrite(uint64_t at, std::span<const uint8_t> bytes) = 0;
+  virtual bool Truncate(uint64_t at) = 0;
+};
+
+// Writes the archive to `out`; false with a reason in *error (a name too
+// long, a seed of 0, a config record that is not 4096 bytes, data over
+// 4 GiB, a source file that cannot be read or changed its size).
+bool WritePackArchive(const PackWriterInput& input, const FormatKeys& keys, PackOutput& out, std::string* error);
+
+// The archive's bytes in memory, or nullopt with a reason in *error.
 std::optional<std::vector<uint8_t>> WritePackArchive(const PackWriterInput& input, const FormatKeys& keys,
                                                      std::string* error);
 

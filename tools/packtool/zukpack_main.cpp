@@ -49,17 +49,14 @@ int main(int argc, char** argv) {
   std::string error;
   const std::string& verb = args[0];
   if (verb == "create" && args.size() == 3) {
-    auto tree = zuk::tools::ReadLooseTree(args[1], keys, &error);
-    auto archive = tree ? zuk::tools::BuildArchive(*tree, keys, &error) : std::nullopt;
-    if (!archive) {
+    // The files are listed, then read, packed and written one at a time.
+    auto tree = zuk::tools::ReadLooseTree(args[1], keys, &error, true);
+    if (!tree || !zuk::tools::WriteArchiveFile(*tree, keys, args[2], &error)) {
       std::fprintf(stderr, "zukpack: %s\n", error.c_str());
       return 1;
     }
-    if (!zuk::files::AtomicWriteFile(args[2], *archive)) {
-      std::fprintf(stderr, "zukpack: cannot write %s\n", args[2].c_str());
-      return 1;
-    }
-    std::printf("%s: %zu files, %zu bytes\n", args[2].c_str(), tree->files.size(), archive->size());
+    std::printf("%s: %zu files, %lld bytes\n", args[2].c_str(), tree->files.size(),
+                static_cast<long long>(zuk::files::FileSize(args[2])));
     return 0;
   }
   if (verb == "list" && args.size() == 2) {
@@ -80,16 +77,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (verb == "extract" && args.size() == 3) {
-    auto tree = zuk::tools::ReadArchiveTree(args[1], keys, &error);
-    if (!tree) {
+    size_t count = 0;
+    if (!zuk::tools::ExtractArchive(args[1], args[2], keys, &count, &error)) {
       std::fprintf(stderr, "zukpack: %s\n", error.c_str());
       return 1;
     }
-    if (!zuk::tools::WriteLooseTree(*tree, args[2], keys, &error)) {
-      std::fprintf(stderr, "zukpack: %s\n", error.c_str());
-      return 1;
-    }
-    std::printf("%s: %zu files\n", args[2].c_str(), tree->files.size());
+    std::printf("%s: %zu files\n", args[2].c_str(), count);
     return 0;
   }
   return Usage();

@@ -1,0 +1,110 @@
+// The commands of the features not built yet: each writes its result
+// variables with what the command gives when nothing is there (a stale
+// value never survives), and the journal names the feature once a run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/unbuilt_commands.h"
+#include "platform/files.h"
+#include "script/journal.h"
+#include "scriptasm/script_assembler.h"
+#include "scripthost/quiet_script_hosts.h"
+#include "support/journal_text.h"
+#include "support/run_script.h"
+
+namespace zuk::testing {
+namespace {
+
+using scriptasm::Global;
+using scriptasm::ScriptAssembler;
+
+constexpr int32_t kStale = 7777;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class UnbuiltCommandsTest : public ::testing::Test {
+ protected:
+  scripthost::QuietScriptHosts host;
+  MemoryScriptData data;
+  ZUKScript script{host.hosts(), data};
+  UnbuiltCommands unbuilt{script};
+  void SetUp() override { unbuilt.Install(); }
+  void Run(ScriptAssembler& a) {
+    bool ended = false;
+    ASSERT_GE(testing_support::RunScriptToEnd(script, data, ended, a), 0);
+  }
+};
+
+TEST_F(UnbuiltCommandsTest, ResultVariablesGetTheNothingThereValue) {
+  struct Case {
+    const char* what;
+    uint8_t opcode, sub, length, destAt;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"cursor travel of no samples", 77, 1, 12, 6, 0},
+      {"cursor travel along x", 77, 2, 12, 6, 0},
+      {"no telop runs", 78, 3, 12, 6, 0},
+      {"packed bytes", 140, 0, 28, 8, 0},
+      {"last name-mask match with matching off", 146, 7, 12, 8, -1000},
+      {"a name test with no masks", 146, 10, 12, 8, -1000},
+      {"an unregistered mask's enabled state", 146, 12, 12, 10, 255},
+  };
+  for (const Case& c : cases) {
+    ScriptAssembler a;
+    a.Set(Global(3), kStale);
+    a.Begin(c.opcode, c.length, c.sub).be16(c.destAt, Global(3));
+    Run(a);
+    EXPECT_EQ(script.GetVariable(Global(3)), c.want) << c.what;
+  }
+}
+
+TEST_F(UnbuiltCommandsTest, StreamLineSettingsReadBackAsNeverSet) {
+  ScriptAssembler b;
+  for (uint16_t i = 0; i < 8; ++i) b.Set(Global(10 + i), kStale);
+  auto read = b.Begin(70, 24, 11);
+  for (uint16_t i = 0; i < 8; ++i) read.be16(8 + 2 * i, Global(10 + i));
+  Run(b);
+  for (uint16_t i = 0; i < 8; ++i) EXPECT_EQ(script.GetVariable(Global(10 + i)), 0) << "variable " << i;
+}
+
+TEST_F(UnbuiltCommandsTest, TheJournalNamesEachMissingFeatureOncePerRun) {
+  files::PrivateTempFolder dir("zukunbuilt");
+  Journal().OpenJournal(dir.path(), false, "000000000000");
+  ScriptAssembler a;
+  for (int i = 0; i < 3; ++i) a.Begin(78, 12, 3).be16(6, Global(1));
+  a.Begin(54, 12, 0);
+  a.Begin(146, 12, 3);
+  Run(a);
+  Journal().CloseJournal();
+  const std::string text = testing_support::JournalText(dir.path());
+  EXPECT_EQ(Count(text, "not available: telop strips"), 1u) << text;
+  EXPECT_EQ(Count(text, "not available: CD audio"), 1u);
+  EXPECT_EQ(Count(text, "not available: name masks"), 1u);
+  EXPECT_EQ(script.unhandledCommands(), 0u);
+}
+
+TEST(UnhandledCommands, AnAssignedOpcodeWithoutItsGroupIsCountedAndNamed) {
+  files::PrivateTempFolder dir("zukunhandled");
+  Journal().OpenJournal(dir.path(), false, "000000000000");
+  scripthost::QuietScriptHosts host;
+  MemoryScriptData data;
+  ZUKScript script(host.hosts(), data);
+  ScriptAssembler a;
+  a.Begin(54, 12, 0);
+  a.Begin(54, 12, 0);
+  a.Begin(7, 12, 0);  // no operation: stepped over, not a fault
+  bool ended = false;
+  ASSERT_GE(testing_support::RunScriptToEnd(script, data, ended, a), 0);
+  Journal().CloseJournal();
+  EXPECT_EQ(script.unhandledCommands(), 2u);
+  EXPECT_EQ(Count(testing_support::JournalText(dir.path()), "not available: opcode 54"), 1u);
+}
+
+}  // namespace
+}  // namespace zuk::testing
