@@ -15,6 +15,7 @@
 #include "raster/bitmap.h"
 #include "raster/composite.h"
 #include "raster/cpu.h"
+#include "raster/filters.h"
 #include "raster/mask_copy.h"
 #include "raster/simd.h"
 #include "raster/surface.h"
@@ -183,6 +184,68 @@ void BM_CopyThroughMask(benchmark::State& state, Path path, bool noisy) {
   }
   SetBytes(state);
 }
+
+// The colour filters, the wide blur and the thumbnail reduction on a
+// 1024 x 768 frame, beside one memcpy of that frame.
+constexpr int kFrameW = 1024, kFrameH = 768;
+
+TBitmap NoiseFrame() {
+  TBitmap b(kFrameW, kFrameH, TPixelFormat::pf32bit);
+  std::mt19937 rng(11);
+  for (int y = 0; y < kFrameH; ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int x = 0; x < kFrameW * 4; ++x) row[x] = static_cast<uint8_t>(rng());
+  }
+  return b;
+}
+
+void BM_FrameMemcpy(benchmark::State& state) {
+  TBitmap a = NoiseFrame(), b(kFrameW, kFrameH, TPixelFormat::pf32bit);
+  const size_t bytes = static_cast<size_t>(a.Stride()) * kFrameH;
+  for (auto _ : state) {
+    std::memcpy(b.ScanLine(0), a.ScanLine(0), bytes);
+    benchmark::ClobberMemory();
+  }
+}
+
+// One preset over the whole frame (the picture is refreshed outside the
+// timing, so every run filters the same colours).
+void BM_FramePreset(benchmark::State& state, uint32_t preset) {
+  const TBitmap source = NoiseFrame();
+  TBitmap frame(kFrameW, kFrameH, TPixelFormat::pf32bit);
+  const ColourFilterPreset p = GetColourFilterPreset(preset);
+  for (auto _ : state) {
+    state.PauseTiming();
+    frame.CopyRect(frame.BoundsRect(), source, source.BoundsRect());
+    state.ResumeTiming();
+    ApplyColourFilterPreset(frame, frame.BoundsRect(), p);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_FrameBlur7(benchmark::State& state) {
+  TBitmap frame = NoiseFrame();
+  for (auto _ : state) {
+    BlurRegion(frame, frame.BoundsRect(), 7);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_FrameCaptureAverage(benchmark::State& state) {
+  const TBitmap frame = NoiseFrame();
+  TBitmap thumb(160, 120, TPixelFormat::pf32bit);
+  for (auto _ : state) {
+    ScaleAreaAverage(frame, thumb, 160.0 / kFrameW, 120.0 / kFrameH, Extent{kFrameW, kFrameH}, Extent{160, 120});
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FramePreset, Grey, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FramePreset, Sepia, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FramePreset, Tint, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameBlur7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameCaptureAverage)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(BM_BlendByGreyMask, Plain, kPlain);
 BENCHMARK_CAPTURE(BM_BlendByGreyMask, Sse2, kSse2);

@@ -424,6 +424,8 @@ constexpr Family kFamilies[] = {
     {"TileScatter8", 64, 8, false},
     {"SolidCrossfade", 8 + 4, 0, false},
     {"SolidPush", 24 + 4, 0, false},
+    {"TintToSepia", 32, 1, false},
+    {"TintFromGrey", 32 + 1, 0, false},
 };
 
 void BM_TransitionStep(benchmark::State& state, Family family) {

@@ -193,6 +193,17 @@ int FormSceneKeeper::RestorePictures(const PictureSceneRecords& saved) {
   }
   if (saved.background.fillOn && saved.background.name.empty())
     pictures.FillBaseLayer(saved.background.fillRed, saved.background.fillGreen, saved.background.fillBlue);
+  // The layers' tints, then their filters, as they were applied (a filled
+  // background's too).
+  // A layer whose picture is gone has no record left to replay.
+  const std::pair<int, const PictureLayerRecord*> effects[] = {
+      {1, &kept.background}, {5, &kept.layerA}, {6, &kept.layerB}};
+  for (const auto& [kind, record] : effects) {
+    if (record->tint != 0) pictures.TintPictureLayers(kind, GetColourFilterPreset(record->tint - 1u), std::nullopt);
+  }
+  for (const auto& [kind, record] : effects) {
+    if (record->filter != 0) pictures.FilterPictureLayers(kind, record->filter - 1);
+  }
   for (const int strip : {5, 6}) {
     const CellStripRecord& s = (strip == 5 ? kept.layerA : kept.layerB).strip;
     if (s.count == 0 || (strip == 5 ? kept.layerA : kept.layerB).name.empty()) continue;

@@ -97,10 +97,6 @@ void FormStage::FinishLayerMotion() { overlayLayers_->FinishMotion(services_.Now
 
 void FormStage::MoveOverlayLayer(int layer, int32_t left, int32_t top) { overlayLayers_->Place(layer, left, top); }
 
-void FormObjectLayer::TintPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer tint"); }
-
-void FormObjectLayer::FilterPictureLayers(int, int) { ReportNotAvailable("picture-layer filter"); }
-
 void FormObjectLayer::MosaicPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer mosaic"); }
 
 }  // namespace zuk

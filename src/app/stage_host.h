@@ -135,10 +135,8 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
   void DrawStreamLine(TBitmap&) override {}
   bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
   bool AlphaFadePatternLoaded() override { return false; }
-  // The colour filters and the region mosaic of the picture layers are not
-  // built yet: the journal says so and the layers stay as they are.
-  void TintPictureLayers(const uint8_t* command) override;
-  void FilterPictureLayers(int kind, int type) override;
+  // The region mosaic of the picture layers is not built yet: the journal
+  // says so and the layers stay as they are.
   void MosaicPictureLayers(const uint8_t* command) override;
 
  private:

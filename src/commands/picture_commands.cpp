@@ -34,8 +34,6 @@ PictureCommands::PictureCommands(ZUKScript& script, Stage& stage, PictureSource&
   stageBottom = stage.display().Height;
 }
 
-void NoPictureEffects::TintPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer tint"); }
-void NoPictureEffects::FilterPictureLayers(int, int) { ReportNotAvailable("picture-layer filter"); }
 void NoPictureEffects::MosaicPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer mosaic"); }
 
 void PictureCommands::Install() {
@@ -343,19 +341,72 @@ void PictureCommands::FillBaseLayer(uint8_t red, uint8_t green, uint8_t blue) {
   }
 }
 
+std::vector<PictureCommands::EffectLayer> PictureCommands::EffectLayers(int kind) {
+  StageBitmaps& b = stage_.bitmaps();
+  StageRects& r = stage_.rects();
+  const EffectLayer bg{&b.background, r.backgroundSource, &records_.background};
+  const EffectLayer a{&b.layerA, r.layerASource, &records_.layerA};
+  const EffectLayer lb{&b.layerB, r.layerBSource, &records_.layerB};
+  switch (kind) {
+    case 0: return {bg, a, lb};
+    case 1: return {bg};
+    case 2: return {a, lb};
+    case 4: case 6: return {lb};
+    default: return {a};
+  }
+}
+
+namespace {
+// A record keeps value + 1, 0 meaning none; 255 stays 255 rather than
+// wrapping to none.
+uint8_t RecordOf(uint32_t value) { return static_cast<uint8_t>(std::min<uint32_t>(value + 1, 255)); }
+}  // namespace
+
+void PictureCommands::TintPictureLayers(int kind, const ColourFilterPreset& preset, std::optional<uint32_t> record) {
+  const bool depth0 = AtDepth0();
+  for (const EffectLayer& l : EffectLayers(kind)) {
+    ApplyColourFilterPreset(*l.picture, l.source, preset);
+    if (record && depth0) l.record->tint = RecordOf(*record);
+  }
+}
+
+void PictureCommands::FilterPictureLayers(int kind, int type) {
+  if (kind > 6 || kind < 0) return;
+  const bool depth0 = AtDepth0();
+  for (const EffectLayer& l : EffectLayers(kind)) {
+    BlurRegion(*l.picture, l.source, type);
+    if (depth0) l.record->filter = RecordOf(static_cast<uint32_t>(type));
+  }
+}
+
 int32_t PictureCommands::LayerEffectCommand(const uint8_t* cmd) {
   const uint8_t sub = cmd[6], b7 = cmd[7];
   const int len = cmd[0];
   if (sub == 7) {
-    if (len >= 16) effects_->TintPictureLayers(cmd);
+    if (len >= 16) {
+      // Explicit filter values: byte 9 bit 0 grey, 1 mix, 2 negative, 3
+      // contrast curve; the factors' low bytes.
+      const uint8_t flags = cmd[9];
+      ColourFilterPreset p;
+      p.mono = flags & 1;
+      p.mix = (flags >> 1) & 1;
+      p.invert = (flags >> 2) & 1;
+      p.contrast = (flags >> 3) & 1;
+      p.red = Operand16(cmd, 10, b7 & 1) & 0xFF;
+      p.green = Operand16(cmd, 12, b7 & 2) & 0xFF;
+      p.blue = Operand16(cmd, 14, b7 & 4) & 0xFF;
+      TintPictureLayers(cmd[8], p, std::nullopt);
+    }
   } else if (b7 & 0x80) {
     FillBaseLayer(static_cast<uint8_t>(Operand16(cmd, 10, b7 & 1)), static_cast<uint8_t>(Operand16(cmd, 12, b7 & 2)),
                   static_cast<uint8_t>(Operand16(cmd, 14, b7 & 4)));
   } else {
     switch (sub) {
       case 0: FillBaseLayer(255, 255, 255); break;
-      case 2: if (len >= 10) effects_->TintPictureLayers(cmd); break;
-      case 4: if (len >= 10) effects_->FilterPictureLayers(cmd[8], cmd[9]); break;
+      case 2:
+        if (len >= 10) TintPictureLayers(cmd[8], GetColourFilterPreset(cmd[9]), cmd[9]);
+        break;
+      case 4: if (len >= 10) FilterPictureLayers(cmd[8], cmd[9]); break;
       case 6: if (len >= 20) effects_->MosaicPictureLayers(cmd); break;
       default: FillBaseLayer(0, 0, 0); break;  // 1, and the undefined forms
     }

@@ -15,9 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/zuk_file.h"
 #include "raster/bitmap.h"
+#include "raster/filters.h"
 #include "stage/stage.h"
 #include "script/zuk_script.h"
 
@@ -95,14 +97,12 @@ class PictureSource {
   virtual void CountUse(PackFileRef& ref, std::string_view name) = 0;
 };
 
-// The layer operations that other parts of the stage own: the colour
-// filter and blur (opcode 50 forms 2, 4, 7), the region mosaic (form 6),
-// and the object layer's automatic show before a display update.
+// The layer operations that other parts of the stage own: the region
+// mosaic (opcode 50 form 6) and the object layer's automatic show before a
+// display update.
 class PictureEffects {
  public:
   virtual ~PictureEffects() = default;
-  virtual void TintPictureLayers(const uint8_t* command) = 0;
-  virtual void FilterPictureLayers(int kind, int type) = 0;
   virtual void MosaicPictureLayers(const uint8_t* command) = 0;
   virtual void ApplyObjectLayerAutoShow() = 0;
 };
@@ -112,8 +112,6 @@ class PictureEffects {
 // layer to show.
 class NoPictureEffects final : public PictureEffects {
  public:
-  void TintPictureLayers(const uint8_t* command) override;
-  void FilterPictureLayers(int kind, int type) override;
   void MosaicPictureLayers(const uint8_t* command) override;
   void ApplyObjectLayerAutoShow() override {}
 };
@@ -143,6 +141,15 @@ class PictureCommands {
   int32_t ShowStripCell(int strip, bool positioned, int32_t x, int32_t y, int32_t cell);
   void ClearPictureLayers(int kind);
   void FillBaseLayer(uint8_t red, uint8_t green, uint8_t blue);
+  // The colour filter over the source rectangles of the kind's layers (0
+  // background, A and B; 1 background; 2 A and B; 4, 6 B; any other A).
+  // With `record` at depth 0 each affected layer records preset + 1 (at
+  // most 255).
+  void TintPictureLayers(int kind, const ColourFilterPreset& preset, std::optional<uint32_t> record);
+  // The blur of `type` (6 a 3 x 3 kernel, 7 a 7 x 7 one, any other 5 x 5)
+  // over the kind's layers as for the tint, kinds above 6 none; at depth 0
+  // type + 1 (at most 255) is recorded.
+  void FilterPictureLayers(int kind, int type);
   // kind: 0-1 background, 2-3-5 layer A, 4-6 layer B.
   void SetPictureLayerRects(int kind, int x, int y, int width, int height);
 
@@ -170,6 +177,13 @@ class PictureCommands {
   std::string InlineName(const uint8_t* cmd);
   int32_t LoadFailure(std::string_view name, const char* message);
   void ClearLayerRecord(PictureLayerRecord& r);
+  struct EffectLayer {
+    TBitmap* picture;
+    TRect source;
+    PictureLayerRecord* record;
+  };
+  // The layers a tint or filter of `kind` reaches (at most three).
+  std::vector<EffectLayer> EffectLayers(int kind);
   void ClearCharacterLayer(int layer);
   void SearchStrip(int kind, PackFileRef ref, const std::string& name, int32_t count);
 

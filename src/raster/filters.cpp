@@ -325,4 +325,32 @@ bool ScaleAreaAverage(const TBitmap& source, TBitmap& dest, double xScale, doubl
   return true;
 }
 
+ColourFilterPreset GetColourFilterPreset(uint32_t number) {
+  ColourFilterPreset p;
+  switch (number) {
+    case 1:
+      p.mono = 1, p.mix = 1, p.red = 255, p.green = 240, p.blue = 215;
+      break;
+    case 2:
+      p.mono = 0, p.mix = 1, p.red = 245, p.green = 235, p.blue = 212;
+      break;
+    default:
+      p.mono = 1, p.mix = 0, p.red = 255, p.green = 255, p.blue = 255;
+      break;
+  }
+  return p;
+}
+
+bool ApplyColourFilterPreset(TBitmap& bitmap, const TRect& rect, const ColourFilterPreset& preset) {
+  if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return false;
+  if (preset.invert) {
+    InvertImage(bitmap, rect, preset.contrast ? InvertMode::Stretched : InvertMode::Plain);
+  } else if (preset.contrast) {
+    StretchContrast(bitmap, rect);
+  }
+  const FilterFactors f{preset.red, preset.green, preset.blue};
+  const FilterMix mix = preset.mix ? FilterMix::Mixed : FilterMix::Plain;
+  return preset.mono ? ApplyMonoFilter(bitmap, rect, f, mix) : ApplyColourFilter(bitmap, rect, f, mix);
+}
+
 }  // namespace zuk

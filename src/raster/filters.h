@@ -36,6 +36,24 @@ enum class InvertMode : uint8_t { Plain, Stretched };
 // False when nothing of the rectangle lies on the picture.
 bool InvertImage(TBitmap& bitmap, const TRect& rect, InvertMode mode);
 
+// A colour-filter recipe: optional negative or contrast curve, then the
+// grey filter (mono) or the colour filter, with the mix flag and factors.
+struct ColourFilterPreset {
+  uint8_t mono = 0;
+  uint8_t mix = 0;
+  uint8_t invert = 0;
+  uint8_t contrast = 0;
+  int32_t red = 0, green = 0, blue = 0;
+};
+
+// Preset 1 sepia, 2 a warm tint over the kept colours, any other plain grey.
+ColourFilterPreset GetColourFilterPreset(uint32_t number);
+
+// Applies `preset` over `rect`: with `invert` the negative (through the
+// contrast curve when `contrast`), else with `contrast` the curve alone;
+// then the grey or the colour filter. False for a picture that is not 32-bit.
+bool ApplyColourFilterPreset(TBitmap& bitmap, const TRect& rect, const ColourFilterPreset& preset);
+
 // The ten terms of the ripple, in the order the transitions give them.
 struct RippleTerms {
   double a = 0;  // row amplitude X

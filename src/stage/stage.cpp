@@ -64,7 +64,7 @@ class Stage::OwnRoutines final : public TransitionRoutines {
   bool LayerSlide(const TransitionCall& c, int layer, int sub) override {
     return s_.LayerSlideInTransition(c, layer, sub);
   }
-  bool Tint(const TransitionCall& c, int, uint32_t) override { return s_.CrossfadeTransition(c); }
+  bool Tint(const TransitionCall& c, int sub, uint32_t effect) override { return s_.TintScreen(c, sub, effect); }
   bool TileScatter(const TransitionCall& c, uint32_t effect, bool) override {
     return s_.TileScatterTransition(c, effect);
   }
@@ -342,7 +342,11 @@ bool Stage::UpdateScreen(int32_t kind, uint32_t effect, uint32_t speedLevel, TCo
       ComposeWithObjects(dest);
     }
   }
-  if (overlays_->ObjectLayerVisible() && switches_.objectLayerStageMode >= 2) ComposeStage(bm_.stageBitmap);
+  if (overlays_->ObjectLayerVisible() && switches_.objectLayerStageMode >= 2) {
+    ComposeStage(bm_.stageBitmap);
+    if (stageFilter_) ApplyColourFilterPreset(bm_.stageBitmap, dest, *stageFilter_);
+  }
+  stageFilter_.reset();
   bm_.baseStage.CopyRect(dest, bm_.stageBitmap, dest);
   return result;
 }

@@ -19,6 +19,7 @@
 
 #include "archive/dissolve_patterns.h"
 #include "raster/bitmap.h"
+#include "raster/filters.h"
 #include "raster/types.h"
 #include "script/zuk_script.h"
 #include "stage/morph.h"
@@ -119,9 +120,10 @@ struct TransitionCall {
 // The routines that the screen update selects; false reports a failed
 // precondition. The stage's own implementation runs the crossfade, the
 // tiled pattern sequence, the random blocks, the shape wipe, the wipes, the
-// pattern dissolve, the ripples, the slides, the tile scatter and the morph,
-// and hands every routine not built yet (alpha-fade patterns, mosaic, the
-// glow and wave-light bands, tint) to the crossfade, so a script still sees a
+// pattern dissolve, the ripples, the slides, the tile scatter, the morph and
+// the colour-filter fade, and hands every routine not built yet (alpha-fade
+// patterns, mosaic, the glow and wave-light bands) to the crossfade, so a
+// script still sees a
 // transition.
 class TransitionRoutines {
  public:
@@ -255,6 +257,11 @@ class Stage {
   // --- Transitions ----------------------------------------------------------
   // Old to new in N steps (N = step value, at most 256); always true.
   bool CrossfadeTransition(const TransitionCall& c);
+  // The colour-filter fade (family 32) with the preset `effect`: sub-kind 0
+  // fades from the stage to its filtered copy, which stays on screen; any
+  // other sub-kind fades from a filtered copy back to the stage. The picture
+  // that was on screen is replaced by the unfiltered stage first.
+  bool TintScreen(const TransitionCall& c, int subKind, uint32_t effect);
   // The dissolve pattern `pattern` stage by stage; false for a picture that
   // is not 32-bit, a pattern outside the table or without stages.
   bool TiledPatternSequence(const TransitionCall& c, uint32_t pattern);
@@ -438,6 +445,9 @@ class Stage {
   std::array<std::array<uint8_t, 4>, 16> patternNibbles_{};
   TBitmap* frameWorkMask_ = nullptr;
   TBitmap* rippleBlend_ = nullptr;
+  // Set by a filtered-ending colour fade: a recompose of the stage after
+  // the transition gets the same filter, so the screen stays filtered.
+  std::optional<ColourFilterPreset> stageFilter_;
   EffectCellTable effectCells_;
   const WipeFigures* figures_ = nullptr;
   MorphPointList morphPoints_{};

@@ -44,6 +44,17 @@ bool Stage::CrossfadeTransition(const TransitionCall& c) {
   return true;
 }
 
+bool Stage::TintScreen(const TransitionCall& c, int subKind, uint32_t effect) {
+  const ColourFilterPreset preset = GetColourFilterPreset(effect);
+  // The fade runs between the stage and a filtered copy: the picture that
+  // was on screen gives way to the stage itself.
+  bm_.oldScreen.CopyRect(c.dest, bm_.stageBitmap, c.dest);
+  TBitmap& target = subKind == 0 ? bm_.stageBitmap : bm_.oldScreen;
+  ApplyColourFilterPreset(target, c.dest, preset);
+  if (subKind == 0) stageFilter_ = preset;
+  return CrossfadeTransition(TransitionCall{c.stage, c.dest, bm_.stageBitmap, bm_.oldScreen, c.timing});
+}
+
 bool Stage::TiledPatternSequence(const TransitionCall& c, uint32_t index) {
   if (!Is32BitDib(c.oldPicture) || !Is32BitDib(c.newPicture) || !Is32BitDib(bm_.work)) return false;
   if (!patterns_ || index >= patterns_->count()) return false;

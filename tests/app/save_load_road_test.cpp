@@ -115,6 +115,73 @@ TEST(EngineSaveLoad, ALoadPutsThePicturesBack) {
   EXPECT_FALSE(form.closed());
 }
 
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if ((static_cast<uint32_t>(a.GetPixel(x, y)) & 0xFFFFFF) != (static_cast<uint32_t>(b.GetPixel(x, y)) & 0xFFFFFF))
+        return false;
+  return true;
+}
+
+// A tinted background and a blurred character layer, and a tinted fill,
+// saved and loaded in a fresh run of the engine, look as they did.
+TEST(EngineSaveLoad, TintsAndFiltersComeBackInAFreshRun) {
+  files::PrivateTempFolder dir("zuksaveload");
+  const std::string root = dir.path() + "/game";
+  const std::string documents = dir.path() + "/Documents";
+  std::string error;
+  tools::SampleGameOptions options;
+  options.pictureScene = true;
+  ASSERT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
+  TBitmap background[2], layerA;
+  PictureSceneRecords records[2];
+  {
+    platform::FakePlatform fake({640, 480});
+    fake.platform().instanceLockFolder = dir.path();
+    EngineProcessState process;
+    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
+    form.FormShow();
+    fake.loop.RunUntil(fake.clock.Now() + 3000);
+    ASSERT_NE(form.stage(), nullptr);
+    PictureCommands& pictures = form.stage()->commands();
+    const StageBitmaps& b = form.stage()->stage().bitmaps();
+    pictures.TintPictureLayers(1, GetColourFilterPreset(1), 1);
+    pictures.FilterPictureLayers(5, 7);
+    ASSERT_EQ(pictures.records().background.tint, 2);
+    ASSERT_EQ(pictures.records().layerA.filter, 8);
+    background[0] = b.background;
+    layerA = b.layerA;
+    records[0] = pictures.records();
+    ASSERT_TRUE(form.saveData()->SaveSlot(1, false));
+    pictures.FillBaseLayer(200, 40, 10);
+    pictures.TintPictureLayers(1, GetColourFilterPreset(2), 2);
+    background[1] = b.background;
+    records[1] = pictures.records();
+    ASSERT_TRUE(form.saveData()->SaveSlot(2, false));
+  }
+  platform::FakePlatform fake({640, 480});
+  fake.platform().instanceLockFolder = dir.path();
+  EngineProcessState process;
+  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
+  form.FormShow();
+  fake.loop.RunUntil(fake.clock.Now() + 3000);
+  ASSERT_NE(form.stage(), nullptr);
+  const StageBitmaps& b = form.stage()->stage().bitmaps();
+  form.saveData()->LoadSlot(1, PackFileRef::OfKind(kKindScript), std::nullopt);
+  EXPECT_TRUE(fake.dialogs.shown().empty());
+  EXPECT_EQ(form.stage()->commands().records(), records[0]);
+  EXPECT_TRUE(SamePixels(b.background, background[0]));
+  EXPECT_TRUE(SamePixels(b.layerA, layerA));
+  form.saveData()->LoadSlot(2, PackFileRef::OfKind(kKindScript), std::nullopt);
+  EXPECT_EQ(form.stage()->commands().records(), records[1]);
+  EXPECT_TRUE(SamePixels(b.background, background[1]));
+  // The fill itself, tinted once (not twice, not plain).
+  TBitmap warm(b.background.Width(), b.background.Height(), TPixelFormat::pf32bit);
+  warm.FillRect(warm.BoundsRect(), RGBColor(135, 56, 38));
+  EXPECT_TRUE(SamePixels(b.background, warm));
+}
+
 // 0.1 s of 16-bit mono at 22.05 kHz.
 std::vector<uint8_t> ShortWav() {
   const uint32_t data = 2205 * 2;

@@ -269,6 +269,64 @@ TEST_F(PictureCommandsTest, FillBaseLayerFormsAndRecord) {
   }
 }
 
+// Opcode 50's tints and blurs on a background and two character layers of
+// (200, 40, 10): which layers change, to what, and what the records keep.
+TEST_F(PictureCommandsTest, LayerTintsAndFiltersWithTheirRecords) {
+  struct Colour {
+    uint8_t r, g, b;
+  };
+  struct Case {
+    const char* name;
+    uint8_t sub, kind, value;  // value: preset, type or filter flags
+    uint8_t depth;
+    std::optional<Colour> bg, a, b;  // the new colour of a changed layer
+    bool blurBg;                     // the background is blurred instead
+    std::array<uint8_t, 3> tint, filter;  // records of background, A, B
+  };
+  const Colour sepia{82, 77, 69}, warm{135, 56, 38}, grey{83, 83, 83}, negative{54, 214, 244};
+  const Case cases[] = {
+      {"sepia on all", 2, 0, 1, 0, sepia, sepia, sepia, false, {2, 2, 2}, {0, 0, 0}},
+      {"tint B in a handler", 2, 6, 2, 1, {}, {}, warm, false, {0, 0, 0}, {0, 0, 0}},
+      {"grey A, preset 255", 2, 9, 255, 0, {}, grey, {}, false, {0, 255, 0}, {0, 0, 0}},
+      {"3 x 3 blur of the background", 4, 1, 6, 0, {}, {}, {}, true, {0, 0, 0}, {7, 0, 0}},
+      {"blur of kind 7", 4, 7, 6, 0, {}, {}, {}, false, {0, 0, 0}, {0, 0, 0}},
+      {"explicit negative", 7, 1, 4, 0, negative, {}, {}, false, {0, 0, 0}, {0, 0, 0}},
+  };
+  pictures.files["bg.lag"] = FakePicture{640, 480, 200, 40, 10};
+  pictures.files["ch.lag"] = FakePicture{64, 64, 200, 40, 10};
+  const uint32_t plain = Rgb(Solid(1, 1, 200, 40, 10), 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.ended = false;
+    ScriptAssembler a;
+    Picture(a, 1, "bg.lag");
+    Picture(a, 5, "ch.lag");
+    Picture(a, 6, "ch.lag");
+    Run(a);
+    host.ended = false;
+    ScriptAssembler b;
+    if (c.sub == 7) {
+      b.Begin(50, 16).u8(6, 7).u8(7, 7).u8(8, c.kind).u8(9, c.value)
+          .value16(10, Imm(255), 7, 0).value16(12, Imm(255), 7, 1).value16(14, Imm(255), 7, 2);
+    } else {
+      b.Begin(50, 10).u8(6, c.sub).u8(8, c.kind).u8(9, c.value);
+    }
+    Run(b, c.depth);
+    const auto want = [&](const std::optional<Colour>& col) {
+      return col ? Rgb(Solid(1, 1, col->r, col->g, col->b), 0, 0) : plain;
+    };
+    EXPECT_EQ(Rgb(background, 300, 200), want(c.bg));
+    EXPECT_EQ(Rgb(layerA, 30, 30), want(c.a));
+    EXPECT_EQ(Rgb(layerB, 30, 30), want(c.b));
+    // The blur counts pixels beyond the picture as black: only the edge darkens.
+    EXPECT_EQ(Rgb(background, 0, 0) != Rgb(background, 300, 200), c.blurBg);
+    const PictureSceneRecords& r = commands->records();
+    EXPECT_EQ((std::array<uint8_t, 3>{r.background.tint, r.layerA.tint, r.layerB.tint}), c.tint);
+    EXPECT_EQ((std::array<uint8_t, 3>{r.background.filter, r.layerA.filter, r.layerB.filter}), c.filter);
+    EXPECT_TRUE(host.boxes.empty());
+  }
+}
+
 TEST_F(PictureCommandsTest, CellStrips) {
   pictures.files["ch.lag"] = FakePicture{64, 64, 0, 200, 0};
   pictures.files["ch_V.bmp"] = FakePicture{16, 24, 0, 0, 0};  // 3 cells of 8 rows

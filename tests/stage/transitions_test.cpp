@@ -359,5 +359,62 @@ TEST_F(StageFixture, EffectCellsAndFilledRectPreview) {
   EXPECT_EQ(Rgb(baseStage, 12, 12), 0u);  // the stage stays
 }
 
+// The colour-filter fade through the screen update: sub-kind 0 ends on the
+// filtered stage, any other sub-kind on the stage itself, starting from its
+// filtered copy.
+class TintScreenTest : public StageFixture {};
+
+TEST_F(TintScreenTest, PresetsAndSubKindsThroughTheUpdate) {
+  struct Case {
+    uint32_t effect;
+    int sub;
+    uint32_t final;  // BaseStage afterwards, RGB
+  };
+  const auto rgb = [](uint8_t r, uint8_t g, uint8_t b) { return Rgb(Solid(1, 1, r, g, b), 0, 0); };
+  const Case cases[] = {
+      {0, 0, rgb(83, 83, 83)},  {1, 0, rgb(82, 77, 69)},  {2, 0, rgb(135, 56, 38)},
+      {1, 1, rgb(200, 40, 10)}, {77, 0, rgb(83, 83, 83)},
+  };
+  for (const Case& c : cases) {
+    SetBackground(200, 40, 10);
+    services.presents.clear();
+    EXPECT_TRUE(stage->UpdateScreen(32 + c.sub, c.effect, 0, RGBColor(0, 0, 0), false)) << c.effect;
+    ASSERT_EQ(services.presents.size(), 32u) << c.effect;
+    EXPECT_EQ(Rgb(baseStage, 5, 7), c.final) << c.effect << " " << c.sub;
+    EXPECT_EQ(Rgb(services.presents.back().pixels, 5, 7), c.final) << c.effect << " " << c.sub;
+    if (c.sub != 0) {
+      // The fade starts next to the filtered copy, not the old screen.
+      const uint32_t first = Rgb(services.presents.front().pixels, 5, 7);
+      const int want[3] = {69, 77, 82};  // blue, green, red
+      for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(static_cast<int>((first >> (8 * ch)) & 0xFF), want[ch], 4) << ch;
+    }
+  }
+}
+
+TEST_F(TintScreenTest, ObjectLayerRecomposeStaysFiltered) {
+  // The object layer in the stage recomposes it after the transition; a
+  // fade that ends filtered must not end on the unfiltered recompose.
+  switches.objectLayerStageMode = 2;
+  // An object layer that is shown and draws nothing.
+  struct Visible final : StageOverlays {
+    void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
+    void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
+    bool ObjectLayerVisible() override { return true; }
+    void DrawObjectLayer(TBitmap&, const TRect&) override {}
+    void DrawStreamLine(TBitmap&) override {}
+    bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+    bool AlphaFadePatternLoaded() override { return false; }
+    const TBitmap* ComposePicture() override { return nullptr; }
+    void HoldPartAnimes(bool) override {}
+  } overlays;
+  stage->SetOverlays(&overlays);
+  SetBackground(200, 40, 10);
+  EXPECT_TRUE(stage->UpdateScreen(32, 1, 0, RGBColor(0, 0, 0), false));
+  EXPECT_EQ(Rgb(baseStage, 5, 7), Rgb(Solid(1, 1, 82, 77, 69), 0, 0));
+  // A later plain update shows the stage unfiltered again.
+  EXPECT_TRUE(stage->UpdateScreen(0, 0, 0, RGBColor(0, 0, 0), false));
+  EXPECT_EQ(Rgb(baseStage, 5, 7), Rgb(Solid(1, 1, 200, 40, 10), 0, 0));
+}
+
 }  // namespace
 }  // namespace zuk::testing
