@@ -123,8 +123,7 @@ struct TransitionCall {
 // pattern dissolve, the ripples, the slides, the tile scatter, the morph and
 // the colour-filter fade, and hands every routine not built yet (alpha-fade
 // patterns, mosaic, the glow and wave-light bands) to the crossfade, so a
-// script still sees a
-// transition.
+// script still sees a transition.
 class TransitionRoutines {
  public:
   virtual ~TransitionRoutines() = default;
