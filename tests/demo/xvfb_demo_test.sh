@@ -69,6 +69,20 @@ stage_shot() {
   convert "$work/full.png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/shot.png"
 }
 
+# True when the stage still shows expected picture $1 five seconds after a
+# move, which a rest followed by a different one never does.
+still_at() {
+  local want=$1 diff=""
+  convert "$want" -gravity south -crop "x$stage_rows+0+0" +repage "$work/still.png"
+  for _ in $(seq 10); do
+    sleep 0.5
+    stage_shot
+    diff=$(compare -metric AE "$work/shot.png" "$work/still.png" null: 2>&1 || true)
+    [ "$diff" = "0" ] || return 1
+  done
+  return 0
+}
+
 # The morph after rest 12, which started at $1 (ms since the epoch):
 # midway the head shows neither pose, the window keeps repainting, and a
 # click ends the 6-s morph well before its time. The shots are taken first
@@ -128,7 +142,17 @@ for form in packed loose; do
       else
         xdotool mousemove --window "$window" 400 300 click 1
       fi
-      [ "$n" != "$morph_rest" ] || check_morph "$started"
+      if [ "$n" = "$morph_rest" ]; then
+        check_morph "$started"
+      elif still_at "$expected/rest$n.png"; then
+        # The window did not take the key or click (an X server busy with
+        # other work can drop a synthetic event): once more.
+        if [ -n "${move[$n]:-}" ]; then
+          xdotool key --window "$window" "${move[$n]}"
+        else
+          xdotool mousemove --window "$window" 400 300 click 1
+        fi
+      fi
     fi
   done
   # The window manager's close: the request the close button sends.

@@ -37,7 +37,8 @@ x_start() {
 x_window_manager() {
   HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
   x_pids+=($!)
-  for _ in $(seq 100); do
+  # Up to 30 s: on a busy machine openbox takes its time to come up.
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
