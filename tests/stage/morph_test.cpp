@@ -236,22 +236,6 @@ TEST(MorphRecords, PointsAndSettings) {
 
 // --- The transition ---------------------------------------------------------------
 
-// The compose picture as the picture commands hold it.
-class ComposeOverlays : public StageOverlays {
- public:
-  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
-  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
-  bool ObjectLayerVisible() override { return false; }
-  void DrawObjectLayer(TBitmap&, const TRect&) override {}
-  void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
-  bool AlphaFadePatternLoaded() override { return false; }
-  void HoldPartAnimes(bool) override {}
-  TBitmap compose;
-  bool loaded = false;
-  const TBitmap* ComposePicture() override { return loaded ? &compose : nullptr; }
-};
-
 class MorphTransitionTest : public TransitionTest {
  protected:
   TBitmap mask{kW, kH, TPixelFormat::pf8bit};

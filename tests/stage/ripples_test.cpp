@@ -104,20 +104,10 @@ TEST_F(RippleTest, CharacterLayersOnlyWithNoCharacterShowsTheStillBackground) {
 }
 
 TEST_F(RippleTest, TheComposePictureLimitsTheOldPicturesRipple) {
-  class Compose : public StageOverlays {
-   public:
-  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
-  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
-  bool ObjectLayerVisible() override { return false; }
-  void DrawObjectLayer(TBitmap&, const TRect&) override {}
-  void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
-  bool AlphaFadePatternLoaded() override { return false; }
-  void HoldPartAnimes(bool) override {}
-    TBitmap picture{8, 4, TPixelFormat::pf32bit};
-    const TBitmap* ComposePicture() override { return &picture; }
-  } compose;
-  compose.picture.FillRect(compose.picture.BoundsRect(), RGBColor(0, 0, 255));  // blue 255: all shows
+  ComposeOverlays compose;
+  compose.compose = TBitmap(8, 4, TPixelFormat::pf32bit);
+  compose.loaded = true;
+  compose.compose.FillRect(compose.compose.BoundsRect(), RGBColor(0, 0, 255));  // blue 255: all shows
   stage->SetOverlays(&compose);
   SetBackground(10, 20, 30);
   ASSERT_TRUE(stage->RippleWaveTransition(Call(1, 40), false));

@@ -69,6 +69,22 @@ inline bool SameColours(const TBitmap& a, const TBitmap& b) {
   return true;
 }
 
+// Overlays with nothing live but a compose picture, shown while `loaded`.
+class ComposeOverlays : public StageOverlays {
+ public:
+  TBitmap compose;
+  bool loaded = false;
+  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
+  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
+  bool ObjectLayerVisible() override { return false; }
+  void DrawObjectLayer(TBitmap&, const TRect&) override {}
+  void DrawStreamLine(TBitmap&) override {}
+  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool AlphaFadePatternLoaded() override { return false; }
+  const TBitmap* ComposePicture() override { return loaded ? &compose : nullptr; }
+  void HoldPartAnimes(bool) override {}
+};
+
 class StageFixture : public ::testing::Test {
  protected:
   static constexpr int W = 64, H = 48;
