@@ -11,6 +11,8 @@
 #include "archive/zuk_file.h"
 #include "base/cp932.h"
 #include "demo/demo_pictures.h"
+#include "demo/demo_scenes.h"
+#include "demo/demo_script.h"
 #include "lagtool/lag_writer.h"
 #include "packtool/config_writer.h"
 #include "platform/files.h"
@@ -19,125 +21,12 @@
 namespace zuk::tools {
 
 using namespace scriptasm;
+using namespace demo;
 using L = DemoLayout;
 
 namespace {
 
-// The demo's texts are written here in UTF-8; the game stores CP932.
-std::string Sjis(std::string_view utf8) { return *cp932::FromUtf8(utf8); }
-
 const char* const kFace = "ＭＳ ゴシック";
-
-// Picture and display commands.
-void LoadPicture(ScriptAssembler& a, uint8_t kind, const std::string& name) {
-  auto c = a.Begin(48, 16);
-  c.u8(6, kind).be32(8, kKindImage);
-  c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
-}
-// kind 0: at once; 8: crossfade (effect 0) or the family-8 effect; 12:
-// crossfade through white (colour 1).
-void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white = false, uint16_t effect = 0) {
-  a.Begin(49, 12).u8(6, kind).u8(7, speed).be16(8, effect).u8(10, white ? 1 : 0);
-}
-
-// The morph's points (opcode 65): cleared, the display's corners on both
-// sides, then pairs of (source x, y, destination x, y).
-void MorphPoints(ScriptAssembler& a, std::initializer_list<std::array<int, 4>> pairs) {
-  a.Begin(65, 8, 1);
-  auto corners = a.Begin(65, 28, 0);
-  const int rect[4] = {0, 0, L::kStageWidth, L::kStageHeight};
-  for (int k = 0; k < 4; ++k) {
-    corners.value16(12 + 2 * static_cast<size_t>(k), Imm(rect[k]), 11, k);
-    corners.value16(20 + 2 * static_cast<size_t>(k), Imm(rect[k]), 11, 4 + k);
-  }
-  const size_t n = pairs.size(), nibbles = std::max<size_t>(4, (n + 1) / 2);
-  auto c = a.Begin(65, static_cast<uint8_t>(8 + nibbles + 8 * n), 2);
-  c.u8(7, static_cast<uint8_t>(n));
-  size_t i = 0;
-  for (const auto& pair : pairs) {
-    for (size_t k = 0; k < 4; ++k)
-      c.value16(8 + nibbles + 8 * i + 2 * k, Imm(pair[k]), 8 + i / 2, static_cast<int>((i % 2) * 4 + k));
-    ++i;
-  }
-}
-
-// Layer motion (opcode 69): character layer A slides to a preset place over
-// `tenths` of a second while the script runs on.
-void SlideLayerA(ScriptAssembler& a, uint16_t preset, uint16_t tenths) {
-  a.Begin(69, 16, 0x15).u8(6, 0x80 | 4).be16(8, tenths).u8(10, 2).be16(12, preset);
-}
-// The layers' ripple animation (opcode 66): `byte5` 0x11 sets the start and
-// end values of the selected layers, 0x12 the end values only (phase and
-// four values, which serve both halves); a run over `hundredths`.
-void LayerRipple(ScriptAssembler& a, uint8_t byte5, uint8_t selector, int16_t phase, std::array<int16_t, 4> v) {
-  auto c = a.Begin(66, 20, byte5);
-  c.u8(6, 0x0F).u8(7, 1).u8(9, selector).be16(10, static_cast<uint16_t>(phase));
-  for (size_t i = 0; i < 4; ++i) c.be16(12 + 2 * i, static_cast<uint16_t>(v[i]));
-}
-void RunLayerRipple(ScriptAssembler& a, uint8_t selector, uint16_t hundredths) {
-  a.Begin(66, 12, 0x10).u8(6, 1).u8(7, selector).be16(10, hundredths);
-}
-
-// Message-window set-up.
-void MessageFramePart(ScriptAssembler& a, int x, int y, bool back, const std::string& name) {
-  auto c = a.Begin(127, 20, 0);
-  c.be16(6, static_cast<uint16_t>(x)).be16(8, static_cast<uint16_t>(y)).u8(10, static_cast<uint8_t>(3 | (back ? 0x80 : 0)));
-  c.be32(12, kKindImage).be32(16, 0xFFFFFFFFu);  // no colour key: the mask plane cuts it out
-  c.u8(11, static_cast<uint8_t>(a.InlineText(name)));
-}
-void MessageArea(ScriptAssembler& a, int l, int t, int r, int b) {
-  a.Begin(127, 16, 1).u8(6, 0x0F).be16(8, static_cast<uint16_t>(l)).be16(10, static_cast<uint16_t>(t))
-      .be16(12, static_cast<uint16_t>(r)).be16(14, static_cast<uint16_t>(b));
-}
-void MessageMargins(ScriptAssembler& a, int l, int t, int r, int b) {
-  a.Begin(127, 16, 4).u8(6, 0x0F).be16(8, static_cast<uint16_t>(l)).be16(10, static_cast<uint16_t>(t))
-      .be16(12, static_cast<uint16_t>(r)).be16(14, static_cast<uint16_t>(b));
-}
-void MessageFont(ScriptAssembler& a, uint8_t pitch, uint8_t style, uint8_t pixels, uint8_t charMs, uint8_t scrollMs,
-                 const std::string& face) {
-  auto c = a.Begin(127, static_cast<uint8_t>(12 + face.size() + 1), 2);
-  c.u8(7, pitch).u8(8, style).u8(9, pixels).u8(10, charMs).u8(11, scrollMs);
-  for (size_t i = 0; i < face.size(); ++i) c.u8(12 + i, static_cast<uint8_t>(face[i]));
-}
-struct Rgb8 {
-  uint8_t r, g, b;
-};
-void MessageColours(ScriptAssembler& a, uint8_t alpha, Rgb8 text, Rgb8 window) {
-  a.Begin(127, 16, 3).u8(8, alpha).u8(9, text.r).u8(10, text.g).u8(11, text.b)
-      .u8(13, window.r).u8(14, window.g).u8(15, window.b);
-}
-// The name plate: rectangle with margins, font, colours.
-void NamePlateRect(ScriptAssembler& a, int l, int t, int w, int h, int ml, int mt, int mr, int mb) {
-  auto c = a.Begin(106, 24, 4);
-  c.u8(6, 0xFF);
-  const int v[] = {l, t, w, h, ml, mt, mr, mb};
-  for (int i = 0; i < 8; ++i) c.be16(8 + 2 * static_cast<size_t>(i), static_cast<uint16_t>(v[i]));
-}
-void NamePlateFont(ScriptAssembler& a, uint8_t style, uint8_t pixels, const std::string& face) {
-  auto c = a.Begin(106, static_cast<uint8_t>(8 + face.size() + 1), 5);
-  c.u8(6, style).u8(7, pixels);
-  for (size_t i = 0; i < face.size(); ++i) c.u8(8 + i, static_cast<uint8_t>(face[i]));
-}
-void NamePlateColours(ScriptAssembler& a, uint8_t alpha, Rgb8 name, Rgb8 plate) {
-  a.Begin(106, 16, 6).u8(8, alpha).u8(9, name.r).u8(10, name.g).u8(11, name.b)
-      .u8(13, plate.r).u8(14, plate.g).u8(15, plate.b);
-}
-
-void NamePlateOff(ScriptAssembler& a) { a.Begin(106, 8, 1); }
-
-// Choices: clear, add (id and inline text), show (the picked id goes into
-// `dest`), and the popup's colours (0 frame, 1 fill with alpha, 2 text,
-// 3 highlight bar with alpha).
-void ClearChoices(ScriptAssembler& a) { a.Begin(38, 8); }
-void AddChoice(ScriptAssembler& a, uint8_t id, const std::string& text) {
-  auto c = a.Begin(39, 8);
-  c.u8(6, id);
-  c.u8(7, static_cast<uint8_t>(a.InlineText(text)));
-}
-void ShowChoices(ScriptAssembler& a, uint16_t dest) { a.Begin(40, 8).be16(6, dest); }
-void ChoiceColour(ScriptAssembler& a, uint8_t which, Rgb8 c, uint8_t alpha = 0) {
-  a.Begin(41, 12, 0).u8(7, which).u8(8, c.r).u8(9, c.g).u8(10, c.b).u8(11, alpha);
-}
 
 std::vector<uint8_t> Lag(const Picture& p) {
   lagtool::LagWriteOptions o;
@@ -186,11 +75,6 @@ void AddPictures(GameTree& tree) {
   add("akari2.lag", demo::CharacterPosePicture(L::kCharacterWidth, L::kCharacterHeight));
   add("msgframe.lag", demo::FramePicture(L::kAreaRight - L::kAreaLeft, L::kAreaBottom - L::kAreaTop));
 }
-
-// A save point: the in-memory save (opcode 132, 144). A save to a slot
-// stores the game as it was here, and a load goes on right after it, so
-// the message that follows is shown again.
-void SavePoint(ScriptAssembler& a) { a.Begin(132, 8, 144); }
 
 // The message window, the name plate and the choice popup. The scenario
 // sets them up at its start and "LoadSysDef" again after every load, as
@@ -274,54 +158,8 @@ std::vector<uint8_t> Scenario() {
   a.Message(false, Sjis("メニューの「ゲーム」からいつでも終われます。\nクリックでデモを終わります。"));
   a.Wait(3);
 
-  // Moving layers: the character slides in from the left while her line
-  // types, the background ripples, and a ripple dissolve changes the scene.
-  LoadPicture(a, 0, "room");
-  LoadPicture(a, 2, "akari");
-  a.Set(0xE02B, -L::kCharacterWidth);  // layer A's left: off the stage
-  UpdateScreen(a, 0, 0);
-  NamePlateRect(a, L::kPlateLeft, L::kPlateTop, L::kPlateWidth, L::kPlateHeight, 10, 8, 10, 6);  // the plate again
-  SlideLayerA(a, 3, 10);  // to the centre in a second
-  a.Message(true, Sjis("アカリ\nおまけです。横からすべり込んでみました。"));
-  a.Wait(9);  // the script waits for the text again
-  a.Wait(0);
-  LayerRipple(a, 0x11, 0, 0, {0, 0, 0, 0});
-  LayerRipple(a, 0x12, 0, 400, {60, 40, 30, 20});
-  RunLayerRipple(a, 0, 100);
-  a.Message(true, Sjis("アカリ\n背景がゆらゆら揺れています。"));
-  a.Wait(0);
-  LoadPicture(a, 0, "sky");
-  UpdateScreen(a, 8, 4, false, 13);  // the ripple dissolve
-  NamePlateOff(a);
-  a.Message(false, Sjis("波紋の中で景色が変わりました。"));
-  a.Wait(3);
-
-  // Two morphs of the figure: the whole stage bends into the new pose along
-  // the script's points (2 s), then only the figure bends back over the
-  // still sky (6 s, which a click may cut short).
-  LoadPicture(a, 2, "akari");  // standing in her own place again
-  UpdateScreen(a, 0, 0);
-  NamePlateRect(a, L::kPlateLeft, L::kPlateTop, L::kPlateWidth, L::kPlateHeight, 10, 8, 10, 6);
-  const std::initializer_list<std::array<int, 4>> pose{
-      {L::kHeadX, L::kHeadY, L::kHeadX + 30, L::kHeadY},  // the head moves to one side
-      {470, 330, 490, 250},                                // a hand rises
-      {400, 590, 400, 590}, {300, 590, 300, 590}, {500, 590, 500, 590}};  // the feet stay
-  MorphPoints(a, pose);
-  LoadPicture(a, 2, "akari2");
-  UpdateScreen(a, 8, 4, false, 15);
-  SavePoint(a);
-  a.Message(true, Sjis("アカリ\nポーズが変わりました。"));
-  a.Wait(0);
-  MorphPoints(a, {{L::kHeadX + 30, L::kHeadY, L::kHeadX, L::kHeadY},
-                  {490, 250, 470, 330},
-                  {400, 590, 400, 590}, {300, 590, 300, 590}, {500, 590, 500, 590}});
-  a.Set(0xE017, 1);  // a click ends a transition
-  LoadPicture(a, 2, "akari");
-  UpdateScreen(a, 8, 0, false, 16);
-  a.Set(0xE017, 0);
-  SavePoint(a);
-  a.Message(true, Sjis("アカリ\n元のポーズに戻りました。"));
-  a.Wait(0);
+  // The scenes of the engine's later features, one after the other.
+  LaterScenes(a);
 
   NamePlateOff(a);
   a.Message(false, Sjis("クリックでデモを終わります。"));

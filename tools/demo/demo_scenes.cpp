@@ -1,0 +1,10 @@
+#include "demo/demo_scenes.h"
+
+namespace zuk::tools::demo {
+
+void LaterScenes(scriptasm::ScriptAssembler& a) {
+  MovingLayersScene(a);
+  MorphScene(a);
+}
+
+}  // namespace zuk::tools::demo

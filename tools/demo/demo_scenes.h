@@ -1,0 +1,21 @@
+// The demo's later scenes, each showing one feature of the engine. The
+// scenario plays them one after the other (`LaterScenes`), after its title,
+// messages and choice and before its last message. A scene starts from
+// whatever the one before left on the stage and leaves the player at a
+// rest (a page or click wait) after each thing it shows; put a `SavePoint`
+// before the messages a load should come back to.
+#pragma once
+
+#include "scriptasm/script_assembler.h"
+
+namespace zuk::tools::demo {
+
+// The character slides in, the background ripples, a ripple dissolve.
+void MovingLayersScene(scriptasm::ScriptAssembler& a);
+// The figure morphs into a new pose and back.
+void MorphScene(scriptasm::ScriptAssembler& a);
+
+// Every scene above, in the order the demo plays them.
+void LaterScenes(scriptasm::ScriptAssembler& a);
+
+}  // namespace zuk::tools::demo
