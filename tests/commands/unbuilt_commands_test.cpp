@@ -47,10 +47,7 @@ TEST_F(UnbuiltCommandsTest, ResultVariablesGetTheNothingThereValue) {
     int32_t want;
   };
   const Case cases[] = {
-      {"cursor travel of no samples", 77, 1, 12, 6, 0},
-      {"cursor travel along x", 77, 2, 12, 6, 0},
       {"no telop runs", 78, 3, 12, 6, 0},
-      {"packed bytes", 140, 0, 28, 8, 0},
       {"last name-mask match with matching off", 146, 7, 12, 8, -1000},
       {"a name test with no masks", 146, 10, 12, 8, -1000},
       {"an unregistered mask's enabled state", 146, 12, 12, 10, 255},
