@@ -98,6 +98,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   }
   platform::SetCurrentFolder(gameFolder_);
   topFolder_ = gameFolder_ + "/Top/";
+  cdDrives_ = std::make_unique<CdDriveTable>(platform_.cdAudio, gameFolder_);
+  cdDrives_->CacheDriveLabels();
   movie_ = std::make_unique<FormMovie>(*this, platform_, *script_, *fileEng_, gameFolder_);
   script_->hosts().movies = &movie_->movies();
   materialReport_ = MaterialReport(gameFolder_);

@@ -39,6 +39,7 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "archive/zuk_file.h"
+#include "audio/cd_drives.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_commands.h"
 #include "platform/clock.h"
@@ -453,6 +454,9 @@ class TEngineMainForm : public ScriptSystemHost,
   // Movies: the panel over the stage, opcodes 55 and 72 (null before the
   // data folder is known).
   FormMovie* movie() { return movie_.get(); }
+  // The CD drives with their discs' labels (listed once, at start) and the
+  // search for the game CD; null before the data folder is known.
+  CdDriveTable* cdDrives() { return cdDrives_.get(); }
   bool IsMovieOpen() { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
@@ -527,6 +531,7 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<SoundChannels> sound_;
   std::unique_ptr<SoundCommands> soundCommands_;
   std::unique_ptr<FormMovie> movie_;
+  std::unique_ptr<CdDriveTable> cdDrives_;
   MaterialReport materialReport_;
   platform::InstanceLock instanceLock_;
   SystemConfig config_{};
