@@ -201,4 +201,74 @@ for form in packed loose; do
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
   [ "$named" = 8 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
+
+# The "ゲーム" menu, by the keyboard (Alt, Down opens it on its first item),
+# in a third run of the loose tree: save at rest 2, the backlog at rest 3
+# (Esc leaves it), the load back to rest 2, full screen and back, auto mode
+# (rests 3 to 5 come without a click, the choice at rest 6 stops it), skip
+# mode from rest 2 (straight to the choice), and the end of play.
+keys() { for k in "$@"; do xdotool key "$k"; sleep 0.25; done; }
+menu_item() {
+  keys alt Down
+  for ((i = 1; i < $1; i++)); do keys Down; done
+  keys Return
+}
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+form=menu
+game="$work/loose"
+rm -f "$game"/DebugJournal*.txt
+"$engine" /d "$game" /J &
+engine_pid=$!
+x_find_window "$engine_pid" "ZUKEngine デモ" --onlyvisible
+for _ in $(seq 50); do
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+  xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
+  sleep 0.1
+done
+windowed=$(geometry)
+reach "$expected/rest1.png"
+xdotool mousemove --window "$window" 400 300 click 1
+reach "$expected/rest2.png"
+menu_item 1  # save
+keys Return
+reach "$expected/rest3.png"
+menu_item 3  # the backlog: the stage shows the log instead
+for _ in $(seq 30); do
+  stage_shot
+  [ "$(compare -metric AE "$work/shot.png" "$work/want.png" null: 2>&1 || true)" != 0 ] && break
+  sleep 0.2
+done
+# Rest 3 has its text in the message window only; the log has lines above.
+[ "$(count_pixels 760x380+20+20 "$white")" -gt 100 ] ||
+  { cp "$work/shot.png" "$work/../zukdemo-menu-backlog.png" 2>/dev/null; echo "menu: the backlog shows no text"; exit 1; }
+keys Escape
+reach "$expected/rest3.png"
+menu_item 2  # load
+reach "$expected/rest2.png"
+menu_item 6  # full screen
+for _ in $(seq 30); do [ "$(geometry)" = 1280x1024 ] && break; sleep 0.2; done
+[ "$(geometry)" = 1280x1024 ] || { echo "menu: not in full screen ($(geometry))"; exit 1; }
+menu_item 6  # and back
+for _ in $(seq 30); do [ "$(geometry)" = "$windowed" ] && break; sleep 0.2; done
+[ "$(geometry)" = "$windowed" ] || { echo "menu: not back in the window ($(geometry), was $windowed)"; exit 1; }
+reach "$expected/rest2.png"
+menu_item 5  # auto mode on: no clicks from here to the choice
+for n in 3 4 5 6; do reach "$expected/rest$n.png"; done
+menu_item 5  # off
+menu_item 2  # load
+reach "$expected/rest2.png"
+menu_item 4  # skip mode on
+reach "$expected/rest6.png"
+menu_item 4  # off
+menu_item 7  # the end
+for _ in $(seq 100); do kill -0 "$engine_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$engine_pid" 2>/dev/null; then echo "menu: the end item did not end play"; exit 1; fi
+status=0
+wait "$engine_pid" || status=$?
+engine_pid=""
+[ "$status" = 0 ] || { echo "menu: engine exit status $status"; exit 1; }
+journal=$(cat "$game"/DebugJournal*_0000000.txt)
+for item in 1 2 3 4 5 6 7; do
+  grep -qF "Menu Exec. 0 $item" <<< "$journal" || { echo "menu: item $item did not run"; exit 1; }
+done
 echo "demo game under Xvfb and openbox: all checks passed"

@@ -26,6 +26,9 @@ using L = DemoLayout;
 
 namespace {
 
+// Auto mode's time on a finished page.
+constexpr int32_t kAutoPageMs = 2000;
+
 const char* const kFace = "ＭＳ ゴシック";
 
 std::vector<uint8_t> Lag(const Picture& p) {
@@ -101,11 +104,47 @@ void SetUpWindows(ScriptAssembler& a) {
   a.Set(0xE03E, L::kAreaTop - 8 - 2 * 30 - L::kChoiceTop);
 }
 
+// The "ゲーム" menu: what players expect of such a game. Each item runs as a
+// routine scene over the scenario, which goes on where it was.
+ScriptAssembler GameMenu() {
+  ScriptAssembler m;
+  m.MenuItem(Sjis("ゲーム"));
+  m.MenuItem(Sjis("セーブ"));  // 1: the last save point into slot 0
+  SaveToSlot(m, 0);
+  m.LeaveOrEnd();
+  m.MenuItem(Sjis("ロード"));  // 2: back to it
+  LoadFromSlot(m, 0);
+  m.LeaveOrEnd();
+  m.MenuItem(Sjis("バックログ"));  // 3: the messages read so far
+  ShowBacklog(m);
+  m.LeaveOrEnd();
+  // Switched on, skip and auto mode also turn the page the player is at.
+  auto toggleAndGo = [&m](uint16_t variable, int32_t on) {
+    Toggle(m, variable, on);
+    const int off = m.NewLabel();
+    m.CompareJump(kOpJumpEq, Var(variable), Imm(0), off);
+    EndPageWait(m);
+    m.Bind(off);
+    m.LeaveOrEnd();
+  };
+  m.MenuItem(Sjis("スキップ"));  // 4: page waits pass, on or off
+  toggleAndGo(0xE013, 1);
+  m.MenuItem(Sjis("オート"));  // 5: pages turn by themselves after 2 s, on or off
+  toggleAndGo(0xE01A, kAutoPageMs);
+  m.MenuItem(Sjis("フルスクリーン"));  // 6: full screen and back
+  Toggle(m, 0xE000, 1);
+  m.LeaveOrEnd();
+  m.MenuItem(Sjis("終了"));  // 7: the end of play
+  m.EndPlay();
+  return m;
+}
+
 // The scenario: everything a player sees, in order.
 std::vector<uint8_t> Scenario() {
   ScriptAssembler a;
   a.Set(Global(0), 1);
   SetUpWindows(a);
+  StartMessageLog(a);
 
   // The title: shown at once, waits for a click, which rings a chime.
   LoadPicture(a, 1, "title");
@@ -184,16 +223,14 @@ GameTree DemoGame() {
       {"folder1", "script"},
       {"folder2", "graph"},
       {"save_slots", "30"},
+      {"message_log_size", "65536"},  // the backlog's messages
       {"folder3", "sound"},
   };
   for (const auto& [name, value] : fields) SetConfigField(tree.config, name, value, &error);
   tree.startupText = Sjis("デモを準備しています…");  // at most 31 bytes
   auto add = [&](const char* name, ScriptAssembler& a) { tree.files.push_back({kKindScript, name, a.Finish()}); };
 
-  ScriptAssembler menu;
-  menu.MenuItem(Sjis("ゲーム"));
-  menu.MenuItem(Sjis("終了"));
-  menu.EndPlay();
+  ScriptAssembler menu = GameMenu();
   add("GameMenu.bsd", menu);
 
   // The window's close button reaches special body 0, which ends play.

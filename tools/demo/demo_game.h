@@ -1,5 +1,6 @@
 // The demo game, made from code: generated pictures (gradients, shapes, a
-// masked character figure), Japanese and ASCII texts, script menus, a close
+// masked character figure), Japanese and ASCII texts, the "ゲーム" menu
+// (save and load, backlog, skip, auto mode, full screen, end), a close
 // handler and a scenario that shows the title, a character over a
 // background with a crossfade, messages with a name plate, a page wait, a
 // change of scene through white, a choice whose answer decides the next

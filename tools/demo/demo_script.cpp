@@ -124,6 +124,23 @@ void ChoiceColour(ScriptAssembler& a, uint8_t which, Rgb8 c, uint8_t alpha) {
   a.Begin(41, 12, 0).u8(7, which).u8(8, c.r).u8(9, c.g).u8(10, c.b).u8(11, alpha);
 }
 
+void CreateButton(ScriptAssembler& a, int id, int x, int y, const std::string& name) {
+  auto c = a.Begin(98, 24);
+  c.u8(6, 0x07).u8(7, 1).be32(8, 0);  // id, x and y immediate; one cell; no colour key
+  c.be16(12, static_cast<uint16_t>(id)).be16(14, static_cast<uint16_t>(x)).be16(16, static_cast<uint16_t>(y));
+  c.be32(20, kKindImage).u8(18, static_cast<uint8_t>(a.InlineText(name)));
+}
+void DeleteLayoutObjects(ScriptAssembler& a) { a.Begin(95, 12).u8(6, 0); }
+
+void StartMessageLog(ScriptAssembler& a) { a.Begin(75, 8, 0); }
+void ShowBacklog(ScriptAssembler& a) { a.Begin(75, 8, 10).u8(7, 1); }
+void SaveToSlot(ScriptAssembler& a, int slot) { a.Begin(132, 12, 136).value16(10, Imm(slot), 6, 0); }
+void LoadFromSlot(ScriptAssembler& a, int slot) {
+  a.Begin(132, 16, 135).value16(10, Imm(slot), 6, 0).be32(12, kKindScript);
+}
+void EndPageWait(ScriptAssembler& a) { a.Begin(135, 8, 1); }
+void Toggle(ScriptAssembler& a, uint16_t variable, int32_t on) { a.Arith(variable, Imm(on), 1, Var(variable)); }
+
 void SavePoint(ScriptAssembler& a) { a.Begin(132, 8, 144); }
 
 }  // namespace zuk::tools::demo

@@ -63,6 +63,24 @@ void AddChoice(ScriptAssembler& a, uint8_t id, const std::string& text);
 void ShowChoices(ScriptAssembler& a, uint16_t dest);
 void ChoiceColour(ScriptAssembler& a, uint8_t which, Rgb8 c, uint8_t alpha = 0);
 
+// Layout objects: a one-cell button of picture `name` at (x, y) (opcode
+// 98), and the deletion of every object (opcode 95).
+void CreateButton(ScriptAssembler& a, int id, int x, int y, const std::string& name);
+void DeleteLayoutObjects(ScriptAssembler& a);
+
+// The message log: started, so that the backlog has the messages; the
+// backlog view opened (the player leaves it with Esc, Enter or the right
+// button).
+void StartMessageLog(ScriptAssembler& a);
+void ShowBacklog(ScriptAssembler& a);
+// Saves the game's last save point into `slot`; loads `slot`.
+void SaveToSlot(ScriptAssembler& a, int slot);
+void LoadFromSlot(ScriptAssembler& a, int slot);
+// Ends the page wait the player is at (inside a menu item: the scenario's).
+void EndPageWait(ScriptAssembler& a);
+// variable := `on` - variable: switches a 0/`on` setting over.
+void Toggle(ScriptAssembler& a, uint16_t variable, int32_t on);
+
 // A save point: the in-memory save. A save to a slot stores the game as it
 // was here, and a load goes on right after it, so the message that follows
 // is shown again.
