@@ -137,6 +137,18 @@ check_timed() {
   [ "$took" -ge 2000 ] || { echo "$form: the button came $took ms after the click, before the two seconds"; exit 1; }
 }
 
+# After $1 (what the player did to end play): the engine ends within 10 s
+# with status 0; `journal` is its journal.
+play_ended() {
+  for _ in $(seq 100); do kill -0 "$engine_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$engine_pid" 2>/dev/null; then echo "$form: $1 did not end play"; exit 1; fi
+  local status=0
+  wait "$engine_pid" || status=$?
+  engine_pid=""
+  [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
+  journal=$(cat "$game"/DebugJournal*_0000000.txt)
+}
+
 for form in packed loose; do
   game="$work/$form"
   if [ "$form" = packed ]; then "$demo" "$game" --packed; else "$demo" "$game"; fi
@@ -188,13 +200,7 @@ for form in packed loose; do
   # The window manager's close: the request the close button sends.
   xdotool windowactivate --sync "$window" 2>/dev/null || true
   xdotool key --window "$window" alt+F4
-  for _ in $(seq 100); do kill -0 "$engine_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$engine_pid" 2>/dev/null; then echo "$form: closing the window did not end play"; exit 1; fi
-  status=0
-  wait "$engine_pid" || status=$?
-  engine_pid=""
-  [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
-  journal=$(cat "$game"/DebugJournal*_0000000.txt)
+  play_ended "closing the window"
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
   # The road: eight messages with a name line, six without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
@@ -261,13 +267,7 @@ menu_item 4  # skip mode on
 reach "$expected/rest6.png"
 menu_item 4  # off
 menu_item 7  # the end
-for _ in $(seq 100); do kill -0 "$engine_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$engine_pid" 2>/dev/null; then echo "menu: the end item did not end play"; exit 1; fi
-status=0
-wait "$engine_pid" || status=$?
-engine_pid=""
-[ "$status" = 0 ] || { echo "menu: engine exit status $status"; exit 1; }
-journal=$(cat "$game"/DebugJournal*_0000000.txt)
+play_ended "the end item"
 for item in 1 2 3 4 5 6 7; do
   grep -qF "Menu Exec. 0 $item" <<< "$journal" || { echo "menu: item $item did not run"; exit 1; }
 done
