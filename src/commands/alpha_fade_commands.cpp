@@ -86,6 +86,10 @@ int32_t AlphaFadeCommands::LoadAlphaFadeCommand(PackFileRef ref, std::string_vie
   const std::string fileName = ReplaceExtension(name, kAfbExtension);
   const std::unique_ptr<AlphaFadeFiles::Reader> file = files_.Open(ref, fileName);
   if (!file) {
+    // The pattern asked for is not there: the one loaded before is not
+    // taken for it (a loaded game would otherwise play and save a pattern
+    // of another scene).
+    if (AtDepth0()) Forget();
     if (files_.ReportMissing(fileName)) return kScriptGoOn;
     script_.ShowScriptError(kMsgAlphaFadeOpenFailed);
     return kScriptError;

@@ -169,7 +169,9 @@ TEST_F(AlphaFadeCommandsTest, BufferMissingTooSmallOrJustLargeEnough) {
 
 TEST_F(AlphaFadeCommandsTest, MissingFileIsAnErrorOrListedUnderMaterialCheck) {
   Allocate(1 << 20);
+  ASSERT_EQ(Load(), kScriptGoOn);
   EXPECT_EQ(Load("gone"), kScriptError);
+  EXPECT_FALSE(commands_.PatternLoaded());  // the pattern before is not taken for it
   EXPECT_EQ(Box(), kMsgAlphaFadeOpenFailed);
   files_.material = true;
   EXPECT_EQ(Load("gone"), kScriptGoOn);
