@@ -39,6 +39,7 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "archive/zuk_file.h"
+#include "audio/cd_drives.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_commands.h"
 #include "platform/clock.h"
@@ -51,6 +52,8 @@
 #include "save/save_commands.h"
 #include "save/save_data.h"
 #include "save/user_data_stores.h"
+#include "commands/match_mask_commands.h"
+#include "commands/snapshot_commands.h"
 #include "commands/unbuilt_commands.h"
 
 #include <functional>
@@ -93,8 +96,8 @@ class FormSoundHost final : public SoundChannelsHost {
  public:
   explicit FormSoundHost(TEngineMainForm& form) : form_(form) {}
   bool SkipKeyStopsChannel(int channel) override;
-  // The player has no voice filter: every voice plays.
-  bool VoicePasses(std::string_view) override { return true; }
+  // A voice plays unless the script's name masks give it the result 0.
+  bool VoicePasses(std::string_view name) override;
   void MuteChanged() override;
   void CdMuteChanged(bool on) override;
 
@@ -277,8 +280,11 @@ class TEngineMainForm : public ScriptSystemHost,
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The snapshot commands; null until the second stage (or without save data).
+  SnapshotCommands* snapshots() { return snapshots_.get(); }
   // The key, cursor-travel and byte-packing commands.
   FormKeyCursor& keyCursor() { return *keyCursor_; }
+  MatchMaskCommands& matchMasks() { return *matchMasks_; }
   // The typing game and its commands; null until the second stage.
   FormTyping* typing() { return typing_.get(); }
   // The backlog and the message-log commands; null until the second stage.
@@ -448,6 +454,9 @@ class TEngineMainForm : public ScriptSystemHost,
   // Movies: the panel over the stage, opcodes 55 and 72 (null before the
   // data folder is known).
   FormMovie* movie() { return movie_.get(); }
+  // The CD drives with their discs' labels (listed once, at start) and the
+  // search for the game CD; null before the data folder is known.
+  CdDriveTable* cdDrives() { return cdDrives_.get(); }
   bool IsMovieOpen() { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
@@ -516,11 +525,13 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
   std::unique_ptr<FormKeyCursor> keyCursor_;     // opcodes 77, 135, 140
+  std::unique_ptr<MatchMaskCommands> matchMasks_;  // opcode 146
   std::unique_ptr<GameFonts> gameFonts_;
   FormSoundHost soundHost_{*this};
   std::unique_ptr<SoundChannels> sound_;
   std::unique_ptr<SoundCommands> soundCommands_;
   std::unique_ptr<FormMovie> movie_;
+  std::unique_ptr<CdDriveTable> cdDrives_;
   MaterialReport materialReport_;
   platform::InstanceLock instanceLock_;
   SystemConfig config_{};
@@ -545,6 +556,7 @@ class TEngineMainForm : public ScriptSystemHost,
   // --- The part animations (drawn by the stage, so ended before it) ---
   std::unique_ptr<FormPartAnime> partAnime_;
   std::unique_ptr<FormLayout> layout_;  // the object layer and its commands
+  std::unique_ptr<SnapshotCommands> snapshots_;  // opcode 104 and the save thumbnail
   std::unique_ptr<FormBacklog> backlog_;
 
   std::string gameFolder_;

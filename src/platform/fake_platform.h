@@ -31,6 +31,7 @@ class FakePlatform {
   EventLoop loop;
   FakeMixer mixer;
   FakeMoviePlayer movies;
+  FakeCdAudio cdAudio;  // no drives until a test adds some
 
  private:
   Platform platform_;

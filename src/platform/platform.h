@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/cd_audio.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/dialogs.h"
@@ -34,6 +35,8 @@ struct Platform {
   Mixer* mixer = nullptr;
   // The movie player; may be absent (movies then fail to open).
   MoviePlayer* movies = nullptr;
+  // The CD drives and disc images; may be absent (no drive has a disc).
+  CdAudio* cdAudio = nullptr;
   CpuFeatures cpu;
   // Where instance locks live; empty means InstanceLock::DefaultFolder.
   std::string instanceLockFolder;
