@@ -165,13 +165,18 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
 void TEngineMainForm::InitSecondStage() {
   if (!process_.initFailed && platform_.input && platform_.input->IsKeyDown(platform::VK_SHIFT) &&
       platform_.input->IsKeyDown(platform::VK_CONTROL)) {
-    // The settings-reset offer; either answer ends this start.
+    // The settings-reset offer; either answer ends this start. Cancel is
+    // the default: Enter, like Esc, keeps the settings.
     platform_.dialogs->MessageBeep(platform::BeepKind::Question);
-    const auto answer = platform_.dialogs->ShowMessage(kMsgDeleteSettingsText, kMsgDeleteSettingsCaption,
-                                                       platform::MessageButtons::OkCancel,
-                                                       platform::MessageIcon::Question);
-    if (answer == platform::MessageAnswer::Ok) settings_->DeleteGameSettings(config_);
+    const auto answer = platform_.dialogs->ShowQuestion(
+        kMsgDeleteSettingsText, kMsgDeleteSettingsCaption, {platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel},
+        platform::MessageAnswer::Cancel, platform::MessageIcon::Question, platform::MessageAnswer::Cancel);
+    if (answer == platform::MessageAnswer::Ok && !settings_->DeleteGameSettings(config_)) {
+      ErrorDialog(kMsgDeleteSettingsFailed);
+      process_.resetFailed = true;
+    }
     process_.initFailed = true;
+    process_.endedAtResetOffer = true;
     return;
   }
 

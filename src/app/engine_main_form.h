@@ -122,6 +122,15 @@ struct EngineProcessState {
   bool playFailed = false;
   bool instanceLockHeld = false;
   bool thirdStageDone = false;
+  // The start ended at the settings-reset offer (Shift and Ctrl held):
+  // not a failure, unless the settings could not be deleted.
+  bool endedAtResetOffer = false;
+  bool resetFailed = false;
+  // The process's exit status: 1 for a failed start or play, else 0.
+  int ExitStatus() const {
+    if (endedAtResetOffer) return resetFailed ? 1 : 0;
+    return initFailed || playFailed ? 1 : 0;
+  }
 };
 
 // The settings store's part in start-up: reading, writing and the offer to
@@ -277,6 +286,8 @@ class TEngineMainForm : public ScriptSystemHost,
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The screen and dialog commands' side; null until the second stage.
+  FormScreen* screen() { return screen_.get(); }
   // The key, cursor-travel and byte-packing commands.
   FormKeyCursor& keyCursor() { return *keyCursor_; }
   // The typing game and its commands; null until the second stage.
