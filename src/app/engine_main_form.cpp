@@ -151,6 +151,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
         break;
     }
     if (!shiftCtrlAtStart_) {
+      // The authors' variable list exists for loose files only.
+      if (!fileEng_->archiveMode()) varList_ = std::make_unique<FormVariableList>(*this, platform_.variableList);
       settings_->ReadSettings(*this);
       InitSaveData(start);
     }
@@ -741,6 +743,7 @@ void TEngineMainForm::InitSaveData(const EngineStart& start) {
     index = fileEng_->ReadWholeDataFile(kKindTop, &indexRef, save::kMessageIndexName);
   userData_->InitReadFlags(index);
   logDropSize_ = save::ComputeLogDropSize(config_.messageLogSize);
+  if (varList_) varList_->ListGlobalVariables();
 }
 
 void TEngineMainForm::ErrorDialog(std::string_view text) {
@@ -876,6 +879,8 @@ bool FormInputHost::IsSoundChannelPlaying(int channel) { return form_.sound().Is
 void FormInputHost::StopSoundChannel(int channel) { form_.sound().StopSoundChannel(channel, 0, true); }
 
 void FormInputHost::SetSoundMute(int category, bool on) { form_.sound().SetSoundMute(category, on); }
+
+void FormInputHost::HideVariableList() { form_.HideVariableList(); }
 
 bool FormInputHost::EverythingOrMusicMuted() {
   // The all-sound flag (any wave sound muted) or the CD music.

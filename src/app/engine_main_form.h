@@ -30,6 +30,7 @@
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
 #include "app/form_screen.h"
+#include "app/form_variable_list.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
@@ -79,8 +80,7 @@ class FormInputHost final : public InputHost {
   uint8_t ProcessTypingKey(uint8_t ch) override;
   // The script may have the in-memory save dropped by the player's input.
   void DiscardMemorySaveOnInput() override;
-  // The variable list window does not exist: there is nothing to hide.
-  void HideVariableList() override {}
+  void HideVariableList() override;
   void LogSelection(std::string_view text, int kind) override;
 
  private:
@@ -288,6 +288,10 @@ class TEngineMainForm : public ScriptSystemHost,
   FormLayout* layout() { return layout_.get(); }
   // The screen and dialog commands' side; null until the second stage.
   FormScreen* screen() { return screen_.get(); }
+  // The variable-list window; null unless the game runs from loose files.
+  FormVariableList* variableList() { return varList_.get(); }
+  void HideVariableList();
+  ScriptDataFiles& scriptData() { return *scriptData_; }
   // The key, cursor-travel and byte-packing commands.
   FormKeyCursor& keyCursor() { return *keyCursor_; }
   // The typing game and its commands; null until the second stage.
@@ -364,8 +368,8 @@ class TEngineMainForm : public ScriptSystemHost,
   // Script menus on the window's bar and, in full screen, on the strip.
   void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
   void RebuildMenuBars() override;
-  // The variable list window does not exist yet: while the script asked to
-  // watch it, the journal says so once.
+  // While the listing is on (Pause), the variable-list window shows the
+  // values after each command.
   void RefreshVariableList(std::string_view scriptName) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
@@ -523,6 +527,7 @@ class TEngineMainForm : public ScriptSystemHost,
 
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;
+  std::unique_ptr<FormVariableList> varList_;
   std::unique_ptr<ZUKScript> script_;
   std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168

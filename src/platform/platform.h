@@ -15,6 +15,7 @@
 #include "platform/menu_bar.h"
 #include "platform/mixer.h"
 #include "platform/movie_player.h"
+#include "platform/variable_list_window.h"
 #include "platform/window.h"
 
 namespace zuk::platform {
@@ -34,6 +35,9 @@ struct Platform {
   Mixer* mixer = nullptr;
   // The movie player; may be absent (movies then fail to open).
   MoviePlayer* movies = nullptr;
+  // The authors' variable-list window; may be absent (the listing is then
+  // reported as not available).
+  VariableListWindow* variableList = nullptr;
   CpuFeatures cpu;
   // Where instance locks live; empty means InstanceLock::DefaultFolder.
   std::string instanceLockFolder;
