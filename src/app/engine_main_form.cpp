@@ -59,6 +59,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   userFiles_ = std::make_unique<UserFileCommands>(*script_);
   userFiles_->Install();
   keyCursor_ = std::make_unique<FormKeyCursor>(*this, *script_);
+  matchMasks_ = std::make_unique<MatchMaskCommands>(*script_);
+  matchMasks_->Install();
   materialReport_.SetHost(this);
 
   // The form's non-zero defaults behind the system variables.
@@ -868,6 +870,10 @@ bool FormSoundHost::SkipKeyStopsChannel(int channel) {
   const KeyHook& hook = form_.keyHook;
   const bool option = channel == 2 ? hook.stopChannel2 : hook.stopChannels134;
   return hook.key != 0 && option && form_.IsKeyDown(static_cast<int32_t>(hook.key));
+}
+
+bool FormSoundHost::VoicePasses(std::string_view name) {
+  return form_.matchMasks().table().TestMatchMasks(0, name) != 0;
 }
 
 void FormSoundHost::MuteChanged() { form_.UpdateMuteButton(true); }

@@ -52,6 +52,7 @@
 #include "save/save_commands.h"
 #include "save/save_data.h"
 #include "save/user_data_stores.h"
+#include "commands/match_mask_commands.h"
 #include "commands/unbuilt_commands.h"
 
 #include <functional>
@@ -93,8 +94,8 @@ class FormSoundHost final : public SoundChannelsHost {
  public:
   explicit FormSoundHost(TEngineMainForm& form) : form_(form) {}
   bool SkipKeyStopsChannel(int channel) override;
-  // The player has no voice filter: every voice plays.
-  bool VoicePasses(std::string_view) override { return true; }
+  // A voice plays unless the script's name masks give it the result 0.
+  bool VoicePasses(std::string_view name) override;
   void MuteChanged() override;
   void CdMuteChanged(bool on) override;
 
@@ -294,6 +295,7 @@ class TEngineMainForm : public ScriptSystemHost,
   ScriptDataFiles& scriptData() { return *scriptData_; }
   // The key, cursor-travel and byte-packing commands.
   FormKeyCursor& keyCursor() { return *keyCursor_; }
+  MatchMaskCommands& matchMasks() { return *matchMasks_; }
   // The typing game and its commands; null until the second stage.
   FormTyping* typing() { return typing_.get(); }
   // The backlog and the message-log commands; null until the second stage.
@@ -532,6 +534,7 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
   std::unique_ptr<FormKeyCursor> keyCursor_;     // opcodes 77, 135, 140
+  std::unique_ptr<MatchMaskCommands> matchMasks_;  // opcode 146
   std::unique_ptr<GameFonts> gameFonts_;
   FormSoundHost soundHost_{*this};
   std::unique_ptr<SoundChannels> sound_;
