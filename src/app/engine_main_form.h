@@ -40,6 +40,7 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "archive/zuk_file.h"
+#include "audio/cd_drives.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_commands.h"
 #include "platform/clock.h"
@@ -53,6 +54,7 @@
 #include "save/save_data.h"
 #include "save/user_data_stores.h"
 #include "commands/match_mask_commands.h"
+#include "commands/snapshot_commands.h"
 #include "commands/unbuilt_commands.h"
 
 #include <functional>
@@ -293,6 +295,8 @@ class TEngineMainForm : public ScriptSystemHost,
   FormVariableList* variableList() { return varList_.get(); }
   void HideVariableList();
   ScriptDataFiles& scriptData() { return *scriptData_; }
+  // The snapshot commands; null until the second stage (or without save data).
+  SnapshotCommands* snapshots() { return snapshots_.get(); }
   // The key, cursor-travel and byte-packing commands.
   FormKeyCursor& keyCursor() { return *keyCursor_; }
   MatchMaskCommands& matchMasks() { return *matchMasks_; }
@@ -465,6 +469,9 @@ class TEngineMainForm : public ScriptSystemHost,
   // Movies: the panel over the stage, opcodes 55 and 72 (null before the
   // data folder is known).
   FormMovie* movie() { return movie_.get(); }
+  // The CD drives with their discs' labels (listed once, at start) and the
+  // search for the game CD; null before the data folder is known.
+  CdDriveTable* cdDrives() { return cdDrives_.get(); }
   bool IsMovieOpen() { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
@@ -540,6 +547,7 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<SoundChannels> sound_;
   std::unique_ptr<SoundCommands> soundCommands_;
   std::unique_ptr<FormMovie> movie_;
+  std::unique_ptr<CdDriveTable> cdDrives_;
   MaterialReport materialReport_;
   platform::InstanceLock instanceLock_;
   SystemConfig config_{};
@@ -564,6 +572,7 @@ class TEngineMainForm : public ScriptSystemHost,
   // --- The part animations (drawn by the stage, so ended before it) ---
   std::unique_ptr<FormPartAnime> partAnime_;
   std::unique_ptr<FormLayout> layout_;  // the object layer and its commands
+  std::unique_ptr<SnapshotCommands> snapshots_;  // opcode 104 and the save thumbnail
   std::unique_ptr<FormBacklog> backlog_;
 
   std::string gameFolder_;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/cd_audio.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/dialogs.h"
@@ -38,6 +39,8 @@ struct Platform {
   // The authors' variable-list window; may be absent (the listing is then
   // reported as not available).
   VariableListWindow* variableList = nullptr;
+  // The CD drives and disc images; may be absent (no drive has a disc).
+  CdAudio* cdAudio = nullptr;
   CpuFeatures cpu;
   // Where instance locks live; empty means InstanceLock::DefaultFolder.
   std::string instanceLockFolder;
