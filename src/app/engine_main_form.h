@@ -30,6 +30,7 @@
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
 #include "app/form_screen.h"
+#include "app/form_variable_list.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
@@ -98,6 +99,15 @@ struct EngineProcessState {
   bool playFailed = false;
   bool instanceLockHeld = false;
   bool thirdStageDone = false;
+  // The start ended at the settings-reset offer (Shift and Ctrl held):
+  // not a failure, unless the settings could not be deleted.
+  bool endedAtResetOffer = false;
+  bool resetFailed = false;
+  // The process's exit status: 1 for a failed start or play, else 0.
+  int ExitStatus() const {
+    if (endedAtResetOffer) return resetFailed ? 1 : 0;
+    return initFailed || playFailed ? 1 : 0;
+  }
 };
 
 // The settings store's part in start-up: reading, writing and the offer to
@@ -130,8 +140,7 @@ class TEngineMainForm : public ScriptSystemHost,
                         public ScriptRunHost,
                         public ScriptInputHost,
                         public ScriptMenuHost,
-                        public MaterialReportHost,
-                        public InputVariableListHost {
+                        public MaterialReportHost {
  public:
   // Runs the constructor steps and the second stage. A failure shows its
   // message and sets the process's initFailed flag; the third stage then
@@ -254,6 +263,12 @@ class TEngineMainForm : public ScriptSystemHost,
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The screen and dialog commands' side; null until the second stage.
+  FormScreen* screen() { return screen_.get(); }
+  // The variable-list window; null unless the game runs from loose files.
+  FormVariableList* variableList() { return varList_.get(); }
+  void HideVariableList();
+  ScriptDataFiles& scriptData() { return *scriptData_; }
   // The snapshot commands; null until the second stage (or without save data).
   SnapshotCommands* snapshots() { return snapshots_.get(); }
   // The key, cursor-travel and byte-packing commands.
@@ -333,8 +348,8 @@ class TEngineMainForm : public ScriptSystemHost,
   // Script menus on the window's bar and, in full screen, on the strip.
   void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
   void RebuildMenuBars() override;
-  // The variable list window does not exist yet: while the script asked to
-  // watch it, the journal says so once.
+  // While the listing is on (Pause), the variable-list window shows the
+  // values after each command.
   void RefreshVariableList(std::string_view scriptName) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
@@ -372,8 +387,6 @@ class TEngineMainForm : public ScriptSystemHost,
   // owners made at start).
   void SetInputHosts(const InputHosts* hosts) { inputHosts_ = hosts ? hosts : &ownInputHosts_; }
   const InputHosts& inputHosts() const { return *inputHosts_; }
-  // The variable list window does not exist: there is nothing to hide.
-  void HideVariableList() override {}
 
   KeyHook keyHook;
   ChoiceState choice;
@@ -510,6 +523,7 @@ class TEngineMainForm : public ScriptSystemHost,
 
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;
+  std::unique_ptr<FormVariableList> varList_;
   std::unique_ptr<ZUKScript> script_;
   std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168

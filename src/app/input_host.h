@@ -4,7 +4,7 @@
 // (FormStage), the choice window (FormChoiceWindow), the backlog
 // (FormBacklog), the typing game (FormTyping), sound (SoundChannels, through
 // audio/sound_input_host.h), the in-memory save (save::SaveData, through
-// save/save_input_host.h) and the variable-list window (the main form).
+// save/save_input_host.h) and the variable-list window (FormVariableList).
 // The form wires them as the owners are made; tests put their own in.
 #pragma once
 
