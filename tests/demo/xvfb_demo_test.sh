@@ -96,12 +96,19 @@ still_at() {
 # The pattern dissolve after rest 15: 1.6 s in, half of its 16 steps are
 # shown, so the new picture (the next rest's) is in place at 1/8 of the
 # stage's width and the old one (this rest's) at 7/8.
+# Pixels of the last stage shot inside a rectangle (from the stage's
+# top-left) that differ from the same rectangle of an expected picture.
+differing_at() {
+  convert "$2" -gravity south -crop "x$stage_rows+0+0" +repage +gravity -crop "$1" +repage "$work/want-crop.png"
+  convert "$work/shot.png" -crop "$1" +repage "$work/shot-crop.png"
+  compare -metric AE "$work/shot-crop.png" "$work/want-crop.png" null: 2>&1 || true
+}
 check_dissolve() {
   sleep 1.6
   stage_shot
   local new old
-  new=$(differing 16x16+92+92 "$expected/rest$((dissolve_rest + 1)).png")
-  old=$(differing 16x16+692+92 "$expected/rest$dissolve_rest.png")
+  new=$(differing_at 16x16+92+92 "$expected/rest$((dissolve_rest + 1)).png")
+  old=$(differing_at 16x16+692+92 "$expected/rest$dissolve_rest.png")
   [ "$new" = 0 ] && [ "$old" = 0 ] ||
     { echo "$form: 1.6 s into the pattern dissolve: $new pixels differ at 1/8, $old at 7/8"; exit 1; }
 }
