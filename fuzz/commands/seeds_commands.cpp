@@ -1,6 +1,8 @@
 // Seeds of the user-file reader: files written by the user-file commands
 // themselves, running the target's script in its writing form.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "commands/user_file_commands.h"
 #include "commands/user_file_script.h"
@@ -9,6 +11,19 @@
 #include "seeds.h"
 
 namespace {
+
+// A mask's length byte, the mask, then the name.
+zuk::fuzz::SeedFile MaskAndName(std::string_view mask, std::string_view name) {
+  zuk::fuzz::SeedFile f{static_cast<uint8_t>(mask.size())};
+  f.insert(f.end(), mask.begin(), mask.end());
+  f.insert(f.end(), name.begin(), name.end());
+  return f;
+}
+
+const bool kMatchName = zuk::fuzz::RegisterSeeds("fuzz_match_name", [] {
+  return std::vector<zuk::fuzz::SeedFile>{MaskAndName("a*c", "abxc"), MaskAndName("?B*", "ab\x83\x41"),
+                                          MaskAndName("\x83\x41*\x83", "\x83\x41z\x83")};
+});
 
 class QuietHost : public zuk::scripthost::QuietScriptHosts {
  public:

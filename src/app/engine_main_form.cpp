@@ -59,6 +59,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   userFiles_ = std::make_unique<UserFileCommands>(*script_);
   userFiles_->Install();
   keyCursor_ = std::make_unique<FormKeyCursor>(*this, *script_);
+  matchMasks_ = std::make_unique<MatchMaskCommands>(*script_);
+  matchMasks_->Install();
   materialReport_.SetHost(this);
 
   // The form's non-zero defaults behind the system variables.
@@ -96,6 +98,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   }
   platform::SetCurrentFolder(gameFolder_);
   topFolder_ = gameFolder_ + "/Top/";
+  cdDrives_ = std::make_unique<CdDriveTable>(platform_.cdAudio, gameFolder_);
+  cdDrives_->CacheDriveLabels();
   movie_ = std::make_unique<FormMovie>(*this, platform_, *script_, *fileEng_, gameFolder_);
   script_->hosts().movies = &movie_->movies();
   materialReport_ = MaterialReport(gameFolder_);
@@ -151,6 +155,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
         break;
     }
     if (!shiftCtrlAtStart_) {
+      // The authors' variable list exists for loose files only.
+      if (!fileEng_->archiveMode()) varList_ = std::make_unique<FormVariableList>(*this, platform_.variableList);
       settings_->ReadSettings(*this);
       InitSaveData(start);
     }
@@ -165,13 +171,18 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
 void TEngineMainForm::InitSecondStage() {
   if (!process_.initFailed && platform_.input && platform_.input->IsKeyDown(platform::VK_SHIFT) &&
       platform_.input->IsKeyDown(platform::VK_CONTROL)) {
-    // The settings-reset offer; either answer ends this start.
+    // The settings-reset offer; either answer ends this start. Cancel is
+    // the default: Enter, like Esc, keeps the settings.
     platform_.dialogs->MessageBeep(platform::BeepKind::Question);
-    const auto answer = platform_.dialogs->ShowMessage(kMsgDeleteSettingsText, kMsgDeleteSettingsCaption,
-                                                       platform::MessageButtons::OkCancel,
-                                                       platform::MessageIcon::Question);
-    if (answer == platform::MessageAnswer::Ok) settings_->DeleteGameSettings(config_);
+    const auto answer = platform_.dialogs->ShowQuestion(
+        kMsgDeleteSettingsText, kMsgDeleteSettingsCaption, {platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel},
+        platform::MessageAnswer::Cancel, platform::MessageIcon::Question, platform::MessageAnswer::Cancel);
+    if (answer == platform::MessageAnswer::Ok && !settings_->DeleteGameSettings(config_)) {
+      ErrorDialog(kMsgDeleteSettingsFailed);
+      process_.resetFailed = true;
+    }
     process_.initFailed = true;
+    process_.endedAtResetOffer = true;
     return;
   }
 
@@ -207,6 +218,13 @@ void TEngineMainForm::InitSecondStage() {
   };
   layout_ = std::make_unique<FormLayout>(*this, platform_, *stage_, *messageWindow_, *script_, materialReport_, stage);
   layout_->drawing().typingText = [this](int kind, int line) { return layout_->TypingText(kind, line); };
+  if (saveData_) {
+    snapshots_ = std::make_unique<SnapshotCommands>(*script_, *saveData_, stage_->stage(), stage_->layout(),
+                                                    surfaces_.snapshot,
+                                                    Extent{config_.thumbWidth, config_.thumbHeight});
+    snapshots_->Install();
+    saveData_->SetSnapshotSource(snapshots_.get());
+  }
   FormLayout* fl = layout_.get();
   stage_->objectLayer().drawObjectLayer = [fl](TBitmap& t, const TRect& r) { fl->DrawObjectLayer(t, r); };
   stage_->targets().menuChip = [cw](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
@@ -685,6 +703,8 @@ TEngineMainForm::~TEngineMainForm() {
   // warning box needs the form, which is going.
   if (userData_) userData_->SetReadOnlyWarning({});
   saveCommands_.reset();
+  if (saveData_) saveData_->SetSnapshotSource(nullptr);
+  snapshots_.reset();
   saveData_.reset();
   script_.reset();
   scriptData_.reset();
@@ -700,6 +720,12 @@ TEngineMainForm::~TEngineMainForm() {
 // --- Save data -------------------------------------------------------------
 
 void TEngineMainForm::InitSaveData(const EngineStart& start) {
+  // A thumbnail larger than the display is cut to it before its file is
+  // made or checked, so the file always fits the thumbnails taken.
+  const Extent thumbnail = CutThumbnailSize(Extent{config_.thumbWidth, config_.thumbHeight},
+                                            Extent{config_.stageWidth, config_.stageHeight});
+  config_.thumbWidth = static_cast<uint16_t>(thumbnail.Width);
+  config_.thumbHeight = static_cast<uint16_t>(thumbnail.Height);
   saveData_ = std::make_unique<save::SaveData>(*script_, config_);
   saveData_->tables().Reset(config_.saveSlotCount);
   script_->hosts().slots = saveData_.get();
@@ -736,6 +762,7 @@ void TEngineMainForm::InitSaveData(const EngineStart& start) {
     index = fileEng_->ReadWholeDataFile(kKindTop, &indexRef, save::kMessageIndexName);
   userData_->InitReadFlags(index);
   logDropSize_ = save::ComputeLogDropSize(config_.messageLogSize);
+  if (varList_) varList_->ListGlobalVariables();
 }
 
 void TEngineMainForm::ErrorDialog(std::string_view text) {
@@ -862,6 +889,10 @@ bool FormSoundHost::SkipKeyStopsChannel(int channel) {
   return hook.key != 0 && option && form_.IsKeyDown(static_cast<int32_t>(hook.key));
 }
 
+bool FormSoundHost::VoicePasses(std::string_view name) {
+  return form_.matchMasks().table().TestMatchMasks(0, name) != 0;
+}
+
 void FormSoundHost::MuteChanged() { form_.UpdateMuteButton(true); }
 
 void FormSoundHost::CdMuteChanged(bool) { ReportNotAvailable("CD audio"); }
@@ -871,6 +902,8 @@ bool FormInputHost::IsSoundChannelPlaying(int channel) { return form_.sound().Is
 void FormInputHost::StopSoundChannel(int channel) { form_.sound().StopSoundChannel(channel, 0, true); }
 
 void FormInputHost::SetSoundMute(int category, bool on) { form_.sound().SetSoundMute(category, on); }
+
+void FormInputHost::HideVariableList() { form_.HideVariableList(); }
 
 bool FormInputHost::EverythingOrMusicMuted() {
   // The all-sound flag (any wave sound muted) or the CD music.

@@ -30,6 +30,7 @@
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
 #include "app/form_screen.h"
+#include "app/form_variable_list.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
@@ -39,6 +40,7 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "archive/zuk_file.h"
+#include "audio/cd_drives.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_commands.h"
 #include "platform/clock.h"
@@ -51,6 +53,8 @@
 #include "save/save_commands.h"
 #include "save/save_data.h"
 #include "save/user_data_stores.h"
+#include "commands/match_mask_commands.h"
+#include "commands/snapshot_commands.h"
 #include "commands/unbuilt_commands.h"
 
 #include <functional>
@@ -79,8 +83,7 @@ class FormInputHost final : public InputHost {
   uint8_t ProcessTypingKey(uint8_t ch) override;
   // The script may have the in-memory save dropped by the player's input.
   void DiscardMemorySaveOnInput() override;
-  // The variable list window does not exist: there is nothing to hide.
-  void HideVariableList() override {}
+  void HideVariableList() override;
   void LogSelection(std::string_view text, int kind) override;
 
  private:
@@ -93,8 +96,8 @@ class FormSoundHost final : public SoundChannelsHost {
  public:
   explicit FormSoundHost(TEngineMainForm& form) : form_(form) {}
   bool SkipKeyStopsChannel(int channel) override;
-  // The player has no voice filter: every voice plays.
-  bool VoicePasses(std::string_view) override { return true; }
+  // A voice plays unless the script's name masks give it the result 0.
+  bool VoicePasses(std::string_view name) override;
   void MuteChanged() override;
   void CdMuteChanged(bool on) override;
 
@@ -122,6 +125,15 @@ struct EngineProcessState {
   bool playFailed = false;
   bool instanceLockHeld = false;
   bool thirdStageDone = false;
+  // The start ended at the settings-reset offer (Shift and Ctrl held):
+  // not a failure, unless the settings could not be deleted.
+  bool endedAtResetOffer = false;
+  bool resetFailed = false;
+  // The process's exit status: 1 for a failed start or play, else 0.
+  int ExitStatus() const {
+    if (endedAtResetOffer) return resetFailed ? 1 : 0;
+    return initFailed || playFailed ? 1 : 0;
+  }
 };
 
 // The settings store's part in start-up: reading, writing and the offer to
@@ -277,8 +289,17 @@ class TEngineMainForm : public ScriptSystemHost,
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The screen and dialog commands' side; null until the second stage.
+  FormScreen* screen() { return screen_.get(); }
+  // The variable-list window; null unless the game runs from loose files.
+  FormVariableList* variableList() { return varList_.get(); }
+  void HideVariableList();
+  ScriptDataFiles& scriptData() { return *scriptData_; }
+  // The snapshot commands; null until the second stage (or without save data).
+  SnapshotCommands* snapshots() { return snapshots_.get(); }
   // The key, cursor-travel and byte-packing commands.
   FormKeyCursor& keyCursor() { return *keyCursor_; }
+  MatchMaskCommands& matchMasks() { return *matchMasks_; }
   // The typing game and its commands; null until the second stage.
   FormTyping* typing() { return typing_.get(); }
   // The backlog and the message-log commands; null until the second stage.
@@ -353,8 +374,8 @@ class TEngineMainForm : public ScriptSystemHost,
   // Script menus on the window's bar and, in full screen, on the strip.
   void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
   void RebuildMenuBars() override;
-  // The variable list window does not exist yet: while the script asked to
-  // watch it, the journal says so once.
+  // While the listing is on (Pause), the variable-list window shows the
+  // values after each command.
   void RefreshVariableList(std::string_view scriptName) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
@@ -448,6 +469,9 @@ class TEngineMainForm : public ScriptSystemHost,
   // Movies: the panel over the stage, opcodes 55 and 72 (null before the
   // data folder is known).
   FormMovie* movie() { return movie_.get(); }
+  // The CD drives with their discs' labels (listed once, at start) and the
+  // search for the game CD; null before the data folder is known.
+  CdDriveTable* cdDrives() { return cdDrives_.get(); }
   bool IsMovieOpen() { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
@@ -512,15 +536,18 @@ class TEngineMainForm : public ScriptSystemHost,
 
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;
+  std::unique_ptr<FormVariableList> varList_;
   std::unique_ptr<ZUKScript> script_;
   std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
   std::unique_ptr<FormKeyCursor> keyCursor_;     // opcodes 77, 135, 140
+  std::unique_ptr<MatchMaskCommands> matchMasks_;  // opcode 146
   std::unique_ptr<GameFonts> gameFonts_;
   FormSoundHost soundHost_{*this};
   std::unique_ptr<SoundChannels> sound_;
   std::unique_ptr<SoundCommands> soundCommands_;
   std::unique_ptr<FormMovie> movie_;
+  std::unique_ptr<CdDriveTable> cdDrives_;
   MaterialReport materialReport_;
   platform::InstanceLock instanceLock_;
   SystemConfig config_{};
@@ -545,6 +572,7 @@ class TEngineMainForm : public ScriptSystemHost,
   // --- The part animations (drawn by the stage, so ended before it) ---
   std::unique_ptr<FormPartAnime> partAnime_;
   std::unique_ptr<FormLayout> layout_;  // the object layer and its commands
+  std::unique_ptr<SnapshotCommands> snapshots_;  // opcode 104 and the save thumbnail
   std::unique_ptr<FormBacklog> backlog_;
 
   std::string gameFolder_;

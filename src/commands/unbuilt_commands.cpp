@@ -11,23 +11,13 @@ int32_t Handler(ZUKScript&, const uint8_t* cmd, void* context) {
   return (static_cast<UnbuiltCommands*>(context)->*Method)(cmd);
 }
 
-// What the name-mask tests give while no mask is registered and matching is
-// off, and what the enabled query gives for an unregistered mask.
-constexpr int32_t kNoMatching = -1000;
-constexpr int32_t kMaskNotRegistered = 255;
-
 }  // namespace
 
 void UnbuiltCommands::Install() {
   script_.SetCommandHandler(54, &Handler<&UnbuiltCommands::CdAudioCommand>, this);
   script_.SetCommandHandler(70, &Handler<&UnbuiltCommands::StreamLineCommand>, this);
   script_.SetCommandHandler(71, &Handler<&UnbuiltCommands::AlphaFadeCommand>, this);
-  script_.SetCommandHandler(77, &Handler<&UnbuiltCommands::CursorTravelCommand>, this);
   script_.SetCommandHandler(78, &Handler<&UnbuiltCommands::TelopCommand>, this);
-  script_.SetCommandHandler(104, &Handler<&UnbuiltCommands::SnapshotCommand>, this);
-  script_.SetCommandHandler(135, &Handler<&UnbuiltCommands::KeyCommand>, this);
-  script_.SetCommandHandler(140, &Handler<&UnbuiltCommands::PackBytesCommand>, this);
-  script_.SetCommandHandler(146, &Handler<&UnbuiltCommands::MatchMaskCommand>, this);
 }
 
 void UnbuiltCommands::Unbuilt(const uint8_t* cmd, const char* feature) {
@@ -53,56 +43,10 @@ int32_t UnbuiltCommands::AlphaFadeCommand(const uint8_t* cmd) {
   return 0;
 }
 
-int32_t UnbuiltCommands::CursorTravelCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "cursor travel");
-  // Sub-ops 1 to 3 measure the travel: no samples, no travel.
-  if (cmd[5] >= 1 && cmd[5] <= 3) script_.SetScriptVariable(LoadBE16(cmd + 6), 0);
-  return 0;
-}
-
 int32_t UnbuiltCommands::TelopCommand(const uint8_t* cmd) {
   Unbuilt(cmd, "telop strips");
   // Sub-op 3: whether a telop runs; none does.
   if (cmd[5] == 3) script_.SetScriptVariable(LoadBE16(cmd + 6), 0);
-  return 0;
-}
-
-int32_t UnbuiltCommands::SnapshotCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "snapshots");
-  return 0;
-}
-
-int32_t UnbuiltCommands::KeyCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "simulated keys");
-  // The page-wait end and the saved wait state leave the state as it is.
-  return cmd[5] == 1 || cmd[5] == 129 ? script_.waitState() : 0;
-}
-
-int32_t UnbuiltCommands::PackBytesCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "byte packing");
-  script_.SetScriptVariable(LoadBE16(cmd + 8), 0);
-  return 0;
-}
-
-int32_t UnbuiltCommands::MatchMaskCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "name masks");
-  switch (cmd[5]) {
-    case 7:   // the last match
-    case 10:  // a test
-      script_.SetScriptVariable(LoadBE16(cmd + 8), kNoMatching);
-      break;
-    case 9: {  // the mask text: the string variable is emptied
-      const int n = script_.SelectStringVariable(LoadBE16(cmd + 10), (cmd[6] & 8) != 0, false);
-      if (n < 0) return kScriptError;
-      script_.SetStringVariable(n, "");
-      break;
-    }
-    case 12:  // enabled?
-      script_.SetScriptVariable(LoadBE16(cmd + 10), kMaskNotRegistered);
-      break;
-    default:
-      break;
-  }
   return 0;
 }
 

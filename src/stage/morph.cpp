@@ -7,6 +7,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/blend_weights.h"
 #include "raster/surface_ops.h"
 
@@ -154,17 +158,65 @@ inline uint32_t BlendPixel(uint32_t a, uint32_t b, uint32_t w) {
 
 // d := the blend of s over d at the weight w for n pixels, the fourth byte
 // 255, as SurfaceBlend does it.
+// Four pixels at a time with SSE2: each byte widened to a 16-bit lane, where
+// s * w + d * (256 - w) stays at most 255 * 256, so the 16-bit multiplies and
+// the logical shift give the same bytes as BlendPixel.
 void BlendRun(uint32_t* __restrict d, const uint32_t* __restrict s, int64_t n, int w) {
   const auto uw = static_cast<uint32_t>(w);
-  for (int64_t i = 0; i < n; ++i) d[i] = BlendPixel(s[i], d[i], uw);
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ws = _mm_set1_epi16(static_cast<short>(w)), wd = _mm_set1_epi16(static_cast<short>(256 - w));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(S, zero), ws),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), wd)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(S, zero), ws),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), wd)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  for (; i < n; ++i) d[i] = BlendPixel(s[i], d[i], uw);
 }
 
 // s laid over d by its own alpha times the weight `opacityWeight` for n
 // pixels, as SurfaceAlphaBlend does it: a pixel whose weight comes to 0 is
 // left alone, a blended one gets the fourth byte 255.
+//
+// With SSE2, four pixels at a time: each pixel's weight t goes to its four
+// 16-bit lanes. A pixel whose t is 0 comes out of the blend formula as it
+// went in, so only the fourth byte needs the choice; four clear pixels are
+// not stored at all.
 void OverRun(uint32_t* __restrict d, const uint32_t* __restrict s, int64_t n, int opacityWeight) {
   const auto ow = static_cast<uint32_t>(opacityWeight);
-  for (int64_t i = 0; i < n; ++i) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i owLanes = _mm_set1_epi32(opacityWeight);  // in the low half of each pixel
+  const __m128i full = _mm_set1_epi16(256);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i a = _mm_srli_epi32(S, 24);
+    const __m128i t = _mm_srli_epi32(_mm_madd_epi16(_mm_add_epi32(a, _mm_srli_epi32(a, 7)), owLanes), 8);
+    const __m128i set = _mm_cmpgt_epi32(t, zero);
+    if (_mm_movemask_epi8(set) == 0) continue;
+    const __m128i t16 = _mm_unpacklo_epi16(_mm_packs_epi32(t, t), _mm_packs_epi32(t, t));
+    const __m128i tLo = _mm_unpacklo_epi32(t16, t16), tHi = _mm_unpackhi_epi32(t16, t16);
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(S, zero), tLo),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), _mm_sub_epi16(full, tLo))),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(S, zero), tHi),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), _mm_sub_epi16(full, tHi))),
+                                      8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_and_si128(set, opaque)));
+  }
+#endif
+  for (; i < n; ++i) {
     const uint32_t a = s[i] >> 24;
     const uint32_t t = ((a + (a >> 7)) * ow) >> 8;  // w(alpha) * w(opacity) / 256
     if (t != 0) d[i] = BlendPixel(s[i], d[i], t);

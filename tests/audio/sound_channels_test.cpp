@@ -18,6 +18,7 @@
 #include "archive/zuk_file.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_commands.h"
+#include "commands/match_masks.h"
 #include "packtool/config_writer.h"
 #include "packtool/game_tree.h"
 #include "platform/clock.h"
@@ -63,8 +64,14 @@ class RecordingSoundHost : public SoundChannelsHost {
  public:
   bool skipKeyDown = false;
   int muteChanges = 0;
+  // The script's name masks, when a test gives them; the names asked.
+  MatchMaskTable* masks = nullptr;
+  std::vector<std::string> asked;
   bool SkipKeyStopsChannel(int) override { return skipKeyDown; }
-  bool VoicePasses(std::string_view) override { return true; }
+  bool VoicePasses(std::string_view name) override {
+    asked.emplace_back(name);
+    return !masks || masks->TestMatchMasks(0, name) != 0;
+  }
   void MuteChanged() override { ++muteChanges; }
   void CdMuteChanged(bool) override {}
 };
@@ -402,6 +409,33 @@ TEST_F(SoundChannelsTest, SkippingLoadsButDoesNotPlay) {
   b.PlaySound(4, "se", kSoundKind, Imm(0));
   Run(b);
   EXPECT_FALSE(Playing(4));
+}
+
+TEST_F(SoundChannelsTest, AMaskResultOfZeroSilencesTheVoiceOnly) {
+  // One mask that matches every name, with the result 0: only channel 1
+  // asks, and its voice is loaded and remembered but does not play.
+  MatchMaskTable masks;
+  masks.matching = 1;
+  ASSERT_EQ(masks.RegisterMatchMask(1, "*"), MatchMaskTable::Registered::kStored);
+  masks.masks[0].result = 0;
+  soundHost_.masks = &masks;
+  ScriptAssembler a;
+  a.PlaySound(1, "voice", kSoundKind, Imm(0));
+  a.PlaySound(2, "bgm", kSoundKind, Imm(0));
+  a.PlaySound(3, "se", kSoundKind, Imm(0));
+  a.PlaySound(4, "other", kSoundKind, Imm(0));
+  Run(a);
+  EXPECT_EQ(soundHost_.asked, std::vector<std::string>{"voice"});
+  EXPECT_TRUE(sound_->channel(1).HasBuffer());
+  EXPECT_FALSE(Playing(1));
+  EXPECT_EQ(RecordName(1), "voice");
+  for (int c = 2; c <= 4; ++c) EXPECT_TRUE(Playing(c)) << "channel " << c;
+  // The result 1 lets it through.
+  masks.masks[0].result = 1;
+  ScriptAssembler b;
+  b.PlaySound(1, "voice", kSoundKind, Imm(0));
+  Run(b);
+  EXPECT_TRUE(Playing(1));
 }
 
 TEST_F(SoundChannelsTest, PushAndPop) {

@@ -47,13 +47,7 @@ TEST_F(UnbuiltCommandsTest, ResultVariablesGetTheNothingThereValue) {
     int32_t want;
   };
   const Case cases[] = {
-      {"cursor travel of no samples", 77, 1, 12, 6, 0},
-      {"cursor travel along x", 77, 2, 12, 6, 0},
       {"no telop runs", 78, 3, 12, 6, 0},
-      {"packed bytes", 140, 0, 28, 8, 0},
-      {"last name-mask match with matching off", 146, 7, 12, 8, -1000},
-      {"a name test with no masks", 146, 10, 12, 8, -1000},
-      {"an unregistered mask's enabled state", 146, 12, 12, 10, 255},
   };
   for (const Case& c : cases) {
     ScriptAssembler a;
@@ -79,13 +73,13 @@ TEST_F(UnbuiltCommandsTest, TheJournalNamesEachMissingFeatureOncePerRun) {
   ScriptAssembler a;
   for (int i = 0; i < 3; ++i) a.Begin(78, 12, 3).be16(6, Global(1));
   a.Begin(54, 12, 0);
-  a.Begin(146, 12, 3);
+  a.Begin(71, 12, 1);
   Run(a);
   Journal().CloseJournal();
   const std::string text = testing_support::JournalText(dir.path());
   EXPECT_EQ(Count(text, "not available: telop strips"), 1u) << text;
   EXPECT_EQ(Count(text, "not available: CD audio"), 1u);
-  EXPECT_EQ(Count(text, "not available: name masks"), 1u);
+  EXPECT_EQ(Count(text, "not available: alpha-fade patterns"), 1u);
   EXPECT_EQ(script.unhandledCommands(), 0u);
 }
 

@@ -172,6 +172,51 @@ TEST(MorphFrames, CornerPairsAloneCrossFadeAlongTheCurve) {
   }
 }
 
+// Pictures whose fourth byte runs through every value (clear, solid and all
+// between), on widths that are and are not a multiple of four pixels: both
+// frame forms give the bytes of the plain blends of the two pictures.
+TEST(MorphFrames, BothFormsGiveThePlainBlendsForEveryAlpha) {
+  for (int W : {32, 37}) {
+    constexpr int H = 20;
+    TBitmap oldPic = CodedPicture(W, H, 0), newPic = CodedPicture(W, H, 250), back = CodedPicture(W, H, 120);
+    for (TBitmap* pic : {&oldPic, &newPic})
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          uint8_t* px = static_cast<uint8_t*>(pic->ScanLine(y)) + 4 * x;
+          px[3] = static_cast<uint8_t>((x * 37 + y * 11 + (pic == &newPic ? 90 : 0)) % 256);
+          if ((x + y) % 7 == 0) px[3] = 0;
+        }
+    CDrawMorph draw;
+    for (const MorphPoint& p : {MorphPoint{0, 0}, MorphPoint{W, 0}, MorphPoint{0, H}, MorphPoint{W, H}})
+      draw.AddMorphPair(p.x, p.y, p.x, p.y);
+    ASSERT_TRUE(draw.SetupMorphGrids(W, H, 4, 3));
+    draw.SetMorphParameters(false, false, 0);
+    const TRect all = Rect(0, 0, W, H);
+    for (int p : {1, 77, 128, 254}) {
+      const uint8_t weight = MorphEasingCurve()[static_cast<size_t>(p)];
+      TBitmap stage(W, H, TPixelFormat::pf32bit), work(W, H, TPixelFormat::pf32bit);
+      TBitmap expect = newPic;
+      {
+        BitmapSurface st(stage), wk(work), o(oldPic), n(newPic), e(expect);
+        draw.DrawMorphFrame(st.get(), o.get(), n.get(), wk.get(), p);
+        SurfaceBlend(e.get(), all, o.get(), Opacity(weight), all);
+      }
+      EXPECT_TRUE(SamePixels(stage, expect, Rect(0, 0, W - 1, H - 1))) << "whole, width " << W << " p " << p;
+
+      TBitmap over(W, H, TPixelFormat::pf32bit), overExpect = back;
+      {
+        BitmapSurface st(over), wk(work), o(oldPic), n(newPic), b(back), e(overExpect);
+        draw.SetBackground(&b.get(), all, all, all);
+        draw.DrawMorphFrameOverBackground(st.get(), o.get(), n.get(), wk.get(), p);
+        draw.SetBackground(nullptr, all, all, all);
+        SurfaceAlphaBlend(e.get(), all, o.get(), all, AlphaWeights::Normal, Opacity(weight));
+        SurfaceAlphaBlend(e.get(), all, n.get(), all, AlphaWeights::Normal, Opacity(static_cast<uint8_t>(255 - weight)));
+      }
+      EXPECT_TRUE(SamePixels(over, overExpect, Rect(0, 0, W - 1, H - 1))) << "over, width " << W << " p " << p;
+    }
+  }
+}
+
 TEST(MorphFrames, GridSizes) {
   CDrawMorph draw;
   EXPECT_FALSE(draw.SetupMorphGrids(32, 24, 0, 10));

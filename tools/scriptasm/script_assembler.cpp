@@ -391,4 +391,27 @@ void ScriptAssembler::SpecialBodyDeclaration(int body) {
 void ScriptAssembler::HandlerDeclaration(uint8_t kind) { Begin(kOpHandler, 8, 0).u8(7, kind); }
 void ScriptAssembler::Nop(uint8_t length) { Begin(7, length); }
 
+// --- Name masks -----------------------------------------------------------------
+
+void ScriptAssembler::MatchRegister(Val id, std::string_view text, uint8_t kind) {
+  Begin(146, 12, 0)
+      .u8(6, static_cast<uint8_t>((kind << 4) | 0x0C))
+      .value16(8, id, 6, 0)
+      .be16(10, static_cast<uint16_t>(text.size() + 1));
+  InlineText(text);
+}
+void ScriptAssembler::MatchTest(uint16_t dest, std::string_view name, uint8_t kind) {
+  Begin(146, 12, 10)
+      .u8(6, static_cast<uint8_t>((kind << 4) | 0x0C))
+      .be16(8, dest)
+      .be16(10, static_cast<uint16_t>(name.size() + 1));
+  InlineText(name);
+}
+void ScriptAssembler::MatchCommand(uint8_t sub, Val first, Val second, uint8_t kind) {
+  Begin(146, 12, sub).u8(6, static_cast<uint8_t>(kind << 4)).value16(8, first, 6, 0).value16(10, second, 6, 1);
+}
+void ScriptAssembler::MatchMaskText(Val id, uint16_t stringNumber) {
+  Begin(146, 12, 9).u8(6, 0x08).value16(8, id, 6, 0).be16(10, stringNumber);
+}
+
 }  // namespace zuk::scriptasm

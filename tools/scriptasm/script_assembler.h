@@ -185,6 +185,17 @@ class ScriptAssembler {
   // Opcode 176: fade-time slot in milliseconds.
   void SoundFadeTime(uint8_t slot, Val milliseconds);
 
+  // --- Name masks (opcode 146) -------------------------------------------------
+  // Sub-op 0: register mask `id` with an inline text; sub-op 10: test an
+  // inline name into `dest`. `kind` goes to bits 4-7 of byte 6.
+  void MatchRegister(Val id, std::string_view text, uint8_t kind = 0);
+  void MatchTest(uint16_t dest, std::string_view name, uint8_t kind = 0);
+  // The other sub-ops: operands at 8 and 10 (immediate bits 0 and 1); a
+  // variable to write is given as Var(ref).
+  void MatchCommand(uint8_t sub, Val first = Imm(0), Val second = Imm(0), uint8_t kind = 0);
+  // Sub-op 9: the text of mask `id` into string variable `stringNumber`.
+  void MatchMaskText(Val id, uint16_t stringNumber);
+
   // --- Declarations -------------------------------------------------------------
   void MenuItem(std::string_view text);
   void BodyDeclaration(int body);         // bodies 0-7

@@ -18,6 +18,7 @@
 #include "app/format_keys_setting.h"
 #include "app/game_settings.h"
 #include "app/splash.h"
+#include "platform/cdio/cdio_cd_audio.h"
 #include "platform/ffmpeg/ffmpeg_movie_player.h"
 #include "platform/fonts/system_fonts.h"
 #include "platform/process.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
   // before the platform does.
   zuk::platform::FfmpegMoviePlayer movies(platform.mixer);
   platform.movies = &movies;
+  zuk::platform::CdioCdAudio cdAudio;
+  platform.cdAudio = &cdAudio;
   {
     zuk::TSplash splash(*platform.window, &textFonts);
     splash.Show(gameFolder);
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
   if (!form->closed()) platform.loop->Run();
   // Play has ended: the window goes before the teardown.
   platform.window->Hide();
-  const int status = process.initFailed || process.playFailed ? 1 : 0;
+  const int status = process.ExitStatus();
   form.reset();
   return status;
 }
