@@ -390,8 +390,10 @@ bool TEngineMainForm::PrepareFirstScenario() {
   uint32_t sizes[4] = {};
   fileEng_->GetAnimationBufferSizes(4, sizes);
   std::array<uint32_t, 4> fileSizes = {sizes[0], sizes[1], sizes[2], sizes[3]};
+  // The pattern buffer before the first scene can load a pattern.
+  const bool alphaFade = !stage_ || stage_->alphaFade().AllocAlphaFadeBuffer();
   script_->AllocScriptWorkBuffer(config_.animationBufferSize, fileSizes);
-  return script_->waitState() != 3;
+  return alphaFade && script_->waitState() != 3;
 }
 
 void TEngineMainForm::FirstIdle(bool& done) {
