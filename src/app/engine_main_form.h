@@ -30,6 +30,7 @@
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
 #include "app/form_screen.h"
+#include "app/form_variable_list.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
@@ -62,33 +63,6 @@ namespace zuk {
 
 class TEngineMainForm;
 class UserFileCommands;
-
-// The input handlers' calls when no other host is set: the typewriter and
-// the stage's presenting.
-class FormInputHost final : public InputHost {
- public:
-  explicit FormInputHost(TEngineMainForm& form) : form_(form) {}
-  void AdvanceMessage() override;
-  void PresentStage(const TRect& rect) override;
-  void CloseChoiceWindow() override;
-  bool IsSoundChannelPlaying(int channel) override;
-  void StopSoundChannel(int channel) override;
-  void SetSoundMute(int category, bool on) override;
-  bool EverythingOrMusicMuted() override;
-  bool SystemSoundMuted() override;
-  void PlayClickSound(int buffer) override;
-  // The click sound of the picture-chip choices (the chip's button sound).
-  void PlayChoiceClickSound() override;
-  uint8_t ProcessTypingKey(uint8_t ch) override;
-  // The script may have the in-memory save dropped by the player's input.
-  void DiscardMemorySaveOnInput() override;
-  // The variable list window does not exist: there is nothing to hide.
-  void HideVariableList() override {}
-  void LogSelection(std::string_view text, int kind) override;
-
- private:
-  TEngineMainForm& form_;
-};
 
 // The sound channels' calls into the form: the script's skip key and the
 // mute button.
@@ -125,6 +99,15 @@ struct EngineProcessState {
   bool playFailed = false;
   bool instanceLockHeld = false;
   bool thirdStageDone = false;
+  // The start ended at the settings-reset offer (Shift and Ctrl held):
+  // not a failure, unless the settings could not be deleted.
+  bool endedAtResetOffer = false;
+  bool resetFailed = false;
+  // The process's exit status: 1 for a failed start or play, else 0.
+  int ExitStatus() const {
+    if (endedAtResetOffer) return resetFailed ? 1 : 0;
+    return initFailed || playFailed ? 1 : 0;
+  }
 };
 
 // The settings store's part in start-up: reading, writing and the offer to
@@ -280,6 +263,12 @@ class TEngineMainForm : public ScriptSystemHost,
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The screen and dialog commands' side; null until the second stage.
+  FormScreen* screen() { return screen_.get(); }
+  // The variable-list window; null unless the game runs from loose files.
+  FormVariableList* variableList() { return varList_.get(); }
+  void HideVariableList();
+  ScriptDataFiles& scriptData() { return *scriptData_; }
   // The snapshot commands; null until the second stage (or without save data).
   SnapshotCommands* snapshots() { return snapshots_.get(); }
   // The key, cursor-travel and byte-packing commands.
@@ -359,8 +348,8 @@ class TEngineMainForm : public ScriptSystemHost,
   // Script menus on the window's bar and, in full screen, on the strip.
   void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
   void RebuildMenuBars() override;
-  // The variable list window does not exist yet: while the script asked to
-  // watch it, the journal says so once.
+  // While the listing is on (Pause), the variable-list window shows the
+  // values after each command.
   void RefreshVariableList(std::string_view scriptName) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
@@ -394,10 +383,10 @@ class TEngineMainForm : public ScriptSystemHost,
   // The window system hands the buttons over already in the player's
   // order.
   bool MouseButtonsSwapped() override { return false; }
-  // The hosts of the handlers' calls into later subsystems (null: the
-  // form's own, which presents through the stage).
-  void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
-  InputHost& inputHost() { return *inputHost_; }
+  // The parts the input handlers call (null: the form's own wiring, the
+  // owners made at start).
+  void SetInputHosts(const InputHosts* hosts) { inputHosts_ = hosts ? hosts : &ownInputHosts_; }
+  const InputHosts& inputHosts() const { return *inputHosts_; }
 
   KeyHook keyHook;
   ChoiceState choice;
@@ -508,8 +497,21 @@ class TEngineMainForm : public ScriptSystemHost,
   void HideWindowByPlayer();
   // In full screen: the point lies around the stage, on the backdrop.
   bool OnBackdrop(int x, int y) const;
-  FormInputHost noInputHost_{*this};
-  InputHost* inputHost_ = &noInputHost_;
+  // The input handlers' calls into the parts, each done only when that part
+  // is made (before the stage exists there is nothing to present or type).
+  void PresentForInput(const TRect& rect) {
+    if (inputHosts_->stage) inputHosts_->stage->PresentStage(rect);
+  }
+  void AdvanceMessageForInput() {
+    if (inputHosts_->text) inputHosts_->text->AdvanceMessage();
+  }
+  // The buttons' click sounds: sound is there and the system sounds are on.
+  bool ClickSoundsPlay() const { return inputHosts_->sound && !inputHosts_->sound->SystemSoundMuted(); }
+  void DiscardMemorySaveForInput() {
+    if (inputHosts_->save) inputHosts_->save->DiscardMemorySaveOnInput();
+  }
+  InputHosts ownInputHosts_;
+  const InputHosts* inputHosts_ = &ownInputHosts_;
 
   platform::Platform& platform_;
   EngineProcessState& process_;
@@ -521,6 +523,7 @@ class TEngineMainForm : public ScriptSystemHost,
 
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;
+  std::unique_ptr<FormVariableList> varList_;
   std::unique_ptr<ZUKScript> script_;
   std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168

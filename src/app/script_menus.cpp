@@ -56,8 +56,13 @@ void TEngineMainForm::PushMenuBar() {
   bar->SetStripShown(full && menuForm.visible());
 }
 
-void TEngineMainForm::RefreshVariableList(std::string_view) {
-  if (varListWatch) ReportNotAvailable("variable list");
+void TEngineMainForm::RefreshVariableList(std::string_view scriptName) {
+  if (!varListWatch || !varList_) return;
+  varList_->Refresh(scriptName);
+}
+
+void TEngineMainForm::HideVariableList() {
+  if (varList_) varList_->Hide();
 }
 
 void TEngineMainForm::RebuildMenuBars() {
@@ -154,7 +159,7 @@ void TEngineMainForm::SwitchFullScreen(bool on) {
     BuildScriptMenuBar(MainMenu1);
   }
   PushMenuBar();
-  if (w > 0 && h > 0) inputHost_->PresentStage(zuk::Rect(0, 0, w, h));
+  if (w > 0 && h > 0) PresentForInput(zuk::Rect(0, 0, w, h));
   window->Show();
   // The script reads the mode the screen is in, also after a refused switch.
   script_->switches().fullScreen = display_->IsFullScreen();

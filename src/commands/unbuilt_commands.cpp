@@ -16,7 +16,6 @@ int32_t Handler(ZUKScript&, const uint8_t* cmd, void* context) {
 void UnbuiltCommands::Install() {
   script_.SetCommandHandler(54, &Handler<&UnbuiltCommands::CdAudioCommand>, this);
   script_.SetCommandHandler(70, &Handler<&UnbuiltCommands::StreamLineCommand>, this);
-  script_.SetCommandHandler(71, &Handler<&UnbuiltCommands::AlphaFadeCommand>, this);
   script_.SetCommandHandler(78, &Handler<&UnbuiltCommands::TelopCommand>, this);
 }
 
@@ -35,11 +34,6 @@ int32_t UnbuiltCommands::StreamLineCommand(const uint8_t* cmd) {
   // Sub-op 11 reads the settings back: none were ever set.
   if (cmd[5] == 11)
     for (int at = 8; at <= 22; at += 2) script_.SetScriptVariable(LoadBE16(cmd + at), 0);
-  return 0;
-}
-
-int32_t UnbuiltCommands::AlphaFadeCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "alpha-fade patterns");
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "raster/composite.h"
 #include "raster/transition_blends.h"
@@ -34,8 +35,10 @@ class Stage::OwnRoutines final : public TransitionRoutines {
  public:
   explicit OwnRoutines(Stage& s) : s_(s) {}
   bool Crossfade(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
-  bool AlphaFade(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
-  bool AlphaFadeSoft(const TransitionCall& c, int, bool) override { return s_.CrossfadeTransition(c); }
+  bool AlphaFade(const TransitionCall& c) override { return s_.PatternDissolveHard(c); }
+  bool AlphaFadeSoft(const TransitionCall& c, int direction, bool changed) override {
+    return s_.PatternDissolveSoft(c, changed, direction);
+  }
   bool RandomBlock(const TransitionCall& c) override { return s_.RandomBlockTransition(c); }
   bool Mosaic(const TransitionCall& c, bool, int) override { return s_.CrossfadeTransition(c); }
   bool RippleWave(const TransitionCall& c, bool layers) override { return s_.RippleWaveTransition(c, layers); }
@@ -446,7 +449,10 @@ bool Stage::PresentStageWait(bool clean, const TRect& rect, uint32_t deadline, c
   DrawLiveLayers(*target, rect, rect2, false, switches_.animationTicksInWaits != 0);
   if (deadline != 0) {
     uint32_t now = services_.Now();
-    while (now < deadline) {
+    // Compared through the tick difference: the clock turns over every 49.7
+    // days, and a wait that spans the turn must neither end at once nor
+    // last until the clock comes round again.
+    while (!platform::TickReached(now, deadline)) {
       // The window stays responsive on every pass; the engine's handlers
       // only run while there is time for them.
       if (deadline - now > 100) services_.ProcessMessages();
