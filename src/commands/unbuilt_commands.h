@@ -1,8 +1,7 @@
-// The commands whose features this engine does not have yet: CD audio
-// tracks (54), stream lines (70), alpha-fade patterns
-// (71), cursor travel (77), telop strips (78), snapshots (104), simulated
-// keys (135) and byte packing (140). Each says so in the
-// journal once per run, steps past its inline text and writes its result
+// The commands whose features this engine does not have yet: stream lines
+// (70), alpha-fade patterns (71), cursor travel (77), telop strips (78),
+// snapshots (104), simulated keys (135) and byte packing (140). Each says
+// so in the journal once per run, steps past its inline text and writes its result
 // variables with what the command gives when nothing is there, so a script
 // never reads a stale value. The groups that build these features install
 // their handlers after this one and take the opcodes over.
@@ -22,7 +21,6 @@ class UnbuiltCommands {
   void Install();
 
   // The handlers (the whole command).
-  int32_t CdAudioCommand(const uint8_t* cmd);      // 54
   int32_t StreamLineCommand(const uint8_t* cmd);   // 70
   int32_t AlphaFadeCommand(const uint8_t* cmd);    // 71
   int32_t CursorTravelCommand(const uint8_t* cmd); // 77
