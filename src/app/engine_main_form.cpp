@@ -224,6 +224,13 @@ void TEngineMainForm::InitSecondStage() {
   };
   layout_ = std::make_unique<FormLayout>(*this, platform_, *stage_, *messageWindow_, *script_, materialReport_, stage);
   layout_->drawing().typingText = [this](int kind, int line) { return layout_->TypingText(kind, line); };
+  if (saveData_) {
+    snapshots_ = std::make_unique<SnapshotCommands>(*script_, *saveData_, stage_->stage(), stage_->layout(),
+                                                    surfaces_.snapshot,
+                                                    Extent{config_.thumbWidth, config_.thumbHeight});
+    snapshots_->Install();
+    saveData_->SetSnapshotSource(snapshots_.get());
+  }
   FormLayout* fl = layout_.get();
   stage_->objectLayer().drawObjectLayer = [fl](TBitmap& t, const TRect& r) { fl->DrawObjectLayer(t, r); };
   stage_->targets().menuChip = [cw](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
@@ -712,6 +719,8 @@ TEngineMainForm::~TEngineMainForm() {
   // warning box needs the form, which is going.
   if (userData_) userData_->SetReadOnlyWarning({});
   saveCommands_.reset();
+  if (saveData_) saveData_->SetSnapshotSource(nullptr);
+  snapshots_.reset();
   saveData_.reset();
   script_.reset();
   scriptData_.reset();
@@ -727,6 +736,12 @@ TEngineMainForm::~TEngineMainForm() {
 // --- Save data -------------------------------------------------------------
 
 void TEngineMainForm::InitSaveData(const EngineStart& start) {
+  // A thumbnail larger than the display is cut to it before its file is
+  // made or checked, so the file always fits the thumbnails taken.
+  const Extent thumbnail = CutThumbnailSize(Extent{config_.thumbWidth, config_.thumbHeight},
+                                            Extent{config_.stageWidth, config_.stageHeight});
+  config_.thumbWidth = static_cast<uint16_t>(thumbnail.Width);
+  config_.thumbHeight = static_cast<uint16_t>(thumbnail.Height);
   saveData_ = std::make_unique<save::SaveData>(*script_, config_);
   saveData_->tables().Reset(config_.saveSlotCount);
   script_->hosts().slots = saveData_.get();

@@ -55,6 +55,7 @@
 #include "save/save_data.h"
 #include "save/user_data_stores.h"
 #include "commands/match_mask_commands.h"
+#include "commands/snapshot_commands.h"
 #include "commands/unbuilt_commands.h"
 
 #include <functional>
@@ -281,6 +282,8 @@ class TEngineMainForm : public ScriptSystemHost,
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The snapshot commands; null until the second stage (or without save data).
+  SnapshotCommands* snapshots() { return snapshots_.get(); }
   // The key, cursor-travel and byte-packing commands.
   FormKeyCursor& keyCursor() { return *keyCursor_; }
   MatchMaskCommands& matchMasks() { return *matchMasks_; }
@@ -564,6 +567,7 @@ class TEngineMainForm : public ScriptSystemHost,
   // --- The part animations (drawn by the stage, so ended before it) ---
   std::unique_ptr<FormPartAnime> partAnime_;
   std::unique_ptr<FormLayout> layout_;  // the object layer and its commands
+  std::unique_ptr<SnapshotCommands> snapshots_;  // opcode 104 and the save thumbnail
   std::unique_ptr<FormBacklog> backlog_;
 
   std::string gameFolder_;

@@ -4,7 +4,8 @@
 // masks, the message-frame parts, the picture strips, the backlog buttons'
 // picture, the glyph scratch and the choice text bitmap. The same step lays
 // out the backlog buttons, fills the pattern nibble table and loads the
-// dissolve patterns.
+// dissolve patterns. Beside them lives the save thumbnail, made only while
+// the script has snapshots on.
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "archive/zuk_file.h"
 #include "raster/bitmap.h"
 #include "raster/image_button.h"
+#include "stage/snapshot.h"
 
 namespace zuk {
 
@@ -57,6 +59,8 @@ struct WorkSurfaces {
   // Entry i, byte j: 0 when bit (3 - j) of i is set, else 4.
   std::array<std::array<uint8_t, 4>, 16> patternNibbles{};
   std::optional<DissolvePatternTable> dissolvePatterns;
+  // The save thumbnail (made and freed by the snapshot commands).
+  ScreenSnapshot snapshot;
 };
 
 // The engine's own picture of the backlog buttons' cells (72 × 480: three

@@ -18,7 +18,6 @@ void UnbuiltCommands::Install() {
   script_.SetCommandHandler(71, &Handler<&UnbuiltCommands::AlphaFadeCommand>, this);
   script_.SetCommandHandler(77, &Handler<&UnbuiltCommands::CursorTravelCommand>, this);
   script_.SetCommandHandler(78, &Handler<&UnbuiltCommands::TelopCommand>, this);
-  script_.SetCommandHandler(104, &Handler<&UnbuiltCommands::SnapshotCommand>, this);
   script_.SetCommandHandler(135, &Handler<&UnbuiltCommands::KeyCommand>, this);
   script_.SetCommandHandler(140, &Handler<&UnbuiltCommands::PackBytesCommand>, this);
 }
@@ -52,11 +51,6 @@ int32_t UnbuiltCommands::TelopCommand(const uint8_t* cmd) {
   Unbuilt(cmd, "telop strips");
   // Sub-op 3: whether a telop runs; none does.
   if (cmd[5] == 3) script_.SetScriptVariable(LoadBE16(cmd + 6), 0);
-  return 0;
-}
-
-int32_t UnbuiltCommands::SnapshotCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "snapshots");
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // The commands whose features this engine does not have yet: stream lines
 // (70), alpha-fade patterns (71), cursor travel (77), telop strips (78),
-// snapshots (104), simulated keys (135) and byte packing (140). Each says
-// so in the journal once per run, steps past its inline text and writes its result
+// simulated keys (135) and byte packing (140). Each says so in the
+// journal once per run, steps past its inline text and writes its result
 // variables with what the command gives when nothing is there, so a script
 // never reads a stale value. The groups that build these features install
 // their handlers after this one and take the opcodes over.
@@ -25,7 +25,6 @@ class UnbuiltCommands {
   int32_t AlphaFadeCommand(const uint8_t* cmd);    // 71
   int32_t CursorTravelCommand(const uint8_t* cmd); // 77
   int32_t TelopCommand(const uint8_t* cmd);        // 78
-  int32_t SnapshotCommand(const uint8_t* cmd);     // 104
   int32_t KeyCommand(const uint8_t* cmd);          // 135
   int32_t PackBytesCommand(const uint8_t* cmd);    // 140
 

@@ -33,20 +33,18 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The file can be replaced: it is readable and writable and its folder
-// takes the temporary file and the rename.
-bool Replaceable(const std::string& path) {
+}  // namespace
+
+bool IsReplaceable(const std::string& path) {
   return access(path.c_str(), R_OK | W_OK) == 0 && access(FolderOf(path).c_str(), W_OK | X_OK) == 0 &&
          files::IsRegularFile(path);
 }
 
-bool MakeFolder(const std::string& folder) {
+bool MakeSaveFolder(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   return files::IsDirectory(folder);
 }
-
-}  // namespace
 
 std::string DefaultSavePath(const SystemConfig& config, const std::string& documentsFolder) {
   if (documentsFolder.empty()) return {};
@@ -103,10 +101,13 @@ void SaveData::ShowMessage(int type, std::string_view text) {
 
 int SaveData::OpenSaveFile(const std::string& path) {
   if (path.empty()) return -1;
-  if (Replaceable(path)) return 0;
+  if (IsReplaceable(path)) return 0;
   if (config_.saveInDocuments && !files::IsRegularFile(path)) {
     const std::string folder = FolderOf(path);
-    if (MakeFolder(folder) && CreateSaveFile(folder) && Replaceable(path)) return 0;
+    if (MakeSaveFolder(folder) && CreateSaveFile(folder)) {
+      CreateSnapshotFile(folder);  // its own check comes with OpenSaveData
+      if (IsReplaceable(path)) return 0;
+    }
   }
   return access(path.c_str(), R_OK) == 0 && files::IsRegularFile(path) ? -2 : -1;
 }
@@ -119,7 +120,7 @@ bool SaveData::CreateSaveFile(const std::string& folder) {
   const auto names = script_.WriteVariableNameTable(false);
   const std::vector<uint8_t> bytes = BuildNewSaveFile(config_.gameId, config_.saveSlotCount, names);
   if (write_(path, bytes)) return true;
-  return config_.saveInDocuments && MakeFolder(folder) && write_(path, bytes);
+  return config_.saveInDocuments && MakeSaveFolder(folder) && write_(path, bytes);
 }
 
 int32_t SaveData::OpenSaveData() {
@@ -171,6 +172,10 @@ int32_t SaveData::OpenSaveData() {
   }
   uint32_t used = 0;
   ReadSlotTable(*bytes, config_.saveSlotCount, tables_, &used);
+  if (!CheckSnapshotFile()) {
+    ShowMessage(1, kMsgSnapshotFileNotMade);
+    return -1;
+  }
   return static_cast<int32_t>(used);
 }
 
@@ -223,6 +228,7 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
   p.live.playSeconds = clock_.seconds;
 
   if (slot == -1) {
+    CaptureForSave();
     p.second = p.live;
     p.memorySaveHeld = 1;
     if (p.stringCopy.size() < kStringBlocksSize + 16) p.stringCopy.assign(kStringBlocksSize + 16, 0);
@@ -232,8 +238,19 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
     return true;
   }
 
-  // The in-memory save, when held, is what goes to disk.
+  // The in-memory save, when held, is what goes to disk (with the capture
+  // taken when it was made); else the stage is captured now.
   const bool fromMemory = p.memorySaveHeld != 0;
+  if (!fromMemory) CaptureForSave();
+  const bool withThumbnail = script_.switches().saveOption != 0;
+  // The thumbnail goes with this save only: the next one captures anew.
+  struct CaptureDrop {
+    SnapshotSource* source;
+    bool on;
+    ~CaptureDrop() {
+      if (on && source) source->ClearSnapshotCapture();
+    }
+  } drop{snapshot_, withThumbnail};
   ScenarioState state = fromMemory ? p.second : p.live;
   // A number that is no player slot is refused before the file is read;
   // the state it was asked to keep goes to the dump.
@@ -264,6 +281,8 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
          write_(path, updated);
     if (ok) {
       if (!fromMemory) p.live = state;
+      // The thumbnail is written with its slot only (the error slot has none).
+      if (withThumbnail && !errorSlot) SaveSnapshot(slot, true);
       // The summaries change only with the file, and the error slot has none.
       if (!errorSlot) {
         tables_.StoreSlotDateFromTime(slot, t);
@@ -279,6 +298,10 @@ bool SaveData::SaveSlot(int slot, bool errorSlot) {
   }
   if (p.memorySaveKeep) p.memorySaveHeld = 0;
   return ok;
+}
+
+void SaveData::CaptureForSave() {
+  if (script_.switches().saveOption && snapshot_ && !snapshot_->CaptureHeld()) snapshot_->TakeSnapshot();
 }
 
 void SaveData::WriteEmergencyDump(std::optional<std::span<const uint8_t, kSaveHeaderSize>> header,

@@ -15,6 +15,7 @@
 #include "save/save_file.h"
 #include "save/scene_keeper.h"
 #include "save/slot_records.h"
+#include "save/snapshot_file.h"
 #include "script/zuk_script.h"
 
 namespace zuk::save {
@@ -90,12 +91,44 @@ class SaveData final : public SaveSlotHost {
   void WriteEmergencyDump(std::optional<std::span<const uint8_t, kSaveHeaderSize>> header,
                           const ScenarioState& state);
 
+  // --- Thumbnails: "<game name>.snp" beside the save file ---
+  // The layout the configuration gives (snapshots off when a side is 0).
+  SnapshotLayout snapshotLayout() const;
+  // The file's path; empty without a save path.
+  std::string SnapshotPath() const;
+  // Creates "<game name>.snp" with empty records in `folder` unless it
+  // exists; true at once when snapshots are off.
+  bool CreateSnapshotFile(const std::string& folder);
+  // 0 when the thumbnail file can be read and replaced, -2 when it can only
+  // be read, -1 when it is missing. With the save-subfolder switch a missing
+  // folder is made with the save file and the thumbnail file in it.
+  int OpenSnapshotFile();
+  // The file fits the layout; when it does not and `recreate` is set, it is
+  // replaced by an empty one (the result tells whether that was written).
+  bool ValidateSnapshotFile(bool recreate);
+  // Stores the held capture as slot n's thumbnail: 3 after the message
+  // (unless `quiet`) when snapshots are off or n is no player slot; 0
+  // otherwise, nothing written without a capture, and a file that is
+  // missing, damaged or cannot be written gives its message.
+  int32_t SaveSnapshot(int slot, bool quiet);
+  // Slot n's stored thumbnail (width x height); nullopt when the file does
+  // not fit, the slot holds none or the record cannot be read.
+  std::optional<TBitmap> ReadSnapshot(int slot);
+  // The main form's thumbnail (null: no snapshot bitmap, nothing captured).
+  void SetSnapshotSource(SnapshotSource* source) { snapshot_ = source; }
+
   SlotTables& tables() { return tables_; }
   PlayTimeClock& clock() { return clock_; }
   void SetFileWriter(FileWriter writer) { write_ = writer; }
 
  private:
   std::string SaveFolder() const;
+  // OpenSaveData's check of the thumbnail file: made when missing, made
+  // again empty when it does not fit; false when it cannot be made.
+  bool CheckSnapshotFile();
+  // Saving: a capture is taken now when the snapshot switch is on and none
+  // is held.
+  void CaptureForSave();
   void ShowMessage(int type, std::string_view text);
   std::array<uint8_t, kStringBlocksSize> StringsForSave(int32_t key) const;
 
@@ -107,6 +140,13 @@ class SaveData final : public SaveSlotHost {
   FileWriter write_;
   NoSceneKeeper noKeeper_;
   SceneKeeper* keeper_ = &noKeeper_;
+  SnapshotSource* snapshot_ = nullptr;
 };
+
+// The file can be read and replaced (its folder takes the temporary file
+// and the rename).
+bool IsReplaceable(const std::string& path);
+// Makes `folder` and the folders above it; true when it exists afterwards.
+bool MakeSaveFolder(const std::string& folder);
 
 }  // namespace zuk::save

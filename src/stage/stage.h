@@ -23,6 +23,7 @@
 #include "raster/types.h"
 #include "script/zuk_script.h"
 #include "stage/morph.h"
+#include "stage/snapshot.h"
 #include "stage/transition_timing.h"
 
 namespace zuk {
@@ -235,6 +236,12 @@ class Stage {
   bool UpdateScreen(int32_t kind, uint32_t effect, uint32_t speedLevel, TColor colour, bool changedPixelsOnly);
   // Shows the composed stage with the live layers at once.
   void DispImagePaint();
+  // Captures the stage into the thumbnail: composed afresh (with the object
+  // layer when it belongs to the stage), then area-averaged down (scale mode
+  // 1) or stretch-copied (mode 0, or a thumbnail of the display's size).
+  // With `take` false the held capture is only dropped. False when there is
+  // no thumbnail bitmap.
+  bool CaptureSnapshot(ScreenSnapshot& snapshot, bool take);
 
   // --- Presenting -----------------------------------------------------------
   // Shows the stage with a rectangle filled in `colour` at `alpha` and the
