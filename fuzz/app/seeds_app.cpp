@@ -73,4 +73,17 @@ const bool kPatch = zuk::fuzz::RegisterSeeds("fuzz_patch_file", [] {
   return std::vector<zuk::fuzz::SeedFile>{patch, shortOne};
 });
 
+const bool kVariableList = zuk::fuzz::RegisterSeeds("fuzz_variable_list", [] {
+  // Byte 0 odd: a value table; even: a script with 5 locals, 2 named.
+  zuk::fuzz::SeedFile table = Text(std::string(1, '\1') + "hp\r\nmp\r\n\r\nscore\r\n");
+  zuk::fuzz::SeedFile script(1 + 20 + 4, 0);
+  std::memcpy(script.data() + 1, "--SCR--", 7);
+  script[1 + 7] = 1;
+  script[1 + 15] = 5;  // locals
+  const std::string names("hp\0mp\0", 6);
+  script[1 + 23] = static_cast<uint8_t>(names.size());
+  script.insert(script.end(), names.begin(), names.end());
+  return std::vector<zuk::fuzz::SeedFile>{table, script};
+});
+
 }  // namespace

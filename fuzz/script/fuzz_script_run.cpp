@@ -6,13 +6,17 @@
 // after every pass as the idle pass does), the layers' ripple animation
 // (opcode 66) and the morph's points and settings (opcode 65). The keys,
 // cursor travel and byte packing (opcodes 135, 77, 140) run on a host that
-// answers from the bytes. The commands of the features not built yet answer
-// too.
+// answers from the bytes. Opcode 71 loads a writer-made alpha-fade pattern
+// of the stage's half size under any name. The commands of the features not
+// built yet answer too.
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "afbtool/afb_writer.h"
+#include "commands/alpha_fade_commands.h"
+#include "commands/memory_alpha_fade_files.h"
 #include "commands/morph_commands.h"
 #include "commands/key_cursor_commands.h"
 #include "commands/overlay_layers.h"
@@ -117,6 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.layers = &layers;
   zuk::MorphCommands morph(script, stage);
   morph.Install();
+  zuk::afbtool::AfbSpec pattern;
+  pattern.width = kStageW / 2;
+  pattern.height = kStageH / 2;
+  pattern.frames = zuk::afbtool::SweepFrames(kStageW / 2, kStageH / 2, 3);
+  const std::vector<uint8_t> patternFile = zuk::afbtool::WriteAfb(pattern);
+  zuk::fuzz::MemoryAlphaFadeFiles patternFiles(patternFile, static_cast<uint32_t>(patternFile.size()));
+  zuk::AlphaFadeCommands alphaFade(script, patternFiles, zuk::Extent{kStageW, kStageH});
+  alphaFade.Install();
+  alphaFade.AllocAlphaFadeBuffer();
   script.random().Seed(1);
   script.LoadMenuScript(0);
   script.LoadBodyScript();

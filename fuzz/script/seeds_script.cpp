@@ -97,6 +97,20 @@ const bool registered = zuk::fuzz::RegisterSeeds("fuzz_script_run", [] {
     a.EndPlay();
     seeds.push_back(a.Finish());
   }
+  {
+    // An alpha-fade pattern loaded in the scenario and in a handler, and a
+    // sub-op that does nothing.
+    ScriptAssembler a;
+    a.HandlerDeclaration(2);
+    auto inHandler = a.Begin(71, 12, 0);
+    inHandler.be32(8, 7).u8(7, static_cast<uint8_t>(a.InlineText("fade")));
+    a.LeaveOrEnd();
+    auto load = a.Begin(71, 12, 0);
+    load.be32(8, 7).u8(7, static_cast<uint8_t>(a.InlineText("fade.bmp")));
+    a.Begin(71, 12, 1).u8(7, 0);
+    a.EndPlay();
+    seeds.push_back(a.Finish());
+  }
   return seeds;
 });
 

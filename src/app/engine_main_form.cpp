@@ -166,6 +166,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
         break;
     }
     if (!shiftCtrlAtStart_) {
+      // The authors' variable list exists for loose files only.
+      if (!fileEng_->archiveMode()) varList_ = std::make_unique<FormVariableList>(*this, platform_.variableList);
       settings_->ReadSettings(*this);
       InitSaveData(start);
       // The player's drive choice counts from the start.
@@ -182,13 +184,18 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
 void TEngineMainForm::InitSecondStage() {
   if (!process_.initFailed && platform_.input && platform_.input->IsKeyDown(platform::VK_SHIFT) &&
       platform_.input->IsKeyDown(platform::VK_CONTROL)) {
-    // The settings-reset offer; either answer ends this start.
+    // The settings-reset offer; either answer ends this start. Cancel is
+    // the default: Enter, like Esc, keeps the settings.
     platform_.dialogs->MessageBeep(platform::BeepKind::Question);
-    const auto answer = platform_.dialogs->ShowMessage(kMsgDeleteSettingsText, kMsgDeleteSettingsCaption,
-                                                       platform::MessageButtons::OkCancel,
-                                                       platform::MessageIcon::Question);
-    if (answer == platform::MessageAnswer::Ok) settings_->DeleteGameSettings(config_);
+    const auto answer = platform_.dialogs->ShowQuestion(
+        kMsgDeleteSettingsText, kMsgDeleteSettingsCaption, {platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel},
+        platform::MessageAnswer::Cancel, platform::MessageIcon::Question, platform::MessageAnswer::Cancel);
+    if (answer == platform::MessageAnswer::Ok && !settings_->DeleteGameSettings(config_)) {
+      ErrorDialog(kMsgDeleteSettingsFailed);
+      process_.resetFailed = true;
+    }
     process_.initFailed = true;
+    process_.endedAtResetOffer = true;
     return;
   }
 
@@ -402,8 +409,10 @@ bool TEngineMainForm::PrepareFirstScenario() {
   uint32_t sizes[4] = {};
   fileEng_->GetAnimationBufferSizes(4, sizes);
   std::array<uint32_t, 4> fileSizes = {sizes[0], sizes[1], sizes[2], sizes[3]};
+  // The pattern buffer before the first scene can load a pattern.
+  const bool alphaFade = !stage_ || stage_->alphaFade().AllocAlphaFadeBuffer();
   script_->AllocScriptWorkBuffer(config_.animationBufferSize, fileSizes);
-  return script_->waitState() != 3;
+  return alphaFade && script_->waitState() != 3;
 }
 
 void TEngineMainForm::FirstIdle(bool& done) {
@@ -778,6 +787,7 @@ void TEngineMainForm::InitSaveData(const EngineStart& start) {
     index = fileEng_->ReadWholeDataFile(kKindTop, &indexRef, save::kMessageIndexName);
   userData_->InitReadFlags(index);
   logDropSize_ = save::ComputeLogDropSize(config_.messageLogSize);
+  if (varList_) varList_->ListGlobalVariables();
 }
 
 void TEngineMainForm::ErrorDialog(std::string_view text) {
@@ -924,6 +934,8 @@ bool FormInputHost::IsSoundChannelPlaying(int channel) { return form_.sound().Is
 void FormInputHost::StopSoundChannel(int channel) { form_.sound().StopSoundChannel(channel, 0, true); }
 
 void FormInputHost::SetSoundMute(int category, bool on) { form_.sound().SetSoundMute(category, on); }
+
+void FormInputHost::HideVariableList() { form_.HideVariableList(); }
 
 bool FormInputHost::EverythingOrMusicMuted() {
   // The all-sound flag (any wave sound muted) or the CD music.

@@ -30,6 +30,7 @@
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
 #include "app/form_screen.h"
+#include "app/form_variable_list.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
 #include "app/menu_forms.h"
@@ -84,8 +85,7 @@ class FormInputHost final : public InputHost {
   uint8_t ProcessTypingKey(uint8_t ch) override;
   // The script may have the in-memory save dropped by the player's input.
   void DiscardMemorySaveOnInput() override;
-  // The variable list window does not exist: there is nothing to hide.
-  void HideVariableList() override {}
+  void HideVariableList() override;
   void LogSelection(std::string_view text, int kind) override;
 
  private:
@@ -127,6 +127,15 @@ struct EngineProcessState {
   bool playFailed = false;
   bool instanceLockHeld = false;
   bool thirdStageDone = false;
+  // The start ended at the settings-reset offer (Shift and Ctrl held):
+  // not a failure, unless the settings could not be deleted.
+  bool endedAtResetOffer = false;
+  bool resetFailed = false;
+  // The process's exit status: 1 for a failed start or play, else 0.
+  int ExitStatus() const {
+    if (endedAtResetOffer) return resetFailed ? 1 : 0;
+    return initFailed || playFailed ? 1 : 0;
+  }
 };
 
 // The settings store's part in start-up: reading, writing and the offer to
@@ -282,6 +291,12 @@ class TEngineMainForm : public ScriptSystemHost,
   // The choice window and its commands; null until the second stage.
   FormChoiceWindow* choiceWindow() { return choiceWindow_.get(); }
   FormLayout* layout() { return layout_.get(); }
+  // The screen and dialog commands' side; null until the second stage.
+  FormScreen* screen() { return screen_.get(); }
+  // The variable-list window; null unless the game runs from loose files.
+  FormVariableList* variableList() { return varList_.get(); }
+  void HideVariableList();
+  ScriptDataFiles& scriptData() { return *scriptData_; }
   // The snapshot commands; null until the second stage (or without save data).
   SnapshotCommands* snapshots() { return snapshots_.get(); }
   // The key, cursor-travel and byte-packing commands.
@@ -361,8 +376,8 @@ class TEngineMainForm : public ScriptSystemHost,
   // Script menus on the window's bar and, in full screen, on the strip.
   void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
   void RebuildMenuBars() override;
-  // The variable list window does not exist yet: while the script asked to
-  // watch it, the journal says so once.
+  // While the listing is on (Pause), the variable-list window shows the
+  // values after each command.
   void RefreshVariableList(std::string_view scriptName) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
@@ -530,6 +545,7 @@ class TEngineMainForm : public ScriptSystemHost,
 
   std::unique_ptr<ZUKFileEng> fileEng_;
   std::unique_ptr<ZukFileScriptData> scriptData_;
+  std::unique_ptr<FormVariableList> varList_;
   std::unique_ptr<ZUKScript> script_;
   std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168

@@ -12,6 +12,12 @@ namespace zuk {
 
 namespace {
 
+// Where the scene records lie in the scenario state: the alpha-fade
+// pattern's reference and name at 340 (ScenarioState::alphaFade); the
+// background's and the character layers' records with the base fill at 964;
+// the two cell strips at 3156.
+static_assert(offsetof(ScenarioState, alphaFade) == 340);
+
 constexpr size_t kNameField = 32;
 constexpr size_t kLayerRecordSize = 44;
 constexpr size_t kFillAt = 3 * kLayerRecordSize;  // in the first block
@@ -145,13 +151,24 @@ int FormSceneKeeper::RestoreScene(const ScenarioState& state) {
   const int sounds = RestoreSounds();
   if (sounds != 0) return sounds;
   std::vector<std::string> lost;
-  const int pictures = RestorePictures(LoadPictureScene(state, &lost));
+  const int pictures = RestorePictures(LoadPictureScene(state, &lost), state);
   // A picture whose name the saved record could not hold is named, by the
   // first bytes that were kept, in the missing-material report (with
   // material checking on) or in the picture error's box.
   for (const std::string& name : lost)
     form_.materialReport().ReportMissingFileOrError(name, "GRAPH", save::kMsgRestorePictureBroken);
   return pictures;
+}
+
+// The saved game's alpha-fade pattern is loaded again; a save without one
+// leaves none remembered. A pattern that cannot be loaded shows its error
+// (or is listed as missing) and the load goes on: the dissolves crossfade.
+void FormSceneKeeper::RestoreAlphaFade(const ScenarioState& state) {
+  FormStage* stage = form_.stage();
+  if (!stage) return;
+  const std::string name = AlphaFadeRecordName(state);
+  if (name.empty()) stage->alphaFade().Forget();
+  else stage->alphaFade().LoadAlphaFadeCommand(AlphaFadeRecordRef(state), name);
 }
 
 int FormSceneKeeper::RestoreSounds() {
@@ -173,7 +190,7 @@ int FormSceneKeeper::RestoreSounds() {
   return 0;
 }
 
-int FormSceneKeeper::RestorePictures(const PictureSceneRecords& saved) {
+int FormSceneKeeper::RestorePictures(const PictureSceneRecords& saved, const ScenarioState& state) {
   FormStage* stage = form_.stage();
   if (!stage) return 0;
   PictureCommands& pictures = stage->commands();
@@ -197,6 +214,7 @@ int FormSceneKeeper::RestorePictures(const PictureSceneRecords& saved) {
     }
     pictures.SetPictureLayerRects(kind, record->x, record->y, pic.width, pic.height);
   }
+  RestoreAlphaFade(state);
   if (saved.background.fillOn && saved.background.name.empty())
     pictures.FillBaseLayer(saved.background.fillRed, saved.background.fillGreen, saved.background.fillBlue);
   // The layers' tints, then their filters, as they were applied (a filled

@@ -33,7 +33,8 @@ class FormSceneKeeper final : public save::SceneKeeper {
 
  private:
   int RestoreSounds();
-  int RestorePictures(const PictureSceneRecords& saved);
+  int RestorePictures(const PictureSceneRecords& saved, const ScenarioState& state);
+  void RestoreAlphaFade(const ScenarioState& state);
   TEngineMainForm& form_;
 };
 

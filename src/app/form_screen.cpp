@@ -1,5 +1,15 @@
 #include "app/form_screen.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "app/form_layout.h"
+#include "app/form_typing.h"
+#include "app/game_settings.h"
+#include "app/settings_dialogs.h"
+#include "app/stage_host.h"
+#include "audio/sound_channels.h"
 #include "script/journal.h"
 
 #include "app/engine_main_form.h"
@@ -70,9 +80,66 @@ void FormScreen::ShakeScreen(const ShakePreset& preset) {
 
 void FormScreen::ResetElapsedTime() { form_.ResetElapsedTime(); }
 
-void FormScreen::ShowTypingConfig() { ReportNotAvailable("typing settings dialog"); }
+namespace {
 
-void FormScreen::ShowSoundConfig() { ReportNotAvailable("sound settings dialog"); }
+// The engine stands still while a settings dialog is up.
+template <typename Show>
+bool WhilePaused(TEngineMainForm& form, Show show) {
+  const bool running = form.EngineRunning();
+  form.SetEngineRunning(false);
+  const bool ok = show();
+  form.SetEngineRunning(running);
+  return ok;
+}
+
+}  // namespace
+
+void FormScreen::ShowTypingConfig() {
+  platform::TypingConfigView view = ShowTypingDialog(form_.romajiPreferences);
+  if (!WhilePaused(form_, [&] { return form_.platform().dialogs->ShowTypingConfig(view); })) return;
+  StoreTypingDialog(view, form_.romajiPreferences);
+  FormTyping* typing = form_.typing();
+  if (!typing) return;
+  typing->kana().LoadKanaSpellings(form_.romajiPreferences);
+  TypingGame& game = typing->game();
+  if (!game.active) return;
+  // The typed texts' captions follow the new romaji: a left-aligned guide
+  // (kind 3, kind 4) starts again where its partner's text (kind 2, kind 5)
+  // starts. A guide whose partner is unbound stays where it is.
+  FormStage* stage = form_.stage();
+  FormLayout* layout = form_.layout();
+  if (stage && layout) {
+    const TypingCommands& bindings = typing->commands();
+    const int lines = std::clamp(game.lineCount, 0, 4);
+    for (int line = 0; line < lines; ++line) {
+      for (const auto& [kind, partner] : {std::pair{3, 2}, std::pair{4, 5}}) {
+        const int32_t id = bindings.boundCaption(kind - 1, line);
+        const int32_t partnerId = bindings.boundCaption(partner - 1, line);
+        if (id < 0 || partnerId < 0) continue;
+        const int at = stage->layout().FindCaption(id);
+        if (at < 0 || stage->layout().captions()[static_cast<size_t>(at)].align != 0) continue;
+        layout->commands().AlignCaptionToText(partnerId, id);
+      }
+    }
+  }
+  game.StartTypingLines(true);
+}
+
+void FormScreen::ShowSoundConfig() {
+  SoundChannels& sound = form_.sound();
+  SoundDialogState state;
+  state.mutes = MutesOf(sound.settings());
+  state.cdAlias = form_.cdAlias;
+  const PlayerSettings::Mutes before = state.mutes;
+  std::optional<platform::SoundConfigView> view = ShowSoundDialog(form_.config(), state);
+  // Every row hidden: the dialog closes at once, as Cancel.
+  if (!view) return;
+  if (!WhilePaused(form_, [&] { return form_.platform().dialogs->ShowSoundConfig(*view); })) return;
+  PlayerSettings::Mutes after = before;
+  StoreSoundDialog(*view, after, form_.cdAlias);
+  ApplyMuteHideRules(form_.config(), after);
+  ApplyMutes(sound, before, after);
+}
 
 platform::MessageAnswer FormScreen::AskQuestion(int type, uint8_t buttonMask, std::string_view text) {
   return form_.AskQuestion(type, buttonMask, text);

@@ -24,7 +24,8 @@ class FormScreen final : public ScreenCommandHost {
   void ShakeScreen(const ShakePreset& preset) override;
   void ResetElapsedTime() override;
   platform::MessageAnswer AskQuestion(int type, uint8_t buttonMask, std::string_view text) override;
-  // The settings dialogs are not built: the journal says so.
+  // The typing and sound settings dialogs, modal; OK applies the choices to
+  // the running engine.
   void ShowTypingConfig() override;
   void ShowSoundConfig() override;
 

@@ -124,19 +124,6 @@ std::string_view RomajiSection(const ShareRegIni& store, std::string_view main) 
   return store.useRegistry() ? main : std::string_view(kRomajiIniSection);
 }
 
-PlayerSettings::Mutes MutesOf(const SoundSettings& s) {
-  return PlayerSettings::Mutes{s.voiceMute, s.bgmMute, s.seMute, s.soundMute, s.musicMute, s.systemMute};
-}
-
-void StoreMutes(SoundSettings& s, const PlayerSettings::Mutes& m) {
-  s.voiceMute = m.voice;
-  s.bgmMute = m.bgm;
-  s.seMute = m.se;
-  s.soundMute = m.sound;
-  s.musicMute = m.music;
-  s.systemMute = m.system;
-}
-
 std::string SavePathOf(const OParams& p) { return std::string(p.savePath.data(), strnlen(p.savePath.data(), p.savePath.size())); }
 
 }  // namespace
@@ -336,6 +323,38 @@ void ApplyMuteHideRules(const SystemConfig& config, PlayerSettings::Mutes& m) {
   }
 }
 
+PlayerSettings::Mutes MutesOf(const SoundSettings& s) {
+  return PlayerSettings::Mutes{s.voiceMute, s.bgmMute, s.seMute, s.soundMute, s.musicMute, s.systemMute};
+}
+
+void StoreMutes(SoundSettings& s, const PlayerSettings::Mutes& m) {
+  s.voiceMute = m.voice;
+  s.bgmMute = m.bgm;
+  s.seMute = m.se;
+  s.soundMute = m.sound;
+  s.musicMute = m.music;
+  s.systemMute = m.system;
+}
+
+std::vector<MuteSwitch> ChangedMuteSwitches(const PlayerSettings::Mutes& before, const PlayerSettings::Mutes& after) {
+  // The order the sound code switches them in: voice, BGM, SE, CD music,
+  // system.
+  static constexpr std::pair<uint8_t PlayerSettings::Mutes::*, int> kCategories[] = {
+      {&PlayerSettings::Mutes::voice, 2}, {&PlayerSettings::Mutes::bgm, 3},   {&PlayerSettings::Mutes::se, 1},
+      {&PlayerSettings::Mutes::music, -1}, {&PlayerSettings::Mutes::system, 4},
+  };
+  std::vector<MuteSwitch> out;
+  for (const auto& [flag, category] : kCategories)
+    if (after.*flag != before.*flag) out.push_back({category, after.*flag != 0});
+  return out;
+}
+
+void ApplyMutes(SoundChannels& sound, const PlayerSettings::Mutes& before, const PlayerSettings::Mutes& after) {
+  StoreMutes(sound.settings(), after);
+  sound.PublishMuteFlags();
+  for (const MuteSwitch& m : ChangedMuteSwitches(before, after)) sound.SetSoundMute(m.category, m.on);
+}
+
 // --- GameSettings -----------------------------------------------------------------
 
 bool GameSettings::OpenForReading(ShareRegIni& store, TEngineMainForm& form) {
@@ -400,16 +419,7 @@ void GameSettings::ReadSettings(TEngineMainForm& form) {
   form.romajiPreferences = s.romaji;
   form.cdAlias = s.cdAlias;
   for (size_t i = 0; i < 3; ++i) sw.userVolume[i] = s.volumes[i];
-  StoreMutes(sound.settings(), s.mutes);
-  sound.PublishMuteFlags();
-  // Each changed mute is switched the way the sound code switches it:
-  // voice, BGM, SE, CD music, system.
-  const std::pair<uint8_t PlayerSettings::Mutes::*, int> categories[] = {
-      {&PlayerSettings::Mutes::voice, 2}, {&PlayerSettings::Mutes::bgm, 3},   {&PlayerSettings::Mutes::se, 1},
-      {&PlayerSettings::Mutes::music, -1}, {&PlayerSettings::Mutes::system, 4},
-  };
-  for (const auto& [flag, category] : categories)
-    if (s.mutes.*flag != before.*flag) sound.SetSoundMute(category, s.mutes.*flag != 0);
+  ApplyMutes(sound, before, s.mutes);
 
   readValues_ = s;
   read_ = true;

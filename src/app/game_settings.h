@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/engine_main_form.h"
 #include "archive/system_config.h"
@@ -118,6 +119,22 @@ void ReadStoreKeys(ShareRegIni& store, const SystemConfig& config, PlayerSetting
 void WriteStoreKeys(ShareRegIni& store, const SystemConfig& config, const PlayerSettings& settings);
 // The sound dialog's hidden choices fix the mute flags they stand for.
 void ApplyMuteHideRules(const SystemConfig& config, PlayerSettings::Mutes& mutes);
+// The sound code's mute flags as the settings keep them, and back.
+PlayerSettings::Mutes MutesOf(const SoundSettings& s);
+void StoreMutes(SoundSettings& s, const PlayerSettings::Mutes& m);
+// One mute switched through the sound code: its category (2 voice, 3 BGM,
+// 1 SE, -1 CD music, 4 system) and the new value.
+struct MuteSwitch {
+  int category;
+  bool on;
+  friend bool operator==(const MuteSwitch&, const MuteSwitch&) = default;
+};
+// The flags that changed, in the order they are switched: voice, BGM, SE,
+// CD music, system.
+std::vector<MuteSwitch> ChangedMuteSwitches(const PlayerSettings::Mutes& before, const PlayerSettings::Mutes& after);
+// Takes the new flags over and switches each changed one, so what it
+// concerns stops or plays again.
+void ApplyMutes(SoundChannels& sound, const PlayerSettings::Mutes& before, const PlayerSettings::Mutes& after);
 
 // The engine's settings: read at start, written when play ends, and the
 // settings-reset offer's delete.

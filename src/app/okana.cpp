@@ -54,16 +54,38 @@ struct SlotInfo {
   const char* kana;  // UTF-8
   const char* key;
   const char* spelling;
+  std::array<const char*, 3> choices;  // the typing dialog's items, upper case
 };
 constexpr SlotInfo kSlots[kSpellingSlots] = {
-    {"シ", "ktbl_si", "si"},     {"チ", "ktbl_ti", "ti"},     {"ツ", "ktbl_tu", "tu"},     {"フ", "ktbl_hu", "hu"},
-    {"ジ", "ktbl_ji", "ji"},     {"シャ", "ktbl_sya", "sya"}, {"シュ", "ktbl_syu", "syu"}, {"シェ", "ktbl_sye", "sye"},
-    {"ショ", "ktbl_syo", "syo"}, {"チャ", "ktbl_cha", "cha"}, {"チュ", "ktbl_chu", "chu"}, {"チェ", "ktbl_che", "che"},
-    {"チョ", "ktbl_cho", "cho"}, {"ジャ", "ktbl_ja", "ja"},   {"ジュ", "ktbl_ju", "ju"},   {"ジェ", "ktbl_je", "je"},
-    {"ジョ", "ktbl_jo", "jo"},   {"ァ", "ktbl_la", "la"},     {"ィ", "ktbl_li", "li"},     {"ゥ", "ktbl_lu", "lu"},
-    {"ェ", "ktbl_le", "le"},     {"ォ", "ktbl_lo", "lo"},     {"ャ", "ktbl_xya", "xya"},   {"ュ", "ktbl_xyu", "xyu"},
-    {"ョ", "ktbl_xyo", "xyo"},   {"ッ", "ktbl_xtu", "xtu"},   {"ヵ", "ktbl_xka", "xka"},   {"ヶ", "ktbl_xke", "xke"},
-    {"トゥ", "ktbl_twu", "twu"},
+    {"シ", "ktbl_si", "si", {"SI", "SHI"}},
+    {"チ", "ktbl_ti", "ti", {"TI", "CHI"}},
+    {"ツ", "ktbl_tu", "tu", {"TU", "TSU"}},
+    {"フ", "ktbl_hu", "hu", {"HU", "FU"}},
+    {"ジ", "ktbl_ji", "ji", {"JI", "ZI"}},
+    {"シャ", "ktbl_sya", "sya", {"SYA", "SHA"}},
+    {"シュ", "ktbl_syu", "syu", {"SYU", "SHU"}},
+    {"シェ", "ktbl_sye", "sye", {"SYE", "SHE"}},
+    {"ショ", "ktbl_syo", "syo", {"SYO", "SHO"}},
+    {"チャ", "ktbl_cha", "cha", {"CHA", "CYA", "TYA"}},
+    {"チュ", "ktbl_chu", "chu", {"CHU", "CYU", "TYU"}},
+    {"チェ", "ktbl_che", "che", {"CHE", "CYE", "TYE"}},
+    {"チョ", "ktbl_cho", "cho", {"CHO", "CYO", "TYO"}},
+    {"ジャ", "ktbl_ja", "ja", {"JA", "JYA", "ZYA"}},
+    {"ジュ", "ktbl_ju", "ju", {"JU", "JYU", "ZYU"}},
+    {"ジェ", "ktbl_je", "je", {"JE", "JYE", "ZYE"}},
+    {"ジョ", "ktbl_jo", "jo", {"JO", "JYO", "ZYO"}},
+    {"ァ", "ktbl_la", "la", {"XA", "LA"}},
+    {"ィ", "ktbl_li", "li", {"XI", "LI"}},
+    {"ゥ", "ktbl_lu", "lu", {"XU", "LU"}},
+    {"ェ", "ktbl_le", "le", {"XE", "LE"}},
+    {"ォ", "ktbl_lo", "lo", {"XO", "LO"}},
+    {"ャ", "ktbl_xya", "xya", {"XYA", "LYA"}},
+    {"ュ", "ktbl_xyu", "xyu", {"XYU", "LYU"}},
+    {"ョ", "ktbl_xyo", "xyo", {"XYO", "LYO"}},
+    {"ッ", "ktbl_xtu", "xtu", {"XTU", "XTSU", "LTU"}},
+    {"ヵ", "ktbl_xka", "xka", {"XKA", "LKA"}},
+    {"ヶ", "ktbl_xke", "xke", {"XKE", "LKE"}},
+    {"トゥ", "ktbl_twu", "twu", {"TWU", "TOLU"}},
 };
 
 // Full-width katakana U+30A1..U+30F6 in UTF-8 to Shift-JIS 0x8340..0x8396
@@ -134,6 +156,13 @@ const Tables& T() {
 std::string_view SpellingSlotKana(int slot) { return T().slotKana[static_cast<size_t>(slot)]; }
 std::string_view SpellingSlotKey(int slot) { return kSlots[slot].key; }
 std::string_view SpellingSlotDefault(int slot) { return kSlots[slot].spelling; }
+std::string_view SpellingSlotKanaUtf8(int slot) { return kSlots[slot].kana; }
+std::vector<std::string_view> SpellingSlotChoices(int slot) {
+  std::vector<std::string_view> items;
+  for (const char* c : kSlots[slot].choices)
+    if (c) items.emplace_back(c);
+  return items;
+}
 
 const std::array<KanaTableRow, kKanaTableRows>& KanaTable() { return T().rows; }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/romaji_preferences.h"
 
@@ -24,8 +25,12 @@ struct KanaTableRow {
 
 // The kana of a spelling slot and its settings key ("ktbl_si", ...).
 std::string_view SpellingSlotKana(int slot);
+std::string_view SpellingSlotKanaUtf8(int slot);
 std::string_view SpellingSlotKey(int slot);
 std::string_view SpellingSlotDefault(int slot);
+// The spellings the typing settings dialog offers for a slot, upper case,
+// the built-in one first.
+std::vector<std::string_view> SpellingSlotChoices(int slot);
 
 // The table in its fixed order (first matches win).
 const std::array<KanaTableRow, kKanaTableRows>& KanaTable();

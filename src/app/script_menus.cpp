@@ -56,8 +56,13 @@ void TEngineMainForm::PushMenuBar() {
   bar->SetStripShown(full && menuForm.visible());
 }
 
-void TEngineMainForm::RefreshVariableList(std::string_view) {
-  if (varListWatch) ReportNotAvailable("variable list");
+void TEngineMainForm::RefreshVariableList(std::string_view scriptName) {
+  if (!varListWatch || !varList_) return;
+  varList_->Refresh(scriptName);
+}
+
+void TEngineMainForm::HideVariableList() {
+  if (varList_) varList_->Hide();
 }
 
 void TEngineMainForm::RebuildMenuBars() {

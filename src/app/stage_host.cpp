@@ -1,5 +1,8 @@
 #include "app/stage_host.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "base/byte_order.h"
 #include "script/journal.h"
 
@@ -87,6 +90,12 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   overlayLayers_->Install();
   morph_ = std::make_unique<MorphCommands>(script, *stage_);
   morph_->Install();
+  alphaFiles_ = std::make_unique<FormAlphaFadeFiles>(files, report);
+  alphaFade_ = std::make_unique<AlphaFadeCommands>(script, *alphaFiles_,
+                                                   Extent{config.stageWidth, config.stageHeight});
+  alphaFade_->Install();
+  stage_->SetAlphaFadePattern(&alphaFade_->pattern());
+  objectLayer_.alphaFadeLoaded = [this] { return alphaFade_->PatternLoaded(); };
   // Steps are timed by the engine, not by the display's refresh.
   if (platform.window) platform.window->SetVsync(false);
 }
@@ -96,6 +105,47 @@ LayerGeometry FormStage::OverlayLayer(int layer) { return overlayLayers_->Geomet
 void FormStage::FinishLayerMotion() { overlayLayers_->FinishMotion(services_.Now()); }
 
 void FormStage::MoveOverlayLayer(int layer, int32_t left, int32_t top) { overlayLayers_->Place(layer, left, top); }
+
+namespace {
+
+// A pattern file read through the data-file API (archive entries unpacked).
+class StreamReader final : public AlphaFadeFiles::Reader {
+ public:
+  StreamReader(ZUKFile& files, std::string_view name, PackFileRef ref) : stream_(files, name, ref) {}
+  int64_t Size() override { return stream_.Size(); }
+  int64_t Read(uint8_t* out, int64_t count) override {
+    int64_t total = 0;
+    while (total < count) {
+      const auto chunk = static_cast<int32_t>(std::min<int64_t>(count - total, INT32_MAX));
+      const int32_t got = stream_.Read(out + total, chunk);
+      if (got <= 0) break;
+      total += got;
+    }
+    return total;
+  }
+
+ private:
+  ZUKFileStream stream_;
+};
+
+}  // namespace
+
+std::unique_ptr<AlphaFadeFiles::Reader> FormAlphaFadeFiles::Open(PackFileRef& ref, std::string_view fileName) {
+  PackFileRef found = ref;
+  if (!files_.DataFileExists(ref.kind(), &ref, nullptr, &found, fileName)) return nullptr;
+  ref = found;
+  try {
+    return std::make_unique<StreamReader>(files_, fileName, ref);
+  } catch (const EFOpenError&) {
+    return nullptr;
+  }
+}
+
+bool FormAlphaFadeFiles::ReportMissing(std::string_view fileName) {
+  if (!report_.materialCheck()) return false;
+  report_.ReportMissingMaterial(fileName, kCategoryAlpha);
+  return true;
+}
 
 void FormObjectLayer::MosaicPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer mosaic"); }
 

@@ -11,6 +11,7 @@
 #include "archive/image_loader.h"
 #include "archive/material_report.h"
 #include "archive/system_config.h"
+#include "commands/alpha_fade_commands.h"
 #include "commands/layout_tables.h"
 #include "commands/morph_commands.h"
 #include "commands/overlay_layers.h"
@@ -129,12 +130,13 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }
-  // Stream lines, telop strips and alpha-fade patterns are not built yet:
-  // none is ever loaded, so there is nothing to draw and layer B draws
-  // itself.
+  // Stream lines and telop strips are not built yet: none is ever loaded,
+  // so there is nothing to draw and layer B draws itself.
   void DrawStreamLine(TBitmap&) override {}
   bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
-  bool AlphaFadePatternLoaded() override { return false; }
+  // The pattern commands' buffer and remembered name.
+  bool AlphaFadePatternLoaded() override { return alphaFadeLoaded && alphaFadeLoaded(); }
+  std::function<bool()> alphaFadeLoaded;
   // The region mosaic of the picture layers is not built yet: the journal
   // says so and the layers stay as they are.
   void MosaicPictureLayers(const uint8_t* command) override;
@@ -163,6 +165,20 @@ class FormPictureSource final : public PictureSource {
   ZUKScript& script_;
 };
 
+// The alpha-fade pattern files: the game's data files, a miss listed in
+// the material report under "ALPHA" while material checking is on.
+class FormAlphaFadeFiles final : public AlphaFadeFiles {
+ public:
+  FormAlphaFadeFiles(ZUKFile& files, MaterialReport& report) : files_(files), report_(report) {}
+  std::unique_ptr<Reader> Open(PackFileRef& ref, std::string_view fileName) override;
+  bool ReportMissing(std::string_view fileName) override;
+  uint32_t LargestPatternSize() override { return files_.LargestAlphaFadeSize(); }
+
+ private:
+  ZUKFile& files_;
+  MaterialReport& report_;
+};
+
 // Everything the form holds of the stage, made once the work surfaces
 // exist. It answers the interpreter's overlay-layer calls.
 class FormStage final : public ScriptLayerHost {
@@ -178,6 +194,8 @@ class FormStage final : public ScriptLayerHost {
   FormObjectLayer& objectLayer() { return objectLayer_; }
   // The three picture layers' places, motion and ripple animation.
   OverlayLayers& overlayLayers() { return *overlayLayers_; }
+  // Opcode 71 and the pattern buffer the dissolves play.
+  AlphaFadeCommands& alphaFade() { return *alphaFade_; }
 
   // --- The interpreter's layer host: the picture layers as the
   // layer-motion commands and system variables see them (layer 0 the
@@ -198,6 +216,8 @@ class FormStage final : public ScriptLayerHost {
   std::unique_ptr<PictureCommands> commands_;
   std::unique_ptr<MorphCommands> morph_;
   std::unique_ptr<OverlayLayers> overlayLayers_;
+  std::unique_ptr<FormAlphaFadeFiles> alphaFiles_;
+  std::unique_ptr<AlphaFadeCommands> alphaFade_;
 };
 
 }  // namespace zuk

@@ -425,7 +425,7 @@ bool ZUKFile::ExtractEntryToTemp(std::string_view name) {
 }
 
 uint32_t ZUKFile::LooseLargestSizes(uint8_t kind, const char* extension, bool streamLineWord, bool round, int n,
-                                    uint32_t* out) {
+                                    uint32_t* out, int64_t minimumSize) {
   const std::string folder = GetKindFolder(kind);
   std::vector<uint32_t> sizes;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
@@ -438,6 +438,7 @@ uint32_t ZUKFile::LooseLargestSizes(uint8_t kind, const char* extension, bool st
       continue;
     const std::string path = folder + std::string(entry);
     if (!files::IsRegularFile(path)) continue;
+    if (minimumSize > 0 && files::FileSize(path) < minimumSize) continue;
     const int64_t size = streamLineWord ? int64_t{ReadStreamLineSizeWord(path)} : files::FileSize(path);
     sizes.push_back(static_cast<uint32_t>(std::clamp<int64_t>(size, 0, 0xFFFF0000ll)));
   }
@@ -479,7 +480,8 @@ uint32_t ZUKFile::ReadStreamLineSizeWord(const std::string& path) {
 uint32_t ZUKFile::LargestAlphaFadeSize() {
   if (archiveMode_) return directory_.largestAlphaFade;
   uint32_t size = 0;
-  LooseLargestSizes(kKindAlphaLine, ".afb", false, false, 1, &size);
+  // A file shorter than the 288-byte header can never load.
+  LooseLargestSizes(kKindAlphaLine, ".afb", false, false, 1, &size, 288);
   return size;
 }
 

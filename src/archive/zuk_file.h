@@ -187,7 +187,8 @@ class ZUKFile {
   // The big-endian u32 at byte 24 of a loose stream-line file; 0 on failure.
   static uint32_t ReadStreamLineSizeWord(const std::string& path);
   // Size of the largest alpha-fade pattern file (archive header; loose mode:
-  // the largest "*.afb" of kind 7).
+  // the largest "*.afb" of kind 7, files too short for a pattern header
+  // skipped).
   uint32_t LargestAlphaFadeSize();
 
   // The directory (archive mode) for tools and diagnostics.
@@ -197,8 +198,9 @@ class ZUKFile {
   const PackDirEntry* FindEntry(uint8_t kind, const PackFileRef* ref, int32_t* outIndex, PackFileRef* outRef,
                                 std::string_view name);
   std::optional<std::string> LoosePath(uint8_t kind, std::string_view name) const;
+  // Files shorter than `minimumSize` bytes are skipped.
   uint32_t LooseLargestSizes(uint8_t kind, const char* extension, bool streamLineWord, bool round, int n,
-                             uint32_t* out);
+                             uint32_t* out, int64_t minimumSize = 0);
 
   std::string extraDataFolder_;
   std::array<std::string, 11> kindFolders_;  // loose: native folder paths (empty: none)

@@ -15,11 +15,7 @@ int32_t Handler(ZUKScript&, const uint8_t* cmd, void* context) {
 
 void UnbuiltCommands::Install() {
   script_.SetCommandHandler(70, &Handler<&UnbuiltCommands::StreamLineCommand>, this);
-  script_.SetCommandHandler(71, &Handler<&UnbuiltCommands::AlphaFadeCommand>, this);
-  script_.SetCommandHandler(77, &Handler<&UnbuiltCommands::CursorTravelCommand>, this);
   script_.SetCommandHandler(78, &Handler<&UnbuiltCommands::TelopCommand>, this);
-  script_.SetCommandHandler(135, &Handler<&UnbuiltCommands::KeyCommand>, this);
-  script_.SetCommandHandler(140, &Handler<&UnbuiltCommands::PackBytesCommand>, this);
 }
 
 void UnbuiltCommands::Unbuilt(const uint8_t* cmd, const char* feature) {
@@ -35,34 +31,10 @@ int32_t UnbuiltCommands::StreamLineCommand(const uint8_t* cmd) {
   return 0;
 }
 
-int32_t UnbuiltCommands::AlphaFadeCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "alpha-fade patterns");
-  return 0;
-}
-
-int32_t UnbuiltCommands::CursorTravelCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "cursor travel");
-  // Sub-ops 1 to 3 measure the travel: no samples, no travel.
-  if (cmd[5] >= 1 && cmd[5] <= 3) script_.SetScriptVariable(LoadBE16(cmd + 6), 0);
-  return 0;
-}
-
 int32_t UnbuiltCommands::TelopCommand(const uint8_t* cmd) {
   Unbuilt(cmd, "telop strips");
   // Sub-op 3: whether a telop runs; none does.
   if (cmd[5] == 3) script_.SetScriptVariable(LoadBE16(cmd + 6), 0);
-  return 0;
-}
-
-int32_t UnbuiltCommands::KeyCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "simulated keys");
-  // The page-wait end and the saved wait state leave the state as it is.
-  return cmd[5] == 1 || cmd[5] == 129 ? script_.waitState() : 0;
-}
-
-int32_t UnbuiltCommands::PackBytesCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "byte packing");
-  script_.SetScriptVariable(LoadBE16(cmd + 8), 0);
   return 0;
 }
 

@@ -1,6 +1,5 @@
 // The commands whose features this engine does not have yet: stream lines
-// (70), alpha-fade patterns (71), cursor travel (77), telop strips (78),
-// simulated keys (135) and byte packing (140). Each says so in the
+// (70) and telop strips (78). Each says so in the
 // journal once per run, steps past its inline text and writes its result
 // variables with what the command gives when nothing is there, so a script
 // never reads a stale value. The groups that build these features install
@@ -22,11 +21,7 @@ class UnbuiltCommands {
 
   // The handlers (the whole command).
   int32_t StreamLineCommand(const uint8_t* cmd);   // 70
-  int32_t AlphaFadeCommand(const uint8_t* cmd);    // 71
-  int32_t CursorTravelCommand(const uint8_t* cmd); // 77
   int32_t TelopCommand(const uint8_t* cmd);        // 78
-  int32_t KeyCommand(const uint8_t* cmd);          // 135
-  int32_t PackBytesCommand(const uint8_t* cmd);    // 140
 
  private:
   // Reports the feature and steps past the command's inline text.

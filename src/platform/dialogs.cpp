@@ -55,15 +55,40 @@ MessageAnswer RecordingDialogs::ShowMessage(std::string_view text, std::string_v
 
 MessageAnswer RecordingDialogs::ShowQuestion(std::string_view text, std::string_view caption,
                                              const std::vector<MessageAnswer>& offered, MessageAnswer dismissed,
-                                             MessageIcon icon) {
+                                             MessageIcon icon, MessageAnswer preferred) {
   MessageAnswer a = dismissed;
   if (!answers_.empty()) {
     const MessageAnswer wanted = answers_.front();
     answers_.pop_front();
     if (std::find(offered.begin(), offered.end(), wanted) != offered.end()) a = wanted;
   }
-  shown_.push_back({std::string(text), std::string(caption), MessageButtons::Ok, icon, a, offered});
+  shown_.push_back({std::string(text), std::string(caption), MessageButtons::Ok, icon, a, offered, preferred});
   return a;
+}
+
+bool RecordingDialogs::ShowTypingConfig(TypingConfigView& view) {
+  typingShown_.push_back(view);
+  if (typingAnswers_.empty()) return false;
+  const TypingAnswer a = std::move(typingAnswers_.front());
+  typingAnswers_.pop_front();
+  return a(view);
+}
+
+bool RecordingDialogs::ShowSoundConfig(SoundConfigView& view) {
+  soundShown_.push_back(view);
+  if (soundAnswers_.empty()) return false;
+  const SoundAnswer a = std::move(soundAnswers_.front());
+  soundAnswers_.pop_front();
+  return a(view);
+}
+
+std::optional<std::string> RecordingDialogs::AskText(std::string_view caption, std::string_view prompt,
+                                                     std::string_view text) {
+  asked_.push_back({std::string(caption), std::string(prompt), std::string(text)});
+  if (textAnswers_.empty()) return std::nullopt;
+  std::optional<std::string> reply = std::move(textAnswers_.front());
+  textAnswers_.pop_front();
+  return reply;
 }
 
 }  // namespace zuk::platform

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/settings_views.h"
 
 namespace zuk::platform {
 
@@ -40,10 +44,23 @@ class Dialogs {
                                     MessageButtons buttons, MessageIcon icon) = 0;
   // A box with any of the answers as buttons, shown in the given order (a
   // script's question box); `dismissed` when it is closed otherwise or
-  // cannot be shown.
+  // cannot be shown. Enter answers `preferred` until another button is
+  // chosen (the first button when `preferred` is not one of them).
   virtual MessageAnswer ShowQuestion(std::string_view text, std::string_view caption,
                                      const std::vector<MessageAnswer>& buttons, MessageAnswer dismissed,
-                                     MessageIcon icon) = 0;
+                                     MessageIcon icon, MessageAnswer preferred) = 0;
+  MessageAnswer ShowQuestion(std::string_view text, std::string_view caption,
+                             const std::vector<MessageAnswer>& buttons, MessageAnswer dismissed, MessageIcon icon) {
+    return ShowQuestion(text, caption, buttons, dismissed, icon, buttons.empty() ? dismissed : buttons.front());
+  }
+  // The settings dialogs, modal: the view is edited in place; true when the
+  // player confirmed with OK (false for Cancel, closing, or no display).
+  virtual bool ShowTypingConfig(TypingConfigView& view) = 0;
+  virtual bool ShowSoundConfig(SoundConfigView& view) = 0;
+  // A one-line text entry (`caption` and `prompt` CP932, `text` the first
+  // value); the text entered on OK, nothing on Cancel or without a display.
+  virtual std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                             std::string_view text) = 0;
   // The system sounds (MessageBeep) and a tone (Beep).
   virtual void MessageBeep(BeepKind kind) = 0;
   virtual void Beep(uint32_t frequencyHz, uint32_t durationMs) = 0;
@@ -60,6 +77,7 @@ class RecordingDialogs final : public Dialogs {
     MessageIcon icon;
     MessageAnswer answer;
     std::vector<MessageAnswer> offered;  // the buttons, in order
+    MessageAnswer preferred;             // the one Enter answers
   };
   struct Beeped {
     bool tone;  // Beep rather than MessageBeep
@@ -74,9 +92,29 @@ class RecordingDialogs final : public Dialogs {
 
   MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons,
                             MessageIcon icon) override;
+  using Dialogs::ShowQuestion;
   MessageAnswer ShowQuestion(std::string_view text, std::string_view caption,
                              const std::vector<MessageAnswer>& buttons, MessageAnswer dismissed,
-                             MessageIcon icon) override;
+                             MessageIcon icon, MessageAnswer preferred) override;
+  // The settings dialogs: each showing takes the next queued answer, which
+  // edits the view as a player would and returns OK (true) or Cancel; with
+  // none queued the dialog is cancelled. The views as shown are kept.
+  using TypingAnswer = std::function<bool(TypingConfigView&)>;
+  using SoundAnswer = std::function<bool(SoundConfigView&)>;
+  void AnswerTyping(TypingAnswer a) { typingAnswers_.push_back(std::move(a)); }
+  void AnswerSound(SoundAnswer a) { soundAnswers_.push_back(std::move(a)); }
+  bool ShowTypingConfig(TypingConfigView& view) override;
+  bool ShowSoundConfig(SoundConfigView& view) override;
+  const std::vector<TypingConfigView>& typingShown() const { return typingShown_; }
+  const std::vector<SoundConfigView>& soundShown() const { return soundShown_; }
+  // Text entries: the next queued reply (nothing: Cancel); each is recorded.
+  struct Asked {
+    std::string caption, prompt, text;
+  };
+  void AnswerText(std::optional<std::string> reply) { textAnswers_.push_back(std::move(reply)); }
+  std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                     std::string_view text) override;
+  const std::vector<Asked>& asked() const { return asked_; }
   void MessageBeep(BeepKind kind) override { beeps_.push_back({false, kind, 0, 0}); }
   void Beep(uint32_t frequencyHz, uint32_t durationMs) override {
     beeps_.push_back({true, BeepKind::Default, frequencyHz, durationMs});
@@ -91,6 +129,12 @@ class RecordingDialogs final : public Dialogs {
 
  private:
   std::deque<MessageAnswer> answers_;
+  std::deque<TypingAnswer> typingAnswers_;
+  std::deque<SoundAnswer> soundAnswers_;
+  std::deque<std::optional<std::string>> textAnswers_;
+  std::vector<TypingConfigView> typingShown_;
+  std::vector<SoundConfigView> soundShown_;
+  std::vector<Asked> asked_;
   std::vector<Shown> shown_;
   std::vector<Beeped> beeps_;
 };

@@ -13,6 +13,7 @@ FakePlatform::FakePlatform(Size client, Tick start)
   platform_.menuBar = &menuBar;
   platform_.mixer = &mixer;
   platform_.movies = &movies;
+  platform_.variableList = &variableList;
   platform_.cdAudio = &cdAudio;
   platform_.cpu = CpuFeatures{true, true, true};
 }

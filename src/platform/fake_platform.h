@@ -31,6 +31,7 @@ class FakePlatform {
   EventLoop loop;
   FakeMixer mixer;
   FakeMoviePlayer movies;
+  VariableListWindow variableList;  // the model alone; a test clicks through its callbacks
   FakeCdAudio cdAudio;  // no drives until a test adds some
 
  private:

@@ -16,6 +16,7 @@
 #include "platform/menu_bar.h"
 #include "platform/mixer.h"
 #include "platform/movie_player.h"
+#include "platform/variable_list_window.h"
 #include "platform/window.h"
 
 namespace zuk::platform {
@@ -35,6 +36,9 @@ struct Platform {
   Mixer* mixer = nullptr;
   // The movie player; may be absent (movies then fail to open).
   MoviePlayer* movies = nullptr;
+  // The authors' variable-list window; may be absent (the listing is then
+  // reported as not available).
+  VariableListWindow* variableList = nullptr;
   // The CD drives and disc images; may be absent (no drive has a disc).
   CdAudio* cdAudio = nullptr;
   CpuFeatures cpu;

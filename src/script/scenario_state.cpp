@@ -71,7 +71,7 @@ struct Codec {
     Bytes(232, s.channel1);
     Bytes(268, s.channel3);
     Bytes(304, s.channel4);
-    Bytes(340, s.scene340);
+    Bytes(340, s.alphaFade);
     Bytes(376, s.channel1Loop);
     Bytes(377, s.channel3Loop);
     Bytes(378, s.channel4Loop);

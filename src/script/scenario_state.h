@@ -25,7 +25,8 @@ inline constexpr size_t kVariableNameLength = 32;
 inline constexpr size_t kStringBlockSize = 1024;
 inline constexpr size_t kStringBlocksSize = 64 * kStringBlockSize;
 
-// One sound channel's scene record pieces (file reference and name).
+// A file reference and a 32-byte name: a sound channel's scene record
+// pieces, and the alpha-fade pattern's record.
 struct ChannelFileRecord {
   uint8_t ref[4];
   char name[32];
@@ -51,7 +52,7 @@ struct ScenarioState {
   ChannelFileRecord channel1;     // 232
   ChannelFileRecord channel3;     // 268
   ChannelFileRecord channel4;     // 304
-  uint8_t scene340[36];           // 340
+  ChannelFileRecord alphaFade;    // 340: the loaded alpha-fade pattern
   uint8_t channel1Loop;           // 376
   uint8_t channel3Loop;           // 377
   uint8_t channel4Loop;           // 378
@@ -91,7 +92,7 @@ static_assert(offsetof(ScenarioState, scene72) == 72);
 static_assert(offsetof(ScenarioState, faceplates01) == 104);
 static_assert(offsetof(ScenarioState, scene194) == 194);
 static_assert(offsetof(ScenarioState, scene208) == 208);
-static_assert(offsetof(ScenarioState, scene340) == 340);
+static_assert(offsetof(ScenarioState, alphaFade) == 340);
 static_assert(offsetof(ScenarioState, channel3Loop) == 377);
 static_assert(offsetof(ScenarioState, channel4Loop) == 378);
 static_assert(offsetof(ScenarioState, scene636) == 636);

@@ -34,8 +34,10 @@ class Stage::OwnRoutines final : public TransitionRoutines {
  public:
   explicit OwnRoutines(Stage& s) : s_(s) {}
   bool Crossfade(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
-  bool AlphaFade(const TransitionCall& c) override { return s_.CrossfadeTransition(c); }
-  bool AlphaFadeSoft(const TransitionCall& c, int, bool) override { return s_.CrossfadeTransition(c); }
+  bool AlphaFade(const TransitionCall& c) override { return s_.PatternDissolveHard(c); }
+  bool AlphaFadeSoft(const TransitionCall& c, int direction, bool changed) override {
+    return s_.PatternDissolveSoft(c, changed, direction);
+  }
   bool RandomBlock(const TransitionCall& c) override { return s_.RandomBlockTransition(c); }
   bool Mosaic(const TransitionCall& c, bool, int) override { return s_.CrossfadeTransition(c); }
   bool RippleWave(const TransitionCall& c, bool layers) override { return s_.RippleWaveTransition(c, layers); }

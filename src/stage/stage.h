@@ -22,6 +22,7 @@
 #include "raster/filters.h"
 #include "raster/types.h"
 #include "script/zuk_script.h"
+#include "stage/alpha_fade_pattern.h"
 #include "stage/morph.h"
 #include "stage/snapshot.h"
 #include "stage/transition_timing.h"
@@ -81,8 +82,9 @@ class StageOverlays {
   // Character layer B into the stage; true when drawn (a running telop
   // strip draws itself instead of the layer).
   virtual bool DrawLayerB(TBitmap& target, const TRect& dest) = 0;
-  // An alpha-fade pattern is loaded (effects 1 to 3 play it; without one
-  // they run the crossfade).
+  // An alpha-fade pattern is loaded: the buffer exists and a pattern name
+  // is remembered (effects 1 to 3 play it; without one they run the
+  // crossfade).
   virtual bool AlphaFadePatternLoaded() = 0;
   // The compose picture (32-bit) while one is loaded; null when none is.
   virtual const TBitmap* ComposePicture() = 0;
@@ -120,11 +122,11 @@ struct TransitionCall {
 
 // The routines that the screen update selects; false reports a failed
 // precondition. The stage's own implementation runs the crossfade, the
-// tiled pattern sequence, the random blocks, the shape wipe, the wipes, the
-// pattern dissolve, the ripples, the slides, the tile scatter, the morph and
-// the colour-filter fade, and hands every routine not built yet (alpha-fade
-// patterns, mosaic, the glow and wave-light bands) to the crossfade, so a
-// script still sees a transition.
+// alpha-fade pattern dissolves, the tiled pattern sequence, the random
+// blocks, the shape wipe, the wipes, the pattern dissolve, the ripples, the
+// slides, the tile scatter, the morph and the colour-filter fade, and hands
+// every routine not built yet (mosaic, the glow and wave-light bands) to the
+// crossfade, so a script still sees a transition.
 class TransitionRoutines {
  public:
   virtual ~TransitionRoutines() = default;
@@ -181,6 +183,9 @@ class Stage {
   void SetRoutines(TransitionRoutines* routines);
   TransitionRoutines& routines() { return *routines_; }
   void SetDissolvePatterns(const DissolvePatternTable* table) { patterns_ = table; }
+  // The alpha-fade pattern buffer; the dissolves play it while the
+  // overlays say a pattern is loaded.
+  void SetAlphaFadePattern(const AlphaFadePattern* pattern) { alphaFade_ = pattern; }
 
   StageBitmaps& bitmaps() { return bm_; }
   StageRects& rects() { return rects_; }
@@ -268,6 +273,16 @@ class Stage {
   // other sub-kind fades from a filtered copy back to the stage. The picture
   // that was on screen is replaced by the unfiltered stage first.
   bool TintScreen(const TransitionCall& c, int subKind, uint32_t effect);
+  // The loaded alpha-fade pattern step by step, each step (T x N) >> 4 ms
+  // (N at most 256), the new picture blending in by the frame's weights;
+  // without a playable pattern the crossfade. Always true.
+  bool PatternDissolveHard(const TransitionCall& c);
+  // The same under a rainbow wash that scrolls four rows a sub-step
+  // (`direction` +1 down, -1 up): N / 8 sub-steps (at least 1) of
+  // ((T x N) >> 4) x 2 / 3 / sub ms per pattern step, then the wash fades
+  // off the new picture over 15 levels. With `changedOnly` the pixels equal
+  // in both pictures keep the old picture's value and are never washed.
+  bool PatternDissolveSoft(const TransitionCall& c, bool changedOnly, int direction);
   // The dissolve pattern `pattern` stage by stage; false for a picture that
   // is not 32-bit, a pattern outside the table or without stages.
   bool TiledPatternSequence(const TransitionCall& c, uint32_t pattern);
@@ -395,6 +410,8 @@ class Stage {
 
  private:
   class OwnRoutines;
+  // The alpha-fade pattern when one is loaded and playable, else null.
+  const AlphaFadePattern* LoadedAlphaFade();
   void DrawLiveLayers(TBitmap& target, const TRect& rect, const TRect* rect2, bool objectLayer, bool tick);
   void DrawLayerA(TBitmap& target);
   // The background layer from `picture` (the layer's bitmap or a rippled
@@ -447,6 +464,7 @@ class Stage {
   std::unique_ptr<TransitionRoutines> own_;
   TransitionRoutines* routines_ = nullptr;
   const DissolvePatternTable* patterns_ = nullptr;
+  const AlphaFadePattern* alphaFade_ = nullptr;
   // Entry i, byte j: 0 when bit (3 - j) of i is set, else 4.
   std::array<std::array<uint8_t, 4>, 16> patternNibbles_{};
   TBitmap* frameWorkMask_ = nullptr;

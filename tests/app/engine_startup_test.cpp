@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <sstream>
 
 #include "app/engine_main_form.h"
@@ -224,14 +226,34 @@ namespace {
 
 struct RecordingSettings : EngineSettings {
   int reads = 0, writes = 0, deletes = 0;
+  bool deleteWorks = true;
   void ReadSettings(TEngineMainForm&) override { ++reads; }
   void WriteSettings(TEngineMainForm&) override { ++writes; }
-  bool DeleteGameSettings(const SystemConfig&) override { return ++deletes > 0; }
+  bool DeleteGameSettings(const SystemConfig&) override {
+    ++deletes;
+    return deleteWorks;
+  }
   bool HasPlayerSettings() const override { return false; }
 };
 
 TEST(EngineSettingsOffer, ShiftAndCtrlAtStartOfferToDeleteTheSettings) {
-  for (auto answer : {platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel}) {
+  struct Case {
+    std::optional<platform::MessageAnswer> answer;  // nothing: closed, or Enter on the default
+    bool deleteWorks;
+    int deletes;
+    int status;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {platform::MessageAnswer::Ok, true, 1, 0, 1},
+      {platform::MessageAnswer::Cancel, true, 0, 0, 1},
+      {std::nullopt, true, 0, 0, 1},
+      // A failed delete says so and ends with a failure status.
+      {platform::MessageAnswer::Ok, false, 1, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? static_cast<int>(*c.answer) : 0);
+    SCOPED_TRACE(c.deleteWorks);
     files::PrivateTempFolder dir("zukoffer");
     std::string error;
     ASSERT_TRUE(tools::WriteSampleGame(dir.path() + "/g", false, {}, &error));
@@ -239,17 +261,29 @@ TEST(EngineSettingsOffer, ShiftAndCtrlAtStartOfferToDeleteTheSettings) {
     fake.platform().instanceLockFolder = dir.path();
     fake.input.SetKeyDown(platform::VK_SHIFT, true);
     fake.input.SetKeyDown(platform::VK_CONTROL, true);
-    fake.dialogs.Answer(answer);
+    if (c.answer) fake.dialogs.Answer(*c.answer);
     RecordingSettings settings;
+    settings.deleteWorks = c.deleteWorks;
     EngineProcessState process;
     TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", dir.path() + "/g"}), "."},
                          &settings);
     form.FormShow();
     EXPECT_TRUE(form.closed());
-    ASSERT_EQ(fake.dialogs.shown().size(), 1u);
-    EXPECT_EQ(fake.dialogs.shown()[0].text, kMsgDeleteSettingsText);
+    ASSERT_EQ(fake.dialogs.shown().size(), c.boxes);
+    const auto& box = fake.dialogs.shown()[0];
+    EXPECT_EQ(box.text, kMsgDeleteSettingsText);
+    EXPECT_EQ(box.caption, kMsgDeleteSettingsCaption);
+    EXPECT_EQ(box.offered, (std::vector{platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel}));
+    // Enter answers Cancel: the settings stay.
+    EXPECT_EQ(box.preferred, platform::MessageAnswer::Cancel);
+    ASSERT_FALSE(fake.dialogs.beeps().empty());
+    EXPECT_EQ(fake.dialogs.beeps()[0].kind, platform::BeepKind::Question);
+    if (c.boxes > 1) {
+      EXPECT_EQ(fake.dialogs.shown()[1].text, kMsgDeleteSettingsFailed);
+    }
     EXPECT_EQ(settings.reads, 0);  // the settings were not read
-    EXPECT_EQ(settings.deletes, answer == platform::MessageAnswer::Ok ? 1 : 0);
+    EXPECT_EQ(settings.deletes, c.deletes);
+    EXPECT_EQ(process.ExitStatus(), c.status);
   }
 }
 

@@ -326,3 +326,56 @@ TEST_F(GameData, MissingStreamThrows) {
 
 }  // namespace
 }  // namespace zuk
+
+namespace zuk {
+namespace {
+
+// The alpha-fade buffer size from the folder of kind 7: the largest pattern
+// file, long names and files too short for a header left out; an archive of
+// the same files keeps the same value in its header.
+TEST(AlphaFadeBufferSize, LargestLoadablePatternFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, size_t>> files;
+    uint32_t want;
+    bool packable = true;  // an archive cannot name an entry of 40 characters
+  };
+  const Case cases[] = {
+      {"the largest file", {{"a.afb", 300}, {"b.afb", 5000}, {"c.slp", 9000}}, 5000},
+      {"a name of 40 characters", {{"a.afb", 300}, {std::string(36, 'n') + ".afb", 9000}}, 300, false},
+      {"a 287-byte file", {{"a.afb", 287}}, 0},
+      {"a 288-byte file", {{"a.afb", 288}}, 288},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::PrivateTempFolder dir{"afbsize"};
+    tools::GameTree tree;
+    tree.config = tools::NewSystemConfig();
+    std::string error;
+    tools::SetConfigField(tree.config, "folder7", "alpha", &error);
+    tree.files.push_back({1, "GameInit.bsd", testing::TextLike(100), tools::EntryStorage::kAuto});
+    for (const auto& [name, size] : c.files)
+      tree.files.push_back({7, name, testing::TextLike(size), tools::EntryStorage::kAuto});
+    const std::string loose = dir.path() + "/loose", packed = dir.path() + "/packed";
+    mkdir(loose.c_str(), 0755);
+    mkdir(packed.c_str(), 0755);
+    ASSERT_TRUE(tools::WriteLooseTree(tree, loose, DefaultFormatKeys(), &error)) << error;
+    std::vector<std::string> roots = {loose};
+    if (c.packable) {
+      const auto archive = tools::BuildArchive(tree, DefaultFormatKeys(), &error);
+      ASSERT_TRUE(archive) << error;
+      ASSERT_TRUE(files::AtomicWriteFile(packed + "/ZUKDatas.pck", *archive));
+      roots.push_back(packed);
+    }
+    for (const std::string& root : roots) {
+      ZUKFile fs;
+      SystemConfig config{};
+      fs.CreateDataFileSystem(root + "/Top/");
+      ASSERT_TRUE(fs.OpenDataFileSystem(root, config, 0, false, DefaultFormatKeys()));
+      EXPECT_EQ(fs.LargestAlphaFadeSize(), c.want) << root;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zuk

@@ -47,10 +47,7 @@ TEST_F(UnbuiltCommandsTest, ResultVariablesGetTheNothingThereValue) {
     int32_t want;
   };
   const Case cases[] = {
-      {"cursor travel of no samples", 77, 1, 12, 6, 0},
-      {"cursor travel along x", 77, 2, 12, 6, 0},
       {"no telop runs", 78, 3, 12, 6, 0},
-      {"packed bytes", 140, 0, 28, 8, 0},
   };
   for (const Case& c : cases) {
     ScriptAssembler a;
@@ -75,14 +72,12 @@ TEST_F(UnbuiltCommandsTest, TheJournalNamesEachMissingFeatureOncePerRun) {
   Journal().OpenJournal(dir.path(), false, "000000000000");
   ScriptAssembler a;
   for (int i = 0; i < 3; ++i) a.Begin(78, 12, 3).be16(6, Global(1));
-  a.Begin(71, 12, 0);
-  a.Begin(140, 28, 0);
+  a.Begin(70, 12, 1);
   Run(a);
   Journal().CloseJournal();
   const std::string text = testing_support::JournalText(dir.path());
   EXPECT_EQ(Count(text, "not available: telop strips"), 1u) << text;
-  EXPECT_EQ(Count(text, "not available: alpha-fade patterns"), 1u);
-  EXPECT_EQ(Count(text, "not available: byte packing"), 1u);
+  EXPECT_EQ(Count(text, "not available: stream lines"), 1u);
   EXPECT_EQ(script.unhandledCommands(), 0u);
 }
 

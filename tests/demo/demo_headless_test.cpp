@@ -53,6 +53,26 @@ void PushClick(uint32_t windowId, int x, int y) {
   }
 }
 
+// The waits the player ends: the script stands still until a click, a key,
+// a pick or a press. The others end by themselves (the typewriter, a timed
+// wait, a transition) and are never a rest, however long a slow machine
+// lets their picture stand.
+bool PlayerWait(int32_t wait) {
+  switch (wait) {
+    case WaitPageEnd:
+    case WaitAutoPage:
+    case WaitClick:
+    case WaitClickOrTime:
+    case WaitKeyOrClick:
+    case WaitLayoutButton:
+    case WaitChoice:
+    case WaitMouseButton:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Play PlayDemo(const std::string& root, const std::string& lockFolder) {
   Play play;
   std::string error;
@@ -74,13 +94,13 @@ Play PlayDemo(const std::string& root, const std::string& lockFolder) {
     p.loop->SetEventHandler([&form](const platform::InputEvent& e) { return form->HandleInputEvent(e); });
 
     // The player: every 100 ms a frame; five equal frames while the script
-    // waits make a rest, answered by a click. A run that takes more than
-    // 60 s or 40 clicks is stuck.
+    // waits for the player make a rest, answered by a click. A run that
+    // takes more than 90 s or 40 clicks is stuck.
     std::vector<uint32_t> last;
     platform::Size lastSize{};
     int still = 0, ticks = 0;
     const platform::TimerId player = p.loop->CreateTimer([&] {
-      if (++ticks > 600 || play.rests.size() > 40) {
+      if (++ticks > 900 || play.rests.size() > 40) {
         ADD_FAILURE() << "the demo did not end";
         p.loop->Quit();
         return;
@@ -88,7 +108,7 @@ Play PlayDemo(const std::string& root, const std::string& lockFolder) {
       std::vector<uint32_t> frame;
       platform::Size size;
       if (!sdl->CaptureFrame(frame, size)) return;
-      if (frame == last && size.width == lastSize.width && form->script().waitState() != 0) {
+      if (frame == last && size.width == lastSize.width && PlayerWait(form->script().waitState())) {
         if (++still == 5) {
           play.rests.push_back(Image{size.width, size.height, frame});
           PushClick(sdl->WindowId(), size.width / 2, size.height / 2);
@@ -126,14 +146,14 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
     // The road: eight messages with a name line (the answer to the choice
-    // among them) and three without.
+    // among them) and six without.
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
     EXPECT_EQ(count("{$0A:"), 8u);
-    EXPECT_EQ(count("{$0B:"), 3u);
+    EXPECT_EQ(count("{$0B:"), 6u);
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
     EXPECT_EQ(count("{$42:"), 3u);
@@ -197,12 +217,6 @@ SceneState StateOf(TEngineMainForm& form) {
   return s;
 }
 
-// The waits at which a player acts: the script stands still until then.
-bool PlayerWait(int32_t wait) {
-  return wait == WaitPageEnd || wait == WaitAutoPage || wait == WaitClick || wait == WaitKeyOrClick ||
-         wait == WaitChoice || wait == WaitClickOrTime || wait == WaitMouseButton;
-}
-
 // Every rest of the demo is saved into a slot as play goes on to the last
 // rest; then each slot is loaded in turn. After a load the game comes to
 // rest again at the saved place, and that rest must equal the rest at which
@@ -236,6 +250,7 @@ TEST(DemoGame, EveryRestComesBackWithALoad) {
   struct Saved {
     size_t rest;  // the rest it was saved at, counted from 1
     int slot;
+    int32_t wait;  // the same wait must come back: a button wait with its button
     std::vector<uint32_t> frame;
     SceneState state;
   };
@@ -278,6 +293,7 @@ TEST(DemoGame, EveryRestComesBackWithALoad) {
       EXPECT_TRUE(frame.size() == s.frame.size() && differing == 0)
           << "rest " << s.rest << ": " << differing << " pixels differ after its load";
       EXPECT_TRUE(StateOf(*form) == s.state) << "rest " << s.rest << ": state differs after its load";
+      EXPECT_EQ(script.waitState(), s.wait) << "rest " << s.rest << ": another wait after its load";
       if (++loaded < saved.size()) load(saved[loaded]);
       else PushClick(sdl->WindowId(), size.width / 2, size.height / 2);  // play goes on to its end
     } else if (checking) {
@@ -287,7 +303,7 @@ TEST(DemoGame, EveryRestComesBackWithALoad) {
       if (script.params().memorySaveHeld && saved.size() < form->config().saveSlotCount) {
         const int slot = static_cast<int>(saved.size());
         EXPECT_TRUE(saves.SaveSlot(slot, false)) << "rest " << rests;
-        saved.push_back({rests, slot, frame, StateOf(*form)});
+        saved.push_back({rests, slot, script.waitState(), frame, StateOf(*form)});
       } else {
         ++shared;
       }

@@ -51,11 +51,18 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # the choice: the click in the middle picks its first item. After rest 12
 # the figure morphs back over the sky for 6 s, which a click ends.
 plate_rests=" 2 3 4 5 6 7 9 10 12 13 "
-text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 "
 declare -A move=([2]=Return [3]=space)
 morph_rest=12
 # Around the figure's head, which the morph moves (stage coordinates).
 head_rect=100x110+360+200
+# The click at rest 13 starts two seconds in which clicks and keys change
+# nothing; rest 14 waits for the layout button in the window's middle
+# (orange), which the click there presses; rest 15 shows the room without it.
+timed_rest=13
+button_rest=14
+button_rect=20x20+390+274
+orange='(r>0.85&&g>0.4&&g<0.8&&b<0.45)?1:0'
 
 # Pixels of the last stage shot inside a rectangle that differ from the
 # same rectangle of an expected picture.
@@ -115,6 +122,21 @@ check_morph() {
     { echo "$form: the window did not repaint during the morph"; exit 1; }
 }
 
+# The timed wait after rest 13, which started at $1: a second in, a click
+# and Enter leave it waiting (no button yet), and the button's rest comes
+# no sooner than two seconds after the click that started it.
+check_timed() {
+  local started=$1
+  sleep 1
+  xdotool mousemove --window "$window" 400 300 click 1
+  xdotool key --window "$window" Return
+  stage_shot
+  [ "$(count_pixels "$button_rect" "$orange")" = 0 ] || { echo "$form: the timed wait ended early"; exit 1; }
+  reach "$expected/rest$button_rest.png"
+  local took=$(($(now) - started))
+  [ "$took" -ge 2000 ] || { echo "$form: the button came $took ms after the click, before the two seconds"; exit 1; }
+}
+
 for form in packed loose; do
   game="$work/$form"
   if [ "$form" = packed ]; then "$demo" "$game" --packed; else "$demo" "$game"; fi
@@ -135,6 +157,12 @@ for form in packed loose; do
     else
       [ "$plate" = 0 ] || { echo "$form: rest $n: a name where no plate is ($plate)"; exit 1; }
     fi
+    buttonish=$(count_pixels "$button_rect" "$orange")
+    if [ "$n" = "$button_rest" ]; then
+      [ "$buttonish" = 400 ] || { echo "$form: rest $n: no button in the middle ($buttonish)"; exit 1; }
+    else
+      [ "$buttonish" = 0 ] || { echo "$form: rest $n: a button where none is ($buttonish)"; exit 1; }
+    fi
     if [ "$n" -lt "$rests" ]; then
       started=$(now)
       if [ -n "${move[$n]:-}" ]; then
@@ -144,6 +172,8 @@ for form in packed loose; do
       fi
       if [ "$n" = "$morph_rest" ]; then
         check_morph "$started"
+      elif [ "$n" = "$timed_rest" ]; then
+        check_timed "$started"
       elif still_at "$expected/rest$n.png"; then
         # The window did not take the key or click (an X server busy with
         # other work can drop a synthetic event): once more.
@@ -166,9 +196,9 @@ for form in packed loose; do
   [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
   journal=$(cat "$game"/DebugJournal*_0000000.txt)
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: eight messages with a name line, three without, then the end.
+  # The road: eight messages with a name line, six without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 8 ] && [ "$plain" = 3 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  [ "$named" = 8 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 echo "demo game under Xvfb and openbox: all checks passed"

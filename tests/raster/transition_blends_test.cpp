@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "raster/effects.h"
+#include "raster/pattern_blends.h"
 #include "raster_test_util.h"
 
 namespace zuk {
@@ -162,6 +163,21 @@ TEST(EffectTables, SaturatingTablesAndRamp) {
   EXPECT_EQ(ramp[127], (RainbowEntry{64, 16, 255}));
   FreeEffectTables();
   EXPECT_EQ(SaturatingAddTable(), nullptr);
+}
+
+// The soft dissolve's screen mix, computed directly, gives what the
+// saturating tables give: add[b][subtract[a][(a * b) >> 8]].
+TEST(EffectTables, ScreenByteMatchesTheTables) {
+  ASSERT_TRUE(BuildEffectTables());
+  const uint8_t* add = SaturatingAddTable();
+  const uint8_t* sub = SaturatingSubtractTable();
+  int mismatches = 0;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b)
+      mismatches += ScreenByte(a, b) != add[b * 256 + sub[a * 256 + ((a * b) >> 8)]];
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(ScreenByte(255, 255), 255);
+  EXPECT_EQ(ScreenByte(0, 200), 200);
 }
 
 TEST(ProcessorTest, SwitchFollowsTheProcessor) {

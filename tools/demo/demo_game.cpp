@@ -73,6 +73,7 @@ void AddPictures(GameTree& tree) {
   add("sky.lag", demo::SkyPicture());
   add("akari.lag", demo::CharacterPicture(L::kCharacterWidth, L::kCharacterHeight));
   add("akari2.lag", demo::CharacterPosePicture(L::kCharacterWidth, L::kCharacterHeight));
+  add("button.lag", demo::ButtonPicture(L::kButtonWidth, L::kButtonHeight));
   add("msgframe.lag", demo::FramePicture(L::kAreaRight - L::kAreaLeft, L::kAreaBottom - L::kAreaTop));
 }
 

@@ -4,8 +4,9 @@
 // background with a crossfade, messages with a name plate, a page wait, a
 // change of scene through white, a choice whose answer decides the next
 // message, a click wait, then the character sliding in while her line
-// types, the background rippling and a ripple dissolve, and the end of
-// play. The README's run command plays
+// types, the background rippling and a ripple dissolve, the figure's
+// morphs, two seconds that clicks do not shorten, a layout button the script
+// waits on, and the end of play. The README's run command plays
 // it; the end-to-end tests drive it.
 #pragma once
 
@@ -32,6 +33,9 @@ struct DemoLayout {
   static constexpr int kCharacterWidth = 240, kCharacterHeight = 420;
   // The figure's head on the stage (layer A stands on the stage's bottom).
   static constexpr int kHeadX = 400, kHeadY = 258;
+  // The layout button the script waits on: at the window's middle, where
+  // the players click (stage rows 278 and 289, with or without the band).
+  static constexpr int kButtonLeft = 300, kButtonTop = 248, kButtonWidth = 200, kButtonHeight = 72;
 };
 
 GameTree DemoGame();

@@ -172,4 +172,17 @@ Picture FramePicture(int w, int h) {
   return p;
 }
 
+Picture ButtonPicture(int width, int height) {
+  Picture p = Blank(width, height);
+  FillRect(p, 0, 0, width, height, {110, 50, 10});
+  VerticalGradient(p, 4, height - 4, {255, 190, 90}, {235, 130, 30});
+  for (int y = 4; y < height - 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      Put(p, x, y, {110, 50, 10});
+      Put(p, width - 1 - x, y, {110, 50, 10});
+    }
+  }
+  return p;
+}
+
 }  // namespace zuk::tools::demo

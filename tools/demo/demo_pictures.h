@@ -15,6 +15,8 @@ Picture CharacterPicture(int width, int height);
 // The same figure with its head to one side and a raised arm, in a blue
 // dress: the pose the morph scenes bend it into.
 Picture CharacterPosePicture(int width, int height);
+// A button of the object layer: an orange plate with a dark rim.
+Picture ButtonPicture(int width, int height);
 // The message window's front frame: a light border with rounded corners,
 // transparent inside (mask plane).
 Picture FramePicture(int width, int height);

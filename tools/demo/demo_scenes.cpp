@@ -5,6 +5,7 @@ namespace zuk::tools::demo {
 void LaterScenes(scriptasm::ScriptAssembler& a) {
   MovingLayersScene(a);
   MorphScene(a);
+  WaitsScene(a);
 }
 
 }  // namespace zuk::tools::demo

@@ -14,6 +14,8 @@ namespace zuk::tools::demo {
 void MovingLayersScene(scriptasm::ScriptAssembler& a);
 // The figure morphs into a new pose and back.
 void MorphScene(scriptasm::ScriptAssembler& a);
+// Two seconds that clicks do not shorten, then a layout button to press.
+void WaitsScene(scriptasm::ScriptAssembler& a);
 
 // Every scene above, in the order the demo plays them.
 void LaterScenes(scriptasm::ScriptAssembler& a);

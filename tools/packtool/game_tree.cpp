@@ -244,7 +244,7 @@ std::optional<PackWriterInput> ArchiveInput(const GameTree& tree, const FormatKe
       const std::vector<uint8_t> head = FilePrefix(f, 28);
       streamLines.push_back(head.size() >= 28 ? LoadBE32(head.data() + 24) : 0);
     }
-    if (f.kind == kKindAlphaLine && f.name.size() < 40 && EndsWith(f.name, ".afb"))
+    if (f.kind == kKindAlphaLine && f.name.size() < 40 && EndsWith(f.name, ".afb") && size >= 288)
       in.largestAlphaFade = std::max(in.largestAlphaFade, static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu)));
   }
   // The same sizes the engine computes from loose files.

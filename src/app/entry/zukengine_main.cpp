@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   if (!form->closed()) platform.loop->Run();
   // Play has ended: the window goes before the teardown.
   platform.window->Hide();
-  const int status = process.initFailed || process.playFailed ? 1 : 0;
+  const int status = process.ExitStatus();
   form.reset();
   return status;
 }

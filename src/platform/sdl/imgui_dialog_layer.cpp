@@ -327,7 +327,7 @@ constexpr float kWrapWidth = 520.0f;
 
 std::optional<MessageAnswer> RunMessageBox(ImGuiDialogLayer& layer, const std::string& text,
                                            const std::string& caption, const std::vector<MessageAnswer>& buttons,
-                                           MessageAnswer dismissed, MessageIcon icon) {
+                                           MessageAnswer dismissed, MessageIcon icon, MessageAnswer preferred) {
   std::string labels;
   for (const MessageAnswer a : buttons) labels += ButtonLabel(a);
   const std::optional<IconMark> mark = MarkOf(icon);
@@ -347,7 +347,8 @@ std::optional<MessageAnswer> RunMessageBox(ImGuiDialogLayer& layer, const std::s
   const Size size{std::max(textWidth + (mark ? 48 : 0), buttonsWidth) + 40,
                   lines * 20 + 100 + (textWidth >= kWrapWidth ? 40 : 0)};
   MessageAnswer answer = dismissed;
-  size_t selected = 0;
+  const size_t selected0 = static_cast<size_t>(std::find(buttons.begin(), buttons.end(), preferred) - buttons.begin());
+  size_t selected = selected0 < buttons.size() ? selected0 : 0;
   const bool ran = layer.RunModal(
       caption, text + labels + (mark ? mark->glyph : ""), size,
       [&](const ModalKeys& keys) {

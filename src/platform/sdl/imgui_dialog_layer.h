@@ -92,12 +92,12 @@ class ImGuiDialogLayer {
 };
 
 // A message or question box as a modal view: the icon's colour mark, the
-// text, the buttons in order (the first is the default). Enter answers the
-// selected button, Esc and closing answer `dismissed`. Texts are UTF-8.
-// Empty when it could not be shown.
+// text, the buttons in order (`preferred` is selected first, else the first
+// button). Enter answers the selected button, Esc and closing answer
+// `dismissed`. Texts are UTF-8. Empty when it could not be shown.
 std::optional<MessageAnswer> RunMessageBox(ImGuiDialogLayer& layer, const std::string& text,
                                            const std::string& caption, const std::vector<MessageAnswer>& buttons,
-                                           MessageAnswer dismissed, MessageIcon icon);
+                                           MessageAnswer dismissed, MessageIcon icon, MessageAnswer preferred);
 
 // The label of a box's button (UTF-8).
 const char* ButtonLabel(MessageAnswer a);

@@ -15,6 +15,7 @@
 #include "base/cp932.h"
 #include "platform/sdl/imgui_dialog_layer.h"
 #include "platform/sdl/imgui_menu_bar.h"
+#include "platform/sdl/imgui_settings_views.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_mixer.h"
@@ -598,6 +599,7 @@ class SdlEvents final : public EventSource, public Input {
 class SdlDialogs final : public Dialogs {
  public:
   SdlDialogs(SdlWindow& window, ImGuiDialogLayer& layer) : window_(window), layer_(layer) {}
+  using Dialogs::ShowQuestion;
 
   MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons,
                             MessageIcon icon) override {
@@ -606,7 +608,7 @@ class SdlDialogs final : public Dialogs {
 
   MessageAnswer ShowQuestion(std::string_view text, std::string_view caption,
                              const std::vector<MessageAnswer>& answers, MessageAnswer dismissed,
-                             MessageIcon icon) override {
+                             MessageIcon icon, MessageAnswer preferred) override {
     const std::string utf8Text = Cp932ToUtf8Lossy(text);
     const std::string utf8Caption = Cp932ToUtf8Lossy(caption);
     // Every box is also a line on stderr, for a terminal or a launcher's log.
@@ -618,8 +620,27 @@ class SdlDialogs final : public Dialogs {
     std::fflush(stderr);
     // Nobody could answer: the answer that changes nothing.
     if (IsHeadlessDriver() || answers.empty()) return dismissed;
-    if (auto answer = RunMessageBox(layer_, utf8Text, utf8Caption, answers, dismissed, icon)) return *answer;
-    return SystemBox(utf8Text, utf8Caption, answers, dismissed, icon);
+    if (auto answer = RunMessageBox(layer_, utf8Text, utf8Caption, answers, dismissed, icon, preferred))
+      return *answer;
+    return SystemBox(utf8Text, utf8Caption, answers, dismissed, icon, preferred);
+  }
+
+  // Without a display nobody could choose: Cancel, nothing changes.
+  bool ShowTypingConfig(TypingConfigView& view) override {
+    if (IsHeadlessDriver()) return false;
+    return RunTypingConfig(layer_, view).value_or(false);
+  }
+  bool ShowSoundConfig(SoundConfigView& view) override {
+    if (IsHeadlessDriver()) return false;
+    return RunSoundConfig(layer_, view).value_or(false);
+  }
+  std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                     std::string_view text) override {
+    if (IsHeadlessDriver()) return std::nullopt;
+    auto answer = RunTextQuery(layer_, Cp932ToUtf8Lossy(caption), Cp932ToUtf8Lossy(prompt), Cp932ToUtf8Lossy(text));
+    if (!answer || !*answer) return std::nullopt;
+    // Back to the engine's code page; a character it has not is no value.
+    return cp932::FromUtf8(**answer);
   }
 
   // The tones come with the mixer; until then they are only noted.
@@ -632,13 +653,15 @@ class SdlDialogs final : public Dialogs {
 
  private:
   MessageAnswer SystemBox(const std::string& utf8Text, const std::string& utf8Caption,
-                          const std::vector<MessageAnswer>& answers, MessageAnswer dismissed, MessageIcon icon) {
+                          const std::vector<MessageAnswer>& answers, MessageAnswer dismissed, MessageIcon icon,
+                          MessageAnswer preferred) {
+    const bool preferredOffered = std::find(answers.begin(), answers.end(), preferred) != answers.end();
     std::vector<SDL_MessageBoxButtonData> data;
     for (const MessageAnswer a : answers) {
       SDL_MessageBoxButtonData b{};
       b.buttonid = static_cast<int>(a);
       b.text = ButtonLabel(a);
-      if (a == answers.front()) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (a == (preferredOffered ? preferred : answers.front())) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
       if (a == dismissed) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
       data.push_back(b);
     }
