@@ -4,7 +4,9 @@
 // beside a memcpy of the frame, and one ComposeStage of a background and
 // two masked character layers, at
 // 800 x 600 and 1024 x 768, with the vector routines as the engine uses
-// them ("Plain" runs switch them off). Then every transition family the
+// them ("Plain" runs switch them off); the alpha-fade dissolve's steps (the
+// plain blend, the washed blend and the wash fading off, each also with
+// changed pixels only). Then every transition family the
 // screen update reaches, step by step, at both sizes (BM_Step/...).
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,8 @@
 
 #include "archive/dissolve_patterns.h"
 #include "raster/cpu.h"
+#include "raster/effects.h"
+#include "raster/pattern_blends.h"
 #include "raster/transition_blends.h"
 #include "stage/stage.h"
 
@@ -124,6 +128,50 @@ void BM_PatternDissolveStep8Bit(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   SetMmxAvailable(false);
+}
+
+// An alpha-fade frame of noise at half the stage size.
+std::vector<uint8_t> NoiseFrame(int w, int h, uint32_t seed) {
+  std::vector<uint8_t> f(static_cast<size_t>(w / 2) * static_cast<size_t>(h / 2));
+  std::mt19937 rng(seed);
+  for (uint8_t& b : f) b = static_cast<uint8_t>(rng());
+  return f;
+}
+
+// One step of the pattern dissolves as their loops draw it: the step into
+// the work bitmap, then copied onto the stage picture. `kind` 0 the hard
+// blend, 1 the washed blend of the first phase, 2 the wash fading off;
+// range 3 set: changed pixels only (a quarter of the pixels equal).
+void BM_AlphaFadeStep(benchmark::State& state, int kind) {
+  BuildEffectTables();
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const bool changedOnly = state.range(3) != 0;
+  if (changedOnly)
+    for (int y = 0; y < s.h; y += 2) std::memcpy(s.stageBitmap.ScanLine(y), s.oldScreen.ScanLine(y), size_t(s.w) * 2);
+  const TRect dest{0, 0, s.w, s.h};
+  const std::vector<uint8_t> frameBytes = NoiseFrame(s.w, s.h, 12);
+  const PatternFrame frame{frameBytes.data(), s.w / 2, s.h / 2};
+  int phase = 0;
+  for (auto _ : state) {
+    if (kind == 0) BlendByPatternFrame(s.work, dest, s.oldScreen, dest, s.stageBitmap, dest, frame);
+    else if (kind == 1)
+      BlendWashedByPatternFrame(s.work, dest, s.oldScreen, dest, s.stageBitmap, dest, frame, phase, changedOnly);
+    else FadeOutWash(s.work, dest, s.oldScreen, dest, s.stageBitmap, dest, 143, phase, changedOnly);
+    s.baseStage.CopyRect(dest, s.work, dest);
+    phase += 4;
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
+void AlphaFadeSizes(benchmark::internal::Benchmark* b) {
+  for (int changed : {0, 1}) {
+    b->Args({800, 600, 1, changed});
+    b->Args({1024, 768, 1, changed});
+  }
+  b->ArgNames({"w", "h", "vector", "changed"});
+  b->Unit(benchmark::kMicrosecond);
 }
 
 // One step of the stage's own routines, run through the routine itself on
@@ -239,6 +287,9 @@ BENCHMARK(BM_BandWipeStep)->Apply(Sizes);
 BENCHMARK(BM_PushSlideStep)->Apply(Sizes);
 BENCHMARK(BM_ComposeStage)->Apply(Sizes);
 BENCHMARK(BM_MemcpyFrame)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AlphaFadeStep, Hard, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AlphaFadeStep, Washed, 1)->Apply(AlphaFadeSizes);
+BENCHMARK_CAPTURE(BM_AlphaFadeStep, WashFadingOff, 2)->Apply(AlphaFadeSizes);
 BENCHMARK(BM_RippleDissolveFrame)->Apply(Sizes);
 BENCHMARK(BM_AnimateLayersFrame)->Apply(Sizes);
 
@@ -316,8 +367,24 @@ constexpr uint32_t kEightBitPattern = kBuiltInPatternCount;
 // The stage of a scene: a background, a character (a disc of layer A) over
 // it in the new picture and not in the old one, so the changed-pixels-only
 // variants have a realistic share of equal pixels.
+// Overlays with nothing to draw and an alpha-fade pattern loaded.
+class PatternLoadedOverlays final : public StageOverlays {
+ public:
+  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
+  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
+  bool ObjectLayerVisible() override { return false; }
+  void DrawObjectLayer(TBitmap&, const TRect&) override {}
+  void DrawStreamLine(TBitmap&) override {}
+  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool AlphaFadePatternLoaded() override { return true; }
+  const TBitmap* ComposePicture() override { return nullptr; }
+  void HoldPartAnimes(bool) override {}
+};
+
 struct StepScene {
   int w, h;
+  PatternLoadedOverlays overlays;
+  AlphaFadePattern alphaFade;
   TBitmap background, layerA, layerAMask, layerB, layerBMask, baseStage, stageBitmap, oldScreen, work;
   TBitmap oldPicture;
   TBitmap rippleBlend{1024, 1024, TPixelFormat::pf32bit}, frameMask;
@@ -344,6 +411,23 @@ struct StepScene {
     stage->SetDissolvePatterns(&Patterns());
     stage->SetRippleBlendPicture(&rippleBlend);
     stage->SetFrameWorkMask(&frameMask);
+    // A 16-step alpha-fade pattern of noise frames.
+    const size_t frameSize = static_cast<size_t>(w / 2) * static_cast<size_t>(h / 2);
+    alphaFade.Allocate(kAlphaFadeHeadSize + 16 * frameSize);
+    AlphaFadeHead head;
+    head.stepCount = 16;
+    head.width = static_cast<uint32_t>(w / 2);
+    head.height = static_cast<uint32_t>(h / 2);
+    head.frameSize = static_cast<uint32_t>(frameSize);
+    for (uint8_t i = 0; i < 16; ++i) {
+      head.steps[i] = i;
+      const std::vector<uint8_t> f = NoiseFrame(w, h, 20u + i);
+      std::copy(f.begin(), f.end(), alphaFade.frames() + i * frameSize);
+    }
+    alphaFade.SetHead(head);
+    stage->SetAlphaFadePattern(&alphaFade);
+    stage->SetOverlays(&overlays);
+    BuildEffectTables();
     StageRects& r = stage->rects();
     r.backgroundDest = r.backgroundSource = TRect{0, 0, w, h};
     r.layerADest = r.layerASource = TRect{0, 0, w, h};
@@ -370,6 +454,10 @@ struct Family {
 constexpr Family kFamilies[] = {
     {"Crossfade", 8, 0, false},
     {"RandomBlocks", 8, 4, false},
+    {"AlphaFade", 8, 1, false},
+    {"AlphaFadeSoft", 8, 2, false},
+    {"AlphaFadeSoftUp", 8, 3, false},
+    {"AlphaFadeSoftChanged", 8, 2, true},
     {"TiledPattern1Bit", 8, 0x7000, false},
     {"TiledPattern8Bit", 8, 0x7000 | kEightBitPattern, false},
     {"RippleWave", 8, 11, false},

@@ -98,5 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!zuk::files::AtomicWriteFile(save->savePath(), *file)) return 0;
   save->LoadSlot(1, zuk::PackFileRef::OfKind(zuk::kKindScript), std::nullopt);
   game.fake->loop.RunUntil(game.fake->clock.Now() + 100);
+  // The fake window records every present; one game runs through millions
+  // of inputs, so the record is dropped after each.
+  if (game.fake) game.fake->window.ClearPresents();
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "archive/material_report.h"
 #include "archive/zuk_file.h"
 #include "audio/sound_buffer.h"
+#include "audio/sound_input_host.h"
 #include "audio/stream_buffer.h"
 #include "platform/clock.h"
 #include "platform/mixer.h"
@@ -83,7 +84,7 @@ class SoundChannelsHost {
 };
 
 // The channels answer the interpreter's sound queries and the sound wait.
-class SoundChannels final : public ScriptSoundHost {
+class SoundChannels final : public ScriptSoundHost, public SoundInputHost {
  public:
   static constexpr int kEffectBuffers = 11;
 
@@ -155,6 +156,16 @@ class SoundChannels final : public ScriptSoundHost {
   int32_t FadeTime(uint8_t fadeCode) const;
 
   SoundSettings& settings() { return settings_; }
+
+  // --- SoundInputHost ---
+  bool ChannelPlays(int channel) override { return IsSoundChannelPlaying(channel) != 0; }
+  // Stopped at once, as a key stops it.
+  void StopChannelForInput(int channel) override { StopSoundChannel(channel, 0, true); }
+  void MuteFromInput(int category, bool on) override { SetSoundMute(category, on); }
+  // The all-sound flag (any wave sound muted) or the CD music.
+  bool EverythingOrMusicMuted() override { return settings_.soundMute || settings_.musicMute; }
+  bool SystemSoundMuted() override { return settings_.systemMute != 0; }
+  void PlayClickSound(int buffer) override { PlayButtonSound(buffer); }
   // Copies the mute flags to the system variables that read them.
   void PublishMuteFlags();
   uint32_t fadeMask() const { return fadeMask_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "raster/composite.h"
 #include "raster/transition_blends.h"
@@ -448,7 +449,10 @@ bool Stage::PresentStageWait(bool clean, const TRect& rect, uint32_t deadline, c
   DrawLiveLayers(*target, rect, rect2, false, switches_.animationTicksInWaits != 0);
   if (deadline != 0) {
     uint32_t now = services_.Now();
-    while (now < deadline) {
+    // Compared through the tick difference: the clock turns over every 49.7
+    // days, and a wait that spans the turn must neither end at once nor
+    // last until the clock comes round again.
+    while (!platform::TickReached(now, deadline)) {
       // The window stays responsive on every pass; the engine's handlers
       // only run while there is time for them.
       if (deadline - now > 100) services_.ProcessMessages();

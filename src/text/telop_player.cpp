@@ -14,7 +14,6 @@
 namespace zuk {
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // The ring before any block reaches it: white, and transparent in its own
 // alpha as in the mask, so a stop that derives the mask from the alpha
 // shows what the running strip showed.

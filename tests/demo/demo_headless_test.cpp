@@ -145,14 +145,14 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(play->status, 0);
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
-    // The road: eight messages with a name line (the answer to the choice
+    // The road: ten messages with a name line (the answer to the choice
     // among them) and six without.
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
-    EXPECT_EQ(count("{$0A:"), 8u);
+    EXPECT_EQ(count("{$0A:"), 10u);
     EXPECT_EQ(count("{$0B:"), 6u);
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
@@ -162,6 +162,8 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(count("{$35:"), 1u);
     // Both morphs' points: cleared, the corners, the pairs, twice.
     EXPECT_EQ(count("{$41:"), 6u);
+    // The two alpha-fade patterns, each loaded once.
+    EXPECT_EQ(count("{$47:"), 2u);
     // Every command the demo gives is built: none reports a missing feature.
     EXPECT_EQ(count("not available"), 0u) << play->journal;
   }
@@ -198,6 +200,7 @@ struct SceneState {
   std::vector<std::string> messageLines;
   std::string bgm;  // channel 2's file, when it plays
   std::vector<int32_t> partAnimes;  // the data numbers bound to the four slots
+  std::string alphaFade;  // the loaded alpha-fade pattern's name
   friend bool operator==(const SceneState&, const SceneState&) = default;
 };
 
@@ -214,14 +217,15 @@ SceneState StateOf(TEngineMainForm& form) {
   }
   if (FormPartAnime* anime = form.partAnime())
     for (const AnimeSlotBinding& b : anime->commands().bindings()) s.partAnimes.push_back(b.number);
+  if (FormStage* stage = form.stage()) s.alphaFade = stage->alphaFade().rememberedName();
   return s;
 }
 
 // Every rest of the demo is saved into a slot as play goes on to the last
 // rest; then each slot is loaded in turn. After a load the game comes to
 // rest again at the saved place, and that rest must equal the rest at which
-// the slot was saved: the same pixels, variables, message lines, music and
-// part animations. A save stores the game's last save point (the in-memory
+// the slot was saved: the same pixels, variables, message lines, music,
+// part animations and alpha-fade pattern. A save stores the game's last save point (the in-memory
 // save the demo takes before each message), so a rest that shares its save
 // point with the rest before it (the second page of a message) comes back
 // as that first rest; it is not saved again.

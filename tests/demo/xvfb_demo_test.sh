@@ -49,11 +49,14 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # The rests that show a speaker (plate ink), a message (text ink) and how
 # each moves on: a click, or Enter or Space on the keyboard. Rest 6 offers
 # the choice: the click in the middle picks its first item. After rest 12
-# the figure morphs back over the sky for 6 s, which a click ends.
-plate_rests=" 2 3 4 5 6 7 9 10 12 13 "
-text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 "
+# the figure morphs back over the sky for 6 s, which a click ends. After
+# rest 15 the sky comes in from the left through a 16-step pattern, 200 ms
+# a step.
+plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 "
 declare -A move=([2]=Return [3]=space)
 morph_rest=12
+dissolve_rest=15
 # Around the figure's head, which the morph moves (stage coordinates).
 head_rect=100x110+360+200
 # The click at rest 13 starts two seconds in which clicks and keys change
@@ -88,6 +91,26 @@ still_at() {
     [ "$diff" = "0" ] || return 1
   done
   return 0
+}
+
+# The pattern dissolve after rest 15: 1.6 s in, half of its 16 steps are
+# shown, so the new picture (the next rest's) is in place at 1/8 of the
+# stage's width and the old one (this rest's) at 7/8.
+# Pixels of the last stage shot inside a rectangle (from the stage's
+# top-left) that differ from the same rectangle of an expected picture.
+differing_at() {
+  convert "$2" -gravity south -crop "x$stage_rows+0+0" +repage +gravity -crop "$1" +repage "$work/want-crop.png"
+  convert "$work/shot.png" -crop "$1" +repage "$work/shot-crop.png"
+  compare -metric AE "$work/shot-crop.png" "$work/want-crop.png" null: 2>&1 || true
+}
+check_dissolve() {
+  sleep 1.6
+  stage_shot
+  local new old
+  new=$(differing_at 16x16+92+92 "$expected/rest$((dissolve_rest + 1)).png")
+  old=$(differing_at 16x16+692+92 "$expected/rest$dissolve_rest.png")
+  [ "$new" = 0 ] && [ "$old" = 0 ] ||
+    { echo "$form: 1.6 s into the pattern dissolve: $new pixels differ at 1/8, $old at 7/8"; exit 1; }
 }
 
 # The morph after rest 12, which started at $1 (ms since the epoch):
@@ -174,6 +197,8 @@ for form in packed loose; do
         check_morph "$started"
       elif [ "$n" = "$timed_rest" ]; then
         check_timed "$started"
+      elif [ "$n" = "$dissolve_rest" ]; then
+        check_dissolve
       elif still_at "$expected/rest$n.png"; then
         # The window did not take the key or click (an X server busy with
         # other work can drop a synthetic event): once more.
@@ -196,9 +221,9 @@ for form in packed loose; do
   [ "$status" = 0 ] || { echo "$form: engine exit status $status"; exit 1; }
   journal=$(cat "$game"/DebugJournal*_0000000.txt)
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: eight messages with a name line, six without, then the end.
+  # The road: ten messages with a name line, six without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 8 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  [ "$named" = 10 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 echo "demo game under Xvfb and openbox: all checks passed"

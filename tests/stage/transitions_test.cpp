@@ -108,6 +108,14 @@ TEST_F(CrossfadeTest, HeldSpaceEndsOneTransitionOnly) {
   EXPECT_EQ(services.presents.size(), 32u);
 }
 
+// The clock turns over every 49.7 days: a wait across the turn lasts its
+// time, neither ending at once nor running until the clock comes round.
+TEST_F(StageFixture, PresentStageWaitLastsItsTimeAcrossTheClocksTurn) {
+  services.now = 0xFFFFFFF0u;
+  stage->PresentStageWait(false, stage->displayRect(), 0xFFFFFFF0u + 0x20u);
+  EXPECT_EQ(services.now, 0x10u);
+}
+
 TEST_F(StageFixture, PresentStageWaitProcessesMessagesOnlyWithTimeToSpare) {
   const uint32_t t0 = services.now;
   stage->PresentStageWait(false, stage->displayRect(), t0 + 50);

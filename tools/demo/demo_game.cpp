@@ -185,6 +185,7 @@ GameTree DemoGame() {
       {"folder2", "graph"},
       {"save_slots", "30"},
       {"folder3", "sound"},
+      {"folder7", "alpha"},
   };
   for (const auto& [name, value] : fields) SetConfigField(tree.config, name, value, &error);
   tree.startupText = Sjis("デモを準備しています…");  // at most 31 bytes
@@ -209,13 +210,20 @@ GameTree DemoGame() {
   handlers.LeaveOrEnd();
   add("RoutineHandle.bsd", handlers);
 
-  tree.files.push_back({kKindScript, "GameInit.bsd", Scenario()});
+  // GameInit hands over to the scenario, as a game's init script does: the
+  // first scenario call prepares the engine for play (the pattern buffer
+  // among it).
+  ScriptAssembler init;
+  init.CallScript("Demo");
+  add("GameInit.bsd", init);
+  tree.files.push_back({kKindScript, "Demo.bsd", Scenario()});
   // After a load: the windows set up again, then back to the scenario.
   ScriptAssembler afterLoad;
   SetUpWindows(afterLoad);
   afterLoad.LeaveOrEnd();
   add("LoadSysDef.bsd", afterLoad);
   AddPictures(tree);
+  AddAlphaFadePatterns(tree);
   tree.files.push_back({kKindFolder3, "chime.wav", ChimeWav()});
   return tree;
 }

@@ -6,6 +6,7 @@ void LaterScenes(scriptasm::ScriptAssembler& a) {
   MovingLayersScene(a);
   MorphScene(a);
   WaitsScene(a);
+  AlphaFadeScene(a);
 }
 
 }  // namespace zuk::tools::demo

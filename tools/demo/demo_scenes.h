@@ -6,6 +6,7 @@
 // before the messages a load should come back to.
 #pragma once
 
+#include "packtool/game_tree.h"
 #include "scriptasm/script_assembler.h"
 
 namespace zuk::tools::demo {
@@ -16,6 +17,10 @@ void MovingLayersScene(scriptasm::ScriptAssembler& a);
 void MorphScene(scriptasm::ScriptAssembler& a);
 // Two seconds that clicks do not shorten, then a layout button to press.
 void WaitsScene(scriptasm::ScriptAssembler& a);
+// A pattern dissolve and one under a rainbow wash; AddAlphaFadePatterns
+// puts its ".afb" patterns into the game.
+void AlphaFadeScene(scriptasm::ScriptAssembler& a);
+void AddAlphaFadePatterns(GameTree& tree);
 
 // Every scene above, in the order the demo plays them.
 void LaterScenes(scriptasm::ScriptAssembler& a);

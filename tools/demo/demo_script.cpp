@@ -19,6 +19,11 @@ void LoadPicture(ScriptAssembler& a, uint8_t kind, const std::string& name) {
   c.u8(6, kind).be32(8, kKindImage);
   c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
 }
+void LoadAlphaFadePattern(ScriptAssembler& a, const std::string& name) {
+  auto c = a.Begin(71, 12, 0);
+  c.be32(8, kKindAlphaLine);
+  c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
+}
 // kind 0: at once; 8: crossfade (effect 0) or the family-8 effect; 12:
 // crossfade through white (colour 1).
 void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white, uint16_t effect) {

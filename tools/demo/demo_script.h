@@ -29,6 +29,8 @@ void LoadPicture(ScriptAssembler& a, uint8_t kind, const std::string& name);
 // kind 0: at once; 8: crossfade (effect 0) or the family-8 effect; 12:
 // crossfade through white (colour 1).
 void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white = false, uint16_t effect = 0);
+// An alpha-fade pattern (opcode 71) for the family-8 effects 1 to 3.
+void LoadAlphaFadePattern(ScriptAssembler& a, const std::string& name);
 // The morph's points (opcode 65): cleared, the display's corners on both
 // sides, then pairs of (source x, y, destination x, y).
 void MorphPoints(ScriptAssembler& a, std::initializer_list<std::array<int, 4>> pairs);

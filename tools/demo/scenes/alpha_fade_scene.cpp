@@ -44,21 +44,21 @@ void AddAlphaFadePatterns(GameTree& tree) {
   tree.files.push_back({kKindAlphaLine, "bloom.afb", afbtool::WriteAfb(bloom)});
 }
 
-// The room comes in from the left through a pattern of 16 steps (200 ms
-// each), then the sky blooms out of the middle under a moving rainbow wash.
+// The sky comes in from the left through a pattern of 16 steps (200 ms
+// each), then the room blooms out of the middle under a moving rainbow wash.
 void AlphaFadeScene(ScriptAssembler& a) {
   LoadAlphaFadePattern(a, "sweep");
-  LoadPicture(a, 1, "room");
+  LoadPicture(a, 1, "sky");
   UpdateScreen(a, 8, 2, false, 1);
   SavePoint(a);
   NamePlateOn(a);
-  a.Message(true, Sjis("アカリ\n部屋が左から、パターンに沿って現れました。"));
+  a.Message(true, Sjis("アカリ\n空が左から、パターンに沿って現れました。"));
   a.Wait(0);
   LoadAlphaFadePattern(a, "bloom.bmp");  // any extension: the ".afb" is loaded
-  LoadPicture(a, 1, "sky");
+  LoadPicture(a, 1, "room");
   UpdateScreen(a, 8, 3, false, 2);
   SavePoint(a);
-  a.Message(true, Sjis("アカリ\n空が真ん中から、虹色の光の中に広がりました。"));
+  a.Message(true, Sjis("アカリ\n部屋が真ん中から、虹色の光の中に広がりました。"));
   a.Wait(0);
 }
 
