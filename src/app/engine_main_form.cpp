@@ -11,6 +11,7 @@
 #include "app/startup_messages.h"
 #include "app/wait_icon.h"
 #include "archive/lzss.h"
+#include "audio/directx_version.h"
 #include "commands/user_file_commands.h"
 #include "base/byte_order.h"
 #include "platform/files.h"
@@ -54,6 +55,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   script_->SetCommandHandler(123, &TEngineMainForm::MenuItemStateCommand, this);
   sound_ = std::make_unique<SoundChannels>(*script_, *fileEng_, *platform_.clock, &materialReport_, soundHost_);
   script_->hosts().sound = sound_.get();
+  ownInputHosts_.sound = sound_.get();
   soundCommands_ = std::make_unique<SoundCommands>(*script_, *sound_);
   soundCommands_->Install();
   userFiles_ = std::make_unique<UserFileCommands>(*script_);
@@ -75,6 +77,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   sw.chipMaxGap = 32;           // 0xE044
   sw.chipFillAfter = 1;         // 0xE046
   sw.snapshotScaleMode = 1;     // 0xE04E
+  sw.cdLoopDefault = 1;         // 0xE003: mode 0 of a CD track loops
 
   // The tile scatter draws from these bytes.
   for (uint8_t& b : effectRandomTable_) b = static_cast<uint8_t>(std::rand() % 256);
@@ -100,8 +103,17 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   topFolder_ = gameFolder_ + "/Top/";
   cdDrives_ = std::make_unique<CdDriveTable>(platform_.cdAudio, gameFolder_);
   cdDrives_->CacheDriveLabels();
+  cdAudio_ = std::make_unique<CDAudio>(*cdDrives_);
+  cdCommands_ = std::make_unique<CdAudioCommands>(*script_, *cdAudio_, *sound_, [this] {
+    // The drive the player chose, else the game CD, else the first drive.
+    std::string drive = FindGameCdDrive();
+    if (drive.empty() && !cdDrives_->drives().empty()) drive = cdDrives_->drives().front().drive;
+    return drive;
+  });
+  cdCommands_->Install();
   movie_ = std::make_unique<FormMovie>(*this, platform_, *script_, *fileEng_, gameFolder_);
   script_->hosts().movies = &movie_->movies();
+  movie_->movies().SetGameCdFinder(cdDrives_.get(), [this] { return FindGameCdDrive(); });
   materialReport_ = MaterialReport(gameFolder_);
   materialReport_.SetHost(this);
 
@@ -156,9 +168,14 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
     }
     if (!shiftCtrlAtStart_) {
       // The authors' variable list exists for loose files only.
-      if (!fileEng_->archiveMode()) varList_ = std::make_unique<FormVariableList>(*this, platform_.variableList);
+      if (!fileEng_->archiveMode()) {
+        varList_ = std::make_unique<FormVariableList>(*this, platform_.variableList);
+        ownInputHosts_.variableList = varList_.get();
+      }
       settings_->ReadSettings(*this);
       InitSaveData(start);
+      // The player's drive choice counts from the start.
+      movie_->movies().SetGameCdPath("");
     }
   }
 
@@ -199,17 +216,21 @@ void TEngineMainForm::InitSecondStage() {
   // The stage and the picture commands over the new work surfaces.
   stage_ = std::make_unique<FormStage>(platform_, surfaces_, stage, *script_, *fileEng_, materialReport_, config_);
   script_->hosts().layers = stage_.get();
+  ownInputHosts_.stage = stage_.get();
   messageWindow_ = std::make_unique<FormMessageWindow>(*this, platform_, *stage_, surfaces_, *script_,
                                                        platform_.textFonts, materialReport_, stage);
   script_->hosts().text = messageWindow_.get();
+  ownInputHosts_.text = messageWindow_.get();
   namePlate_ = std::make_unique<FormNamePlate>(*this, *messageWindow_, *script_, messageWindow_->fonts());
   messageWindow_->AttachNamePlate(&namePlate_->plate());
   SetMessageDecorations(&namePlate_->plate());
   screen_ = std::make_unique<FormScreen>(*this, *script_);
   choiceWindow_ = std::make_unique<FormChoiceWindow>(*this, *stage_, *messageWindow_, *script_, surfaces_.choiceText);
   script_->hosts().choices = choiceWindow_.get();
+  ownInputHosts_.choices = choiceWindow_.get();
   messageWindow_->window().choiceWindow = &choiceWindow_->window();
   typing_ = std::make_unique<FormTyping>(*this, *stage_, *sound_, *script_, *scriptData_);
+  ownInputHosts_.typing = typing_.get();
   FormMessageWindow* mw = messageWindow_.get();
   FormChoiceWindow* cw = choiceWindow_.get();
   stage_->objectLayer().drawWindows = [mw, cw](TBitmap& t, const TRect& r, const TRect* r2) {
@@ -240,6 +261,7 @@ void TEngineMainForm::InitSecondStage() {
   backlog_ = std::make_unique<FormBacklog>(*this, platform_, *stage_, surfaces_, *script_, messageWindow_->fonts(),
                                            messageWindow_->window().messageFont, config_.messageLogSize, stage);
   FormBacklog* bl = backlog_.get();
+  ownInputHosts_.log = bl;
   stage_->targets().backlog = [bl](std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
     return bl->AcceptBasePicture(std::move(p), std::move(m));
   };
@@ -285,6 +307,12 @@ void TEngineMainForm::InitSecondStage() {
     if (Journal().isOpen()) Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
     // Said once: the device's own libraries were kept quiet while it was probed.
     if (platform_.mixer) std::fputs("zukengine: no sound device; the game runs silent\n", stderr);
+  }
+  // A game that needs DirectSound 3 refuses a sound model below it.
+  if ((config_.flags & 2) && !SoundModelSufficient(config_.flags, sound_->device().versionWord)) {
+    platform_.dialogs->ShowMessage(kMsgNeedDirectSound3, "", platform::MessageButtons::Ok,
+                                   platform::MessageIcon::None);
+    process_.initFailed = true;
   }
   const bool mmx = HasMmx();
   SetMmxAvailable(mmx);
@@ -464,6 +492,7 @@ void TEngineMainForm::EngineIdle(bool& done) {
       break;
   }
   sound_->ServiceSoundFades();
+  if (cdCommands_) cdCommands_->ServiceCdAudio();
   const LayerMotionPass layers = StepOverlayLayers(done);
   if (layers.changed) ShowMovedLayers();
   if (layers.ended) EndLayerMotionWait();
@@ -645,6 +674,7 @@ void TEngineMainForm::EndPlay() {
   script_->setWaitState(2);
   if (sound_) sound_->StopSoundChannel(0, 0, true);
   if (movie_) movie_->movies().CloseMovie();
+  if (cdAudio_ && cdAudio_->isOpen()) cdCommands_->PlayCdAudioTrack(0, 0);
   QuitEngine();
 }
 
@@ -698,7 +728,10 @@ TEngineMainForm::~TEngineMainForm() {
       if (t) platform_.loop->DestroyTimer(t);
     platform_.loop->SetIdleHandler({});
   }
+  ownInputHosts_ = {};  // the parts go now
   movie_.reset();
+  cdCommands_.reset();
+  cdAudio_.reset();  // its stream plays through the sound device
   soundCommands_.reset();
   sound_.reset();
   // The user-data stores are written when the data-file engine ends; their
@@ -731,6 +764,7 @@ void TEngineMainForm::InitSaveData(const EngineStart& start) {
   saveData_ = std::make_unique<save::SaveData>(*script_, config_);
   saveData_->tables().Reset(config_.saveSlotCount);
   script_->hosts().slots = saveData_.get();
+  ownInputHosts_.save = saveData_.get();
   saveCommands_ = std::make_unique<save::SaveCommands>(*script_, *saveData_);
   saveCommands_->Install();
   sceneKeeper_ = std::make_unique<FormSceneKeeper>(*this);
@@ -897,52 +931,18 @@ bool FormSoundHost::VoicePasses(std::string_view name) {
 
 void FormSoundHost::MuteChanged() { form_.UpdateMuteButton(true); }
 
-void FormSoundHost::CdMuteChanged(bool) { ReportNotAvailable("CD audio"); }
-
-bool FormInputHost::IsSoundChannelPlaying(int channel) { return form_.sound().IsSoundChannelPlaying(channel) != 0; }
-
-void FormInputHost::StopSoundChannel(int channel) { form_.sound().StopSoundChannel(channel, 0, true); }
-
-void FormInputHost::SetSoundMute(int category, bool on) { form_.sound().SetSoundMute(category, on); }
-
-void FormInputHost::HideVariableList() { form_.HideVariableList(); }
-
-bool FormInputHost::EverythingOrMusicMuted() {
-  // The all-sound flag (any wave sound muted) or the CD music.
-  const SoundSettings& s = form_.sound().settings();
-  return s.soundMute || s.musicMute;
+void FormSoundHost::CdMuteChanged(bool on) {
+  if (CdAudioCommands* cd = form_.cdCommands()) cd->CdMuteChanged(on);
 }
 
-bool FormInputHost::SystemSoundMuted() { return form_.sound().settings().systemMute != 0; }
-
-void FormInputHost::PlayClickSound(int buffer) { form_.sound().PlayButtonSound(buffer); }
-
-void FormInputHost::PlayChoiceClickSound() {
-  if (FormChoiceWindow* choices = form_.choiceWindow()) form_.sound().PlayButtonSound(choices->window().chip.clickSound);
+std::string TEngineMainForm::FindGameCdDrive() {
+  if (!cdDrives_) return {};
+  return cdDrives_->FindGameCdDrive(cdAlias, ConfigText(config_.cdVolumeLabel), ConfigText(config_.shortName));
 }
-
-void FormInputHost::DiscardMemorySaveOnInput() {
-  if (save::SaveData* save = form_.saveData()) save->DiscardMemorySaveOnInput();
-}
-
-void FormInputHost::LogSelection(std::string_view text, int kind) {
-  if (FormBacklog* b = form_.backlog())
-    b->commands().LogSelection(kind, text);
-}
-
-void FormInputHost::AdvanceMessage() {
-  if (form_.messageWindow()) form_.messageWindow()->typewriter().AdvanceMessage(false);
-}
-
-void FormInputHost::CloseChoiceWindow() { form_.CloseChoiceWindow(); }
 
 void TEngineMainForm::CloseChoiceWindow() {
   if (choiceWindow_) choiceWindow_->CloseChoiceWindow();
 }
 
-
-void FormInputHost::PresentStage(const TRect& rect) {
-  if (form_.stage()) form_.stage()->stage().PresentStage(false, rect);
-}
 
 }  // namespace zuk

@@ -40,6 +40,8 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "archive/zuk_file.h"
+#include "audio/cd_audio.h"
+#include "audio/cd_commands.h"
 #include "audio/cd_drives.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_commands.h"
@@ -63,32 +65,6 @@ namespace zuk {
 
 class TEngineMainForm;
 class UserFileCommands;
-
-// The input handlers' calls when no other host is set: the typewriter and
-// the stage's presenting.
-class FormInputHost final : public InputHost {
- public:
-  explicit FormInputHost(TEngineMainForm& form) : form_(form) {}
-  void AdvanceMessage() override;
-  void PresentStage(const TRect& rect) override;
-  void CloseChoiceWindow() override;
-  bool IsSoundChannelPlaying(int channel) override;
-  void StopSoundChannel(int channel) override;
-  void SetSoundMute(int category, bool on) override;
-  bool EverythingOrMusicMuted() override;
-  bool SystemSoundMuted() override;
-  void PlayClickSound(int buffer) override;
-  // The click sound of the picture-chip choices (the chip's button sound).
-  void PlayChoiceClickSound() override;
-  uint8_t ProcessTypingKey(uint8_t ch) override;
-  // The script may have the in-memory save dropped by the player's input.
-  void DiscardMemorySaveOnInput() override;
-  void HideVariableList() override;
-  void LogSelection(std::string_view text, int kind) override;
-
- private:
-  TEngineMainForm& form_;
-};
 
 // The sound channels' calls into the form: the script's skip key and the
 // mute button.
@@ -409,10 +385,10 @@ class TEngineMainForm : public ScriptSystemHost,
   // The window system hands the buttons over already in the player's
   // order.
   bool MouseButtonsSwapped() override { return false; }
-  // The hosts of the handlers' calls into later subsystems (null: the
-  // form's own, which presents through the stage).
-  void SetInputHost(InputHost* host) { inputHost_ = host ? host : &noInputHost_; }
-  InputHost& inputHost() { return *inputHost_; }
+  // The parts the input handlers call (null: the form's own wiring, the
+  // owners made at start).
+  void SetInputHosts(const InputHosts* hosts) { inputHosts_ = hosts ? hosts : &ownInputHosts_; }
+  const InputHosts& inputHosts() const { return *inputHosts_; }
 
   KeyHook keyHook;
   ChoiceState choice;
@@ -472,6 +448,13 @@ class TEngineMainForm : public ScriptSystemHost,
   // The CD drives with their discs' labels (listed once, at start) and the
   // search for the game CD; null before the data folder is known.
   CdDriveTable* cdDrives() { return cdDrives_.get(); }
+  // The CD audio device and its commands (opcode 54, the state of 57);
+  // null before the data folder is known.
+  CDAudio* cdAudio() { return cdAudio_.get(); }
+  CdAudioCommands* cdCommands() { return cdCommands_.get(); }
+  // The game CD's root as the player's drive choice, the configured label
+  // or the marker file find it now; empty when none is found.
+  std::string FindGameCdDrive();
   bool IsMovieOpen() { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
@@ -523,8 +506,21 @@ class TEngineMainForm : public ScriptSystemHost,
   void HideWindowByPlayer();
   // In full screen: the point lies around the stage, on the backdrop.
   bool OnBackdrop(int x, int y) const;
-  FormInputHost noInputHost_{*this};
-  InputHost* inputHost_ = &noInputHost_;
+  // The input handlers' calls into the parts, each done only when that part
+  // is made (before the stage exists there is nothing to present or type).
+  void PresentForInput(const TRect& rect) {
+    if (inputHosts_->stage) inputHosts_->stage->PresentStage(rect);
+  }
+  void AdvanceMessageForInput() {
+    if (inputHosts_->text) inputHosts_->text->AdvanceMessage();
+  }
+  // The buttons' click sounds: sound is there and the system sounds are on.
+  bool ClickSoundsPlay() const { return inputHosts_->sound && !inputHosts_->sound->SystemSoundMuted(); }
+  void DiscardMemorySaveForInput() {
+    if (inputHosts_->save) inputHosts_->save->DiscardMemorySaveOnInput();
+  }
+  InputHosts ownInputHosts_;
+  const InputHosts* inputHosts_ = &ownInputHosts_;
 
   platform::Platform& platform_;
   EngineProcessState& process_;
@@ -548,6 +544,8 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<SoundCommands> soundCommands_;
   std::unique_ptr<FormMovie> movie_;
   std::unique_ptr<CdDriveTable> cdDrives_;
+  std::unique_ptr<CDAudio> cdAudio_;
+  std::unique_ptr<CdAudioCommands> cdCommands_;
   MaterialReport materialReport_;
   platform::InstanceLock instanceLock_;
   SystemConfig config_{};

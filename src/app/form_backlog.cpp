@@ -80,6 +80,8 @@ FormBacklog::FormBacklog(TEngineMainForm& form, platform::Platform& platform, Fo
 
 save::MessageLog* FormBacklog::LogStore() { return form_.userData() ? &form_.userData()->log() : nullptr; }
 
+void FormBacklog::LogSelection(std::string_view text, int kind) { commands_->LogSelection(kind, text); }
+
 bool FormBacklog::SaveLog(int n) { return form_.userData() && form_.userData()->SaveLog(n); }
 
 bool FormBacklog::LoadLog(int n) { return form_.userData() && form_.userData()->LoadLog(n); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/input_host.h"
 #include "app/work_surfaces.h"
 #include "commands/message_log_commands.h"
 #include "platform/input.h"
@@ -21,7 +22,7 @@ namespace zuk {
 class FormStage;
 class TEngineMainForm;
 
-class FormBacklog final : public MessageLogCommandHost {
+class FormBacklog final : public MessageLogCommandHost, public InputLogHost {
  public:
   FormBacklog(TEngineMainForm& form, platform::Platform& platform, FormStage& stage, WorkSurfaces& surfaces,
               ZUKScript& script, platform::Fonts& fonts, const text::CanvasFont& defaultFont, uint32_t logSize,
@@ -32,6 +33,7 @@ class FormBacklog final : public MessageLogCommandHost {
   text::BacklogView& view() { return view_; }
   MessageLogCommands& commands() { return *commands_; }
   bool open() const { return view_.open(); }
+  void LogSelection(std::string_view text, int kind) override;
 
   // An event while the view is open: keys, characters, the mouse and the
   // wheel are the view's (true when consumed); nullopt for what the form's

@@ -48,6 +48,8 @@ bool FormChoiceWindow::AcceptChipPicture(std::unique_ptr<TBitmap> picture, std::
   return true;
 }
 
+void FormChoiceWindow::PlayChoiceClickSound() { form_.sound().PlayButtonSound(window_->chip.clickSound); }
+
 void FormChoiceWindow::CloseChoiceWindow() {
   text::ChoiceWindow& w = *window_;
   w.choiceWindowOpen = false;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/input_host.h"
 #include "commands/choice_commands.h"
 #include "script/choice_host.h"
 #include "text/choice_window.h"
@@ -18,7 +19,7 @@ class FormMessageWindow;
 class FormStage;
 class TEngineMainForm;
 
-class FormChoiceWindow final : public ChoiceCommandHost, public ScriptChoiceHost {
+class FormChoiceWindow final : public ChoiceCommandHost, public ScriptChoiceHost, public InputChoiceHost {
  public:
   FormChoiceWindow(TEngineMainForm& form, FormStage& stage, FormMessageWindow& messageWindow, ZUKScript& script,
                    TBitmap& textBitmap);
@@ -38,6 +39,8 @@ class FormChoiceWindow final : public ChoiceCommandHost, public ScriptChoiceHost
   void CloseChoiceWindow() override;
   // Picture-chip choices can be switched on: the chip layout is valid.
   bool ChipStateHasGlyphs() override { return window_->chip.valid; }
+  // A click on a picture-chip choice: the chip's button sound.
+  void PlayChoiceClickSound() override;
 
   // --- ChoiceCommandHost ---
   bool LoadChipPicture(PackFileRef& ref, std::string_view name, std::optional<TColor> colourKey) override;

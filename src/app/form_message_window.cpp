@@ -28,6 +28,8 @@ FormMessageWindow::FormMessageWindow(TEngineMainForm& form, platform::Platform& 
   commands_->Install();
 }
 
+void FormMessageWindow::AdvanceMessage() { typewriter_->AdvanceMessage(false); }
+
 void FormMessageWindow::DrawWindows(TBitmap& target, const TRect& rect, const TRect* rect2) {
   if (!form_.messageWindowOpen || form_.hiddenByPlayer) return;
   window_->DrawMessageWindow(target, rect, rect2, true, true);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/input_host.h"
 #include "app/stage_host.h"
 #include "app/work_surfaces.h"
 #include "archive/image_loader.h"
@@ -26,7 +27,10 @@ namespace zuk {
 
 class TEngineMainForm;
 
-class FormMessageWindow final : public text::MessageWindowHost, public MessageCommandHost, public MessageTextHost {
+class FormMessageWindow final : public text::MessageWindowHost,
+                                public MessageCommandHost,
+                                public MessageTextHost,
+                                public InputTextHost {
  public:
   // `fonts` may be null: a fixed-width stand-in then measures and draws.
   FormMessageWindow(TEngineMainForm& form, platform::Platform& platform, FormStage& stage, WorkSurfaces& surfaces,
@@ -36,6 +40,8 @@ class FormMessageWindow final : public text::MessageWindowHost, public MessageCo
 
   text::MessageWindow& window() { return *window_; }
   text::Typewriter& typewriter() { return *typewriter_; }
+  // A click or key: the text being typed completes, or the next page comes.
+  void AdvanceMessage() override;
   MessageWindowCommands& commands() { return *commands_; }
   // The faces the window measures and draws with.
   platform::Fonts& fonts() { return *fonts_; }

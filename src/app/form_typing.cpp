@@ -74,7 +74,7 @@ void FormTyping::LogTypingAnswer(int32_t kind, const TypingLine& line) {
   else if (kind == 2) text = line.reading;
   else if (kind == 3) text = line.display;
   else return;
-  form_.inputHost().LogSelection(text, kind);
+  if (InputLogHost* log = form_.inputHosts().log) log->LogSelection(text, kind);
 }
 
 LayoutObjectTables* FormTyping::TypingLayout() { return &stage_.layout(); }
@@ -91,6 +91,5 @@ void FormTyping::SetRightClickButton(int32_t id) { stage_.layout().rightClickBut
 
 namespace zuk {
 
-uint8_t FormInputHost::ProcessTypingKey(uint8_t ch) { return form_.typing() ? form_.typing()->ProcessKey(ch) : ch; }
 
 }  // namespace zuk

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/input_host.h"
 #include "app/okana.h"
 #include "app/typing_commands.h"
 #include "app/typing_game.h"
@@ -17,7 +18,7 @@ class FormStage;
 class SoundChannels;
 class TEngineMainForm;
 
-class FormTyping final : public TypingHost, public TypingCommandHost {
+class FormTyping final : public TypingHost, public TypingCommandHost, public InputTypingHost {
  public:
   FormTyping(TEngineMainForm& form, FormStage& stage, SoundChannels& sound, ZUKScript& script, ScriptDataFiles& data);
   FormTyping(const FormTyping&) = delete;
@@ -30,6 +31,7 @@ class FormTyping final : public TypingHost, public TypingCommandHost {
   // A typed character (Backspace as 8); what comes back goes on to the
   // other key handlers.
   uint8_t ProcessKey(uint8_t ch);
+  uint8_t ProcessTypingKey(uint8_t ch) override { return ProcessKey(ch); }
   // The form's typing entry flag follows the game.
   void SyncEntry();
 

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "app/input_host.h"
 #include "app/variable_list.h"
 #include "platform/variable_list_window.h"
 
@@ -13,7 +14,7 @@ namespace zuk {
 
 class TEngineMainForm;
 
-class FormVariableList {
+class FormVariableList final : public InputVariableListHost {
  public:
   // `window` may be absent: the listing is then reported as not available.
   FormVariableList(TEngineMainForm& form, platform::VariableListWindow* window);
@@ -27,6 +28,7 @@ class FormVariableList {
   // locals again when the script changed, and has the values drawn anew.
   void Refresh(std::string_view scriptName);
   void Hide();
+  void HideVariableList() override { Hide(); }
   // Asks for a row's new value (the engine paused meanwhile) and sets it.
   void EditRow(bool local, size_t row);
 

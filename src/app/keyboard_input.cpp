@@ -28,7 +28,7 @@ void TEngineMainForm::HideWaitIconRedrawn() {
   const bool shown = icon.cell != -1;
   HideWaitIcon();
   icon.shown = false;
-  if (shown) inputHost_->PresentStage(icon.dest);
+  if (shown) PresentForInput(icon.dest);
 }
 
 bool TEngineMainForm::RunKeyDownHook(uint16_t key, ShiftState shift) {
@@ -37,11 +37,12 @@ bool TEngineMainForm::RunKeyDownHook(uint16_t key, ShiftState shift) {
     HideWaitIconRedrawn();
     script_->setWaitState(WaitTyping);
   }
-  if (script_->waitState() == WaitTyping) inputHost_->AdvanceMessage();
-  if (keyHook.stopChannel2 && inputHost_->IsSoundChannelPlaying(2)) inputHost_->StopSoundChannel(2);
+  if (script_->waitState() == WaitTyping) AdvanceMessageForInput();
+  SoundInputHost* sound = inputHosts_->sound;
+  if (keyHook.stopChannel2 && sound && sound->ChannelPlays(2)) sound->StopChannelForInput(2);
   if (keyHook.stopChannels134)
     for (int channel : {1, 3, 4})
-      if (inputHost_->IsSoundChannelPlaying(channel)) inputHost_->StopSoundChannel(channel);
+      if (sound && sound->ChannelPlays(channel)) sound->StopChannelForInput(channel);
   const int32_t state = script_->waitState();
   if (keyHook.endAutoWait && !keyHook.keepAutoWait && state == WaitAutoPage) script_->setWaitState(0);
   if (keyHook.endWaits &&
@@ -75,7 +76,7 @@ void TEngineMainForm::FormKeyDown(uint16_t& key, ShiftState shift) {
   }
   if (key == VK_PAUSE && !fileEng_->archiveMode()) {
     varListWatch = !varListWatch;
-    if (!varListWatch) inputHost_->HideVariableList();
+    if (!varListWatch && inputHosts_->variableList) inputHosts_->variableList->HideVariableList();
     key = 0;
     return;
   }
@@ -97,7 +98,7 @@ void TEngineMainForm::FormKeyDown(uint16_t& key, ShiftState shift) {
   if (key == VK_RETURN || key == VK_SPACE) {
     if (state == WaitTyping) {
       key = 0;
-      inputHost_->AdvanceMessage();
+      AdvanceMessageForInput();
     }
     return;
   }
@@ -117,13 +118,13 @@ uint16_t TEngineMainForm::MapFunctionKey(uint16_t key) {
     if (!b.shown || b.hotKey != (key & 0xFF)) continue;
     switch (part) {
       case 0:
-        if (script_->waitState() == WaitTyping) inputHost_->AdvanceMessage();
+        if (script_->waitState() == WaitTyping) AdvanceMessageForInput();
         break;
       case 1:
         if (script_->waitState() == WaitKeyOrClick) script_->setWaitState(0);
         break;
       case 2:
-        inputHost_->SetSoundMute(-2, (b.cell & 2) == 0);
+        if (inputHosts_->sound) inputHosts_->sound->MuteFromInput(-2, (b.cell & 2) == 0);
         UpdateMuteButton(false);
         break;
       default:
@@ -136,12 +137,12 @@ uint16_t TEngineMainForm::MapFunctionKey(uint16_t key) {
 }
 
 void TEngineMainForm::FormKeyPress(uint8_t& key) {
-  inputHost_->DiscardMemorySaveOnInput();
+  DiscardMemorySaveForInput();
   const int32_t state = script_->waitState();
   if (state == WaitTime) return;
   if (typingEntry) {
     if (key == '.') key = 8;  // the typing game's Backspace
-    key = inputHost_->ProcessTypingKey(key);
+    if (inputHosts_->typing) key = inputHosts_->typing->ProcessTypingKey(key);
     return;
   }
   if (InputAllowed() && state == WaitKeyOrClick) {
@@ -196,7 +197,7 @@ void TEngineMainForm::MoveChoiceHighlight(int step) {
       choice.highlighted = i;
     }
   }
-  inputHost_->PresentStage(choice.window);
+  PresentForInput(choice.window);
 }
 
 void TEngineMainForm::PickChoice(int index) {
@@ -204,11 +205,11 @@ void TEngineMainForm::PickChoice(int index) {
   // The entry's id, which the script gave it, is the answer.
   script_->SetScriptVariable(script_->waitVariables().choice, choice.entries[static_cast<size_t>(index)].id);
   lastChoiceText = choice.entries[static_cast<size_t>(index)].text;
-  if (script_->switches().logPickedChoices) inputHost_->LogSelection(lastChoiceText, 0);
-  inputHost_->CloseChoiceWindow();
+  if (script_->switches().logPickedChoices && inputHosts_->log) inputHosts_->log->LogSelection(lastChoiceText, 0);
+  if (inputHosts_->choices) inputHosts_->choices->CloseChoiceWindow();
   script_->setWaitState(0);
   choice.highlighted = -1;
-  inputHost_->DiscardMemorySaveOnInput();
+  DiscardMemorySaveForInput();
 }
 
 }  // namespace zuk

@@ -136,7 +136,7 @@ void TEngineMainForm::TrackPartHover(int x, int y) {
   bool changed = false;
   for (int i = 0; i < static_cast<int>(messageParts.size()); ++i) changed = UpdatePartHover(i, x, y) || changed;
   if (!changed) return;
-  inputHost_->PresentStage(partsBounds);
+  PresentForInput(partsBounds);
   hoverPending = false;
   for (const ImageButton& b : messageParts) hoverPending = hoverPending || (b.shown && (b.cell & 1));
 }
@@ -184,17 +184,17 @@ void TEngineMainForm::ShowWaitIcon(bool redraw) {
   ImageButton& icon = messageParts[0];
   SetButtonHighlight(icon, 0);
   icon.startTime = platform_.clock->Now();
-  if (redraw && icon.shown) inputHost_->PresentStage(icon.dest);
+  if (redraw && icon.shown) PresentForInput(icon.dest);
 }
 
 void TEngineMainForm::ShowProgressIcon(bool redraw) {
   ImageButton& icon = messageParts[1];
-  if (SetButtonHighlight(icon, 0) && redraw) inputHost_->PresentStage(icon.dest);
+  if (SetButtonHighlight(icon, 0) && redraw) PresentForInput(icon.dest);
 }
 
 void TEngineMainForm::HideProgressIcon(bool redraw) {
   ImageButton& icon = messageParts[1];
-  if (SetButtonHighlight(icon, -1) && redraw) inputHost_->PresentStage(icon.dest);
+  if (SetButtonHighlight(icon, -1) && redraw) PresentForInput(icon.dest);
 }
 
 void TEngineMainForm::HideMessageIcons() {
@@ -205,8 +205,8 @@ void TEngineMainForm::HideMessageIcons() {
 bool TEngineMainForm::UpdateMuteButton(bool redraw) {
   ImageButton& b = messageParts[2];
   if (!b.image) return false;
-  SetButtonHighlight(b, inputHost_->EverythingOrMusicMuted() ? 2 : 0);
-  if (redraw) inputHost_->PresentStage(b.dest);
+  SetButtonHighlight(b, inputHosts_->sound && inputHosts_->sound->EverythingOrMusicMuted() ? 2 : 0);
+  if (redraw) PresentForInput(b.dest);
   return true;
 }
 
@@ -230,15 +230,15 @@ void TEngineMainForm::ChoiceHoverFromMouse(int x, int y) {
   const int hit = ChoiceHitTest(x, y);
   if (hit == choice.highlighted) return;
   choice.highlighted = hit;
-  inputHost_->PresentStage(choice.window);
+  PresentForInput(choice.window);
 }
 
 void TEngineMainForm::DisplaceButton(ImageButton& b, bool undo) {
-  inputHost_->PresentStage(Displace(b.dest, b.pressDx, b.pressDy, undo));
+  PresentForInput(Displace(b.dest, b.pressDx, b.pressDy, undo));
 }
 
 void TEngineMainForm::DisplaceButton(LayoutButton& b, bool undo) {
-  inputHost_->PresentStage(Displace(b.destRect, b.pressDx, b.pressDy, undo));
+  PresentForInput(Displace(b.destRect, b.pressDx, b.pressDy, undo));
 }
 
 void TEngineMainForm::ShowHiddenWindow() {
@@ -247,7 +247,7 @@ void TEngineMainForm::ShowHiddenWindow() {
   // The object layer comes back as a display update would show it.
   if (LayoutObjectTables* layout = layoutTables())
     layout->objectLayerVisible = layout->objectLayerFilled && layout->objectLayerAutoShow;
-  inputHost_->PresentStage(surfaces_.baseStage.BoundsRect());
+  PresentForInput(surfaces_.baseStage.BoundsRect());
 }
 
 void TEngineMainForm::HideWindowByPlayer() {
@@ -256,7 +256,7 @@ void TEngineMainForm::HideWindowByPlayer() {
   if (hiddenByPlayer || !(script_->switches().choiceWindowFlags & 1)) return;
   hiddenByPlayer = true;
   if (LayoutObjectTables* layout = layoutTables()) layout->objectLayerVisible = false;
-  inputHost_->PresentStage(surfaces_.baseStage.BoundsRect());
+  PresentForInput(surfaces_.baseStage.BoundsRect());
 }
 
 void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y) {
@@ -275,7 +275,7 @@ void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y
     pressedPart = HitTestButtons(x, y, static_cast<int>(messageParts.size()), messageParts.data());
     if (pressedPart >= 0) {
       ImageButton& b = messageParts[static_cast<size_t>(pressedPart)];
-      if (!inputHost_->SystemSoundMuted() && b.clickSound > 0) inputHost_->PlayClickSound(b.clickSound);
+      if (ClickSoundsPlay() && b.clickSound > 0) inputHosts_->sound->PlayClickSound(b.clickSound);
       DisplaceButton(b, false);
       return;
     }
@@ -288,13 +288,13 @@ void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y
       pressedLayoutButton = HitTestLayoutButtons(x, y);
       if (pressedLayoutButton >= 0) {
         LayoutButton& b = layoutTables()->buttons()[static_cast<size_t>(pressedLayoutButton)];
-        if (!inputHost_->SystemSoundMuted() && b.clickSound > 0) inputHost_->PlayClickSound(b.clickSound);
+        if (ClickSoundsPlay() && b.clickSound > 0) inputHosts_->sound->PlayClickSound(b.clickSound);
         DisplaceButton(b, false);
       }
       break;
     case WaitChoice:
-      if (script_->switches().chipChoiceMode && ChoiceHitTest(x, y) >= 0 && !inputHost_->SystemSoundMuted())
-        inputHost_->PlayChoiceClickSound();
+      if (script_->switches().chipChoiceMode && ChoiceHitTest(x, y) >= 0 && ClickSoundsPlay() && inputHosts_->choices)
+        inputHosts_->choices->PlayChoiceClickSound();
       break;
     default:
       script_->StartRoutineHandler(18);
@@ -303,7 +303,7 @@ void TEngineMainForm::FormMouseDown(MouseButton button, ShiftState, int x, int y
 }
 
 void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) {
-  inputHost_->DiscardMemorySaveOnInput();
+  DiscardMemorySaveForInput();
   LayoutObjectTables* layout = layoutTables();
   int rightButton = -1;  // the layout button a right click presses
   if (button == MouseButton::Right) {
@@ -336,7 +336,7 @@ void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) 
     ImageButton& b = messageParts[static_cast<size_t>(part)];
     bool handled = false;
     if (part == 2 && HitTestButtons(x, y, 1, &b) == 0) {
-      inputHost_->SetSoundMute(-2, (b.cell & 2) == 0);
+      if (inputHosts_->sound) inputHosts_->sound->MuteFromInput(-2, (b.cell & 2) == 0);
       UpdateMuteButton(false);
       handled = true;
     }
@@ -369,7 +369,7 @@ void TEngineMainForm::FormMouseUp(MouseButton button, ShiftState, int x, int y) 
       }
       break;
     case WaitTyping:
-      inputHost_->AdvanceMessage();
+      AdvanceMessageForInput();
       break;
     case WaitPageEnd:
       HideWaitIconRedrawn();
@@ -407,9 +407,9 @@ void TEngineMainForm::FormMouseMove(ShiftState, int x, int y) {
     const int h = HitTestLayoutButtons(x, y);
     const int old = layout->hoverButton;
     if (old >= 0 && h != old && SetLayoutButtonHover(old, false))
-      inputHost_->PresentStage(layout->buttons()[static_cast<size_t>(old)].destRect);
+      PresentForInput(layout->buttons()[static_cast<size_t>(old)].destRect);
     if (h >= 0 && SetLayoutButtonHover(h, true))
-      inputHost_->PresentStage(layout->buttons()[static_cast<size_t>(h)].destRect);
+      PresentForInput(layout->buttons()[static_cast<size_t>(h)].destRect);
   }
   ChoiceHoverFromMouse(x, y);
 }

@@ -159,7 +159,7 @@ void TEngineMainForm::SwitchFullScreen(bool on) {
     BuildScriptMenuBar(MainMenu1);
   }
   PushMenuBar();
-  if (w > 0 && h > 0) inputHost_->PresentStage(zuk::Rect(0, 0, w, h));
+  if (w > 0 && h > 0) PresentForInput(zuk::Rect(0, 0, w, h));
   window->Show();
   // The script reads the mode the screen is in, also after a refused switch.
   script_->switches().fullScreen = display_->IsFullScreen();

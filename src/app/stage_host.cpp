@@ -100,6 +100,8 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   if (platform.window) platform.window->SetVsync(false);
 }
 
+void FormStage::PresentStage(const TRect& rect) { stage_->PresentStage(false, rect); }
+
 LayerGeometry FormStage::OverlayLayer(int layer) { return overlayLayers_->Geometry(layer); }
 
 void FormStage::FinishLayerMotion() { overlayLayers_->FinishMotion(services_.Now()); }

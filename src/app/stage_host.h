@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/input_host.h"
 #include "app/work_surfaces.h"
 #include "archive/image_loader.h"
 #include "archive/material_report.h"
@@ -181,11 +182,13 @@ class FormAlphaFadeFiles final : public AlphaFadeFiles {
 
 // Everything the form holds of the stage, made once the work surfaces
 // exist. It answers the interpreter's overlay-layer calls.
-class FormStage final : public ScriptLayerHost {
+class FormStage final : public ScriptLayerHost, public InputStageHost {
  public:
   FormStage(platform::Platform& platform, WorkSurfaces& surfaces, Extent display, ZUKScript& script,
             ZUKFile& files, MaterialReport& report, const SystemConfig& config);
   Stage& stage() { return *stage_; }
+  // Presents `rect` of the stage in the window (the input handlers' redraws).
+  void PresentStage(const TRect& rect) override;
   PictureCommands& commands() { return *commands_; }
   PictureSource& pictures() { return *source_; }
   ImageLoader& loader() { return *loader_; }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "archive/material_report.h"
 #include "archive/zuk_file.h"
 #include "audio/sound_buffer.h"
+#include "audio/sound_input_host.h"
 #include "audio/stream_buffer.h"
 #include "platform/clock.h"
 #include "platform/mixer.h"
@@ -82,7 +84,7 @@ class SoundChannelsHost {
 };
 
 // The channels answer the interpreter's sound queries and the sound wait.
-class SoundChannels final : public ScriptSoundHost {
+class SoundChannels final : public ScriptSoundHost, public SoundInputHost {
  public:
   static constexpr int kEffectBuffers = 11;
 
@@ -117,7 +119,10 @@ class SoundChannels final : public ScriptSoundHost {
   // wait once that channel falls silent.
   int32_t WaitSoundEnd(uint16_t channel) override;
   int8_t SoundChannelQuery(int8_t channel, int query) override;
-  int8_t GetCdAudioState() override;
+  // The CD state, as the CD commands answer it; without them no device is
+  // open (-1).
+  int8_t GetCdAudioState() override { return cdState_ ? cdState_() : -1; }
+  void SetCdStateQuery(std::function<int8_t()> query) { cdState_ = std::move(query); }
   // The channel a sound wait waits for.
   uint16_t rememberedSoundChannel = 0;
 
@@ -151,6 +156,16 @@ class SoundChannels final : public ScriptSoundHost {
   int32_t FadeTime(uint8_t fadeCode) const;
 
   SoundSettings& settings() { return settings_; }
+
+  // --- SoundInputHost ---
+  bool ChannelPlays(int channel) override { return IsSoundChannelPlaying(channel) != 0; }
+  // Stopped at once, as a key stops it.
+  void StopChannelForInput(int channel) override { StopSoundChannel(channel, 0, true); }
+  void MuteFromInput(int category, bool on) override { SetSoundMute(category, on); }
+  // The all-sound flag (any wave sound muted) or the CD music.
+  bool EverythingOrMusicMuted() override { return settings_.soundMute || settings_.musicMute; }
+  bool SystemSoundMuted() override { return settings_.systemMute != 0; }
+  void PlayClickSound(int buffer) override { PlayButtonSound(buffer); }
   // Copies the mute flags to the system variables that read them.
   void PublishMuteFlags();
   uint32_t fadeMask() const { return fadeMask_; }
@@ -181,6 +196,7 @@ class SoundChannels final : public ScriptSoundHost {
   std::array<SoundPushEntry, 4> pushed_;
   SoundSettings settings_;
   uint32_t fadeMask_ = 0;
+  std::function<int8_t()> cdState_;
 };
 
 }  // namespace zuk

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "archive/system_config.h"
+#include "save/save_input_host.h"
 #include "save/save_file.h"
 #include "save/scene_keeper.h"
 #include "save/slot_records.h"
@@ -34,7 +35,7 @@ std::string UserDocumentsFolder();
 using FileWriter = bool (*)(const std::string& path, std::span<const uint8_t> bytes);
 
 // The save data answers the interpreter's slot calls.
-class SaveData final : public SaveSlotHost {
+class SaveData final : public SaveSlotHost, public SaveInputHost {
  public:
   SaveData(ZUKScript& script, const SystemConfig& config);
 
@@ -84,7 +85,7 @@ class SaveData final : public SaveSlotHost {
   std::optional<int32_t> ReadCommonData(int index);
   bool WriteCommonData(int index, int32_t value);
   // A key press or click drops the in-memory save when the script asked so.
-  void DiscardMemorySaveOnInput();
+  void DiscardMemorySaveOnInput() override;
   void SetSceneKeeper(SceneKeeper* keeper) { keeper_ = keeper ? keeper : &noKeeper_; }
 
   // Appends the state to "em_<game name>.Emd" beside the save file.

@@ -25,7 +25,16 @@ constexpr uint16_t kMenuMark = 200;     // global 200 + 10 * menu + item
 constexpr uint16_t kChoiceResult = 60;
 constexpr uint16_t kMenuArg = 62;      // the menu a menu-state command addresses
 
-struct RecordingHost : InputHost {
+// Every part the input handlers call, recorded in one place.
+struct RecordingHost : InputTextHost,
+                       InputStageHost,
+                       InputChoiceHost,
+                       InputLogHost,
+                       InputTypingHost,
+                       SoundInputHost,
+                       save::SaveInputHost,
+                       InputVariableListHost {
+  InputHosts hosts() { return {this, this, this, this, this, this, this, this}; }
   bool SystemSoundMuted() override { return false; }
   void PlayClickSound(int) override {}
   void PlayChoiceClickSound() override {}
@@ -44,10 +53,10 @@ struct RecordingHost : InputHost {
     ++advances;
     if (onAdvance) onAdvance();
   }
-  bool IsSoundChannelPlaying(int channel) override {
+  bool ChannelPlays(int channel) override {
     return std::find(playing.begin(), playing.end(), channel) != playing.end();
   }
-  void StopSoundChannel(int channel) override { stopped.push_back(channel); }
+  void StopChannelForInput(int channel) override { stopped.push_back(channel); }
   void PresentStage(const TRect& r) override { presents.push_back(r); }
   uint8_t ProcessTypingKey(uint8_t ch) override {
     typed.push_back(ch);
@@ -55,7 +64,7 @@ struct RecordingHost : InputHost {
   }
   void LogSelection(std::string_view text, int) override { logged.emplace_back(text); }
   void CloseChoiceWindow() override { ++closedChoices; }
-  void SetSoundMute(int category, bool on) override {
+  void MuteFromInput(int category, bool on) override {
     mutes.emplace_back(category, on);
     muted = on;
   }
@@ -119,7 +128,7 @@ class FormInput : public ::testing::Test {
     fake_.platform().instanceLockFolder = dir_.path();
     EngineStart start{ParseCommandLine({"/d", root}), root};
     form_ = std::make_unique<TEngineMainForm>(fake_.platform(), process_, start);
-    form_->SetInputHost(&host_);
+    form_->SetInputHosts(&hosts_);
     form_->FormShow();
     ASSERT_FALSE(form_->closed());
     fake_.loop.RunUntil(fake_.clock.Now() + 50);  // GameInit runs into its timed wait
@@ -197,6 +206,7 @@ class FormInput : public ::testing::Test {
   FakePlatform fake_{{640, 480}};
   EngineProcessState process_;
   RecordingHost host_;
+  const InputHosts hosts_ = host_.hosts();
   std::unique_ptr<TEngineMainForm> form_;
   TBitmap image_, mask_;
 };
@@ -481,13 +491,13 @@ TEST_F(FormInput, MasksDecideHits) {
   EXPECT_EQ(form().messageParts[3].cell, 0);
   EXPECT_FALSE(form().hoverPending);
   // Without a host of its own the form shows the change through the stage.
-  form().SetInputHost(nullptr);
+  form().SetInputHosts(nullptr);
   fake_.window.ClearPresents();
   Mouse(EventKind::MouseMove, 520, 410);
   ASSERT_FALSE(fake_.window.presents().empty());
   EXPECT_EQ(fake_.window.presents().back().rect, (platform::Rect{500, 400, 540, 420}));
   Mouse(EventKind::MouseMove, 100, 100);
-  form().SetInputHost(&host_);
+  form().SetInputHosts(&hosts_);
   // A typing step's wait follows the pointer too.
   fake_.input.SetCursor({520, 410});
   const uint32_t deadline = fake_.clock.Now() + 5;
@@ -607,7 +617,8 @@ TEST_F(FormInput, ChoicePickedWithTheMouse) {
     int clicks = 0;
     void PlayChoiceClickSound() override { ++clicks; }
   } chipHost;
-  form().SetInputHost(&chipHost);
+  const InputHosts chipHosts = chipHost.hosts();
+  form().SetInputHosts(&chipHosts);
   script().switches().chipChoiceMode = 1;
   form().choice.window = zuk::Rect(100, 200, 300, 260);
   form().choice.itemPitch = 20;
@@ -625,7 +636,7 @@ TEST_F(FormInput, ChoicePickedWithTheMouse) {
   Click(110, 205);
   EXPECT_EQ(global(kChoiceResult), 40);
   EXPECT_EQ(script().waitState(), 0);
-  form().SetInputHost(&host_);
+  form().SetInputHosts(&hosts_);
 }
 
 TEST_F(FormInput, MuteButtonClicks) {
