@@ -11,6 +11,7 @@
 #include "app/startup_messages.h"
 #include "app/wait_icon.h"
 #include "archive/lzss.h"
+#include "audio/directx_version.h"
 #include "commands/user_file_commands.h"
 #include "base/byte_order.h"
 #include "platform/files.h"
@@ -76,6 +77,7 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   sw.chipMaxGap = 32;           // 0xE044
   sw.chipFillAfter = 1;         // 0xE046
   sw.snapshotScaleMode = 1;     // 0xE04E
+  sw.cdLoopDefault = 1;         // 0xE003: mode 0 of a CD track loops
 
   // The tile scatter draws from these bytes.
   for (uint8_t& b : effectRandomTable_) b = static_cast<uint8_t>(std::rand() % 256);
@@ -101,8 +103,17 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   topFolder_ = gameFolder_ + "/Top/";
   cdDrives_ = std::make_unique<CdDriveTable>(platform_.cdAudio, gameFolder_);
   cdDrives_->CacheDriveLabels();
+  cdAudio_ = std::make_unique<CDAudio>(*cdDrives_);
+  cdCommands_ = std::make_unique<CdAudioCommands>(*script_, *cdAudio_, *sound_, [this] {
+    // The drive the player chose, else the game CD, else the first drive.
+    std::string drive = FindGameCdDrive();
+    if (drive.empty() && !cdDrives_->drives().empty()) drive = cdDrives_->drives().front().drive;
+    return drive;
+  });
+  cdCommands_->Install();
   movie_ = std::make_unique<FormMovie>(*this, platform_, *script_, *fileEng_, gameFolder_);
   script_->hosts().movies = &movie_->movies();
+  movie_->movies().SetGameCdFinder(cdDrives_.get(), [this] { return FindGameCdDrive(); });
   materialReport_ = MaterialReport(gameFolder_);
   materialReport_.SetHost(this);
 
@@ -163,6 +174,8 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
       }
       settings_->ReadSettings(*this);
       InitSaveData(start);
+      // The player's drive choice counts from the start.
+      movie_->movies().SetGameCdPath("");
     }
   }
 
@@ -294,6 +307,12 @@ void TEngineMainForm::InitSecondStage() {
     if (Journal().isOpen()) Journal().WriteJournalLine(std::string(kMsgSoundInitFailed) + " (silent)");
     // Said once: the device's own libraries were kept quiet while it was probed.
     if (platform_.mixer) std::fputs("zukengine: no sound device; the game runs silent\n", stderr);
+  }
+  // A game that needs DirectSound 3 refuses a sound model below it.
+  if ((config_.flags & 2) && !SoundModelSufficient(config_.flags, sound_->device().versionWord)) {
+    platform_.dialogs->ShowMessage(kMsgNeedDirectSound3, "", platform::MessageButtons::Ok,
+                                   platform::MessageIcon::None);
+    process_.initFailed = true;
   }
   const bool mmx = HasMmx();
   SetMmxAvailable(mmx);
@@ -473,6 +492,7 @@ void TEngineMainForm::EngineIdle(bool& done) {
       break;
   }
   sound_->ServiceSoundFades();
+  if (cdCommands_) cdCommands_->ServiceCdAudio();
   const LayerMotionPass layers = StepOverlayLayers(done);
   if (layers.changed) ShowMovedLayers();
   if (layers.ended) EndLayerMotionWait();
@@ -654,6 +674,7 @@ void TEngineMainForm::EndPlay() {
   script_->setWaitState(2);
   if (sound_) sound_->StopSoundChannel(0, 0, true);
   if (movie_) movie_->movies().CloseMovie();
+  if (cdAudio_ && cdAudio_->isOpen()) cdCommands_->PlayCdAudioTrack(0, 0);
   QuitEngine();
 }
 
@@ -709,6 +730,8 @@ TEngineMainForm::~TEngineMainForm() {
   }
   ownInputHosts_ = {};  // the parts go now
   movie_.reset();
+  cdCommands_.reset();
+  cdAudio_.reset();  // its stream plays through the sound device
   soundCommands_.reset();
   sound_.reset();
   // The user-data stores are written when the data-file engine ends; their
@@ -908,7 +931,14 @@ bool FormSoundHost::VoicePasses(std::string_view name) {
 
 void FormSoundHost::MuteChanged() { form_.UpdateMuteButton(true); }
 
-void FormSoundHost::CdMuteChanged(bool) { ReportNotAvailable("CD audio"); }
+void FormSoundHost::CdMuteChanged(bool on) {
+  if (CdAudioCommands* cd = form_.cdCommands()) cd->CdMuteChanged(on);
+}
+
+std::string TEngineMainForm::FindGameCdDrive() {
+  if (!cdDrives_) return {};
+  return cdDrives_->FindGameCdDrive(cdAlias, ConfigText(config_.cdVolumeLabel), ConfigText(config_.shortName));
+}
 
 void TEngineMainForm::CloseChoiceWindow() {
   if (choiceWindow_) choiceWindow_->CloseChoiceWindow();

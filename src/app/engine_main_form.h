@@ -40,6 +40,8 @@
 #include "archive/material_report.h"
 #include "archive/system_config.h"
 #include "archive/zuk_file.h"
+#include "audio/cd_audio.h"
+#include "audio/cd_commands.h"
 #include "audio/cd_drives.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_commands.h"
@@ -446,6 +448,13 @@ class TEngineMainForm : public ScriptSystemHost,
   // The CD drives with their discs' labels (listed once, at start) and the
   // search for the game CD; null before the data folder is known.
   CdDriveTable* cdDrives() { return cdDrives_.get(); }
+  // The CD audio device and its commands (opcode 54, the state of 57);
+  // null before the data folder is known.
+  CDAudio* cdAudio() { return cdAudio_.get(); }
+  CdAudioCommands* cdCommands() { return cdCommands_.get(); }
+  // The game CD's root as the player's drive choice, the configured label
+  // or the marker file find it now; empty when none is found.
+  std::string FindGameCdDrive();
   bool IsMovieOpen() { return movie_ && movie_->movies().IsMovieOpen(); }
 
   // --- MaterialReportHost ----------------------------------------------
@@ -535,6 +544,8 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<SoundCommands> soundCommands_;
   std::unique_ptr<FormMovie> movie_;
   std::unique_ptr<CdDriveTable> cdDrives_;
+  std::unique_ptr<CDAudio> cdAudio_;
+  std::unique_ptr<CdAudioCommands> cdCommands_;
   MaterialReport materialReport_;
   platform::InstanceLock instanceLock_;
   SystemConfig config_{};

@@ -142,6 +142,12 @@ void FormSceneKeeper::FinishLoad() {
 }
 
 int FormSceneKeeper::RestoreScene(const ScenarioState& state) {
+  // The CD track first, with its loop byte; a game saved without one stops
+  // the track that plays.
+  if (CdAudioCommands* cd = form_.cdCommands()) {
+    if (state.cdTrack != 0) cd->PlayCdAudioTrack(state.cdTrack, state.cdLoopMode);
+    else if (form_.cdAudio()->currentTrack() != 0) cd->PlayCdAudioTrack(0, 0);
+  }
   const int sounds = RestoreSounds();
   if (sounds != 0) return sounds;
   std::vector<std::string> lost;

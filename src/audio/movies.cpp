@@ -18,6 +18,19 @@ int32_t Handler(ZUKScript&, const uint8_t* cmd, void* context) {
 
 uint8_t Byte(const uint8_t* cmd, int at) { return at < cmd[0] ? cmd[at] : 0; }
 
+// Whether the last character (not the second byte of a double-byte one) is
+// a '\'.
+bool EndsWithSeparator(std::string_view text) {
+  bool last = false;
+  for (size_t i = 0; i < text.size(); i += cp932::CharLength(text, i))
+    last = cp932::CharLength(text, i) == 1 && text[i] == '\\';
+  return last;
+}
+
+// A movie read whole from a disc's data track (not mounted) is held in
+// memory: a larger one is refused.
+constexpr uint64_t kDiscMovieLimit = 256u << 20;
+
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
@@ -138,20 +151,61 @@ int32_t Movies::CdFolderCommand(const uint8_t* cmd) {
     SetGameCdPath(text);
   } else {
     movieFolder_ = text;
-    if (movieFolder_.empty() || movieFolder_.back() != '\\') movieFolder_ += '\\';
+    if (!EndsWithSeparator(movieFolder_)) movieFolder_ += '\\';
   }
   return kScriptGoOn;
 }
 
+void Movies::TakeFoundGameCd() {
+  gameCdPath_ = findGameCd_ ? findGameCd_() : std::string();
+  gameCdDrive_ = std::string(CdDriveOfPath(gameCdPath_));
+}
+
 void Movies::SetGameCdPath(std::string_view path) {
-  // Without a CD drive service no game CD is ever found: an empty or a
-  // packed game's path stays empty, as it does when no drive holds the CD.
-  if (path.empty() || files_.archiveMode()) {
-    gameCdPath_.clear();
+  if (path.empty() || files_.archiveMode()) return TakeFoundGameCd();
+  const bool drivePrefix = path.size() >= 2 && path[1] == ':' &&
+                           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drivePrefix) {
+    // The drive named was the game CD's on the machine the game was made
+    // for: here it is the game CD found, and the rest lies below its root.
+    TakeFoundGameCd();
+    if (gameCdPath_.empty()) return;
+    std::string_view rest = path.substr(2);
+    while (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
+    if (!rest.empty() && !files::IsSafeRelativePath(rest)) return;
+    gameCdPath_ += std::string(rest);
+    if (gameCdPath_.back() != '\\') gameCdPath_ += '\\';
     return;
   }
+  if (!files::IsSafeRelativePath(path) || path.front() == '/') return TakeFoundGameCd();
+  gameCdDrive_.clear();
   gameCdPath_ = std::string(path);
   if (gameCdPath_.back() != '\\') gameCdPath_ += '\\';
+}
+
+bool Movies::OpenDiscMovie(const std::string& relative, bool* found) {
+  *found = false;
+  if (!drives_) return false;
+  std::unique_ptr<platform::CdDisc> disc = drives_->OpenDisc(gameCdDrive_);
+  if (!disc) return false;
+  for (const char* extension : {".avi", ".MPG"}) {
+    const std::string name = relative + extension;
+    std::string error;
+    if (const std::optional<std::string> path = disc->MountedPath(name)) {
+      *found = true;
+      if (player_ && player_->Open(*path, 0, 0, &error)) return true;
+    } else if (disc->FileExists(name)) {
+      *found = true;
+      std::optional<std::vector<uint8_t>> bytes = disc->ReadFile(name, kDiscMovieLimit);
+      if (!bytes) error = "the movie does not read from the disc";
+      else if (player_ && player_->OpenBytes(std::move(*bytes), &error)) return true;
+    } else {
+      continue;
+    }
+    host_.Note(player_ ? error : std::string("no movie player"));
+    return false;
+  }
+  return false;
 }
 
 platform::Rect Movies::WholeStage() {
@@ -181,10 +235,14 @@ int32_t Movies::OpenMovie(const uint8_t* cmd) {
   movieName_ = name;
 
   std::optional<DiskMovieName> disk = ResolveCdMovieName(name, gameCdPath_, movieFolder_);
+  const bool onDisc = disk && gameCdOnDisc();
+  // The game-CD path of a folder lies in the data folder.
+  if (disk && !onDisc) disk = DiskMovieName{gameCdPath_.empty() ? std::string() : dataFolder_, gameCdPath_ + disk->relative};
   if (!disk) disk = ResolveSysMovieName(name, dataFolder_, movieFolder_);
   if (disk) {
     bool found = false;
-    const bool opened = OpenDiskMovie(*disk, &found);
+    const bool opened = onDisc ? OpenDiscMovie(gameCdPath_.substr(gameCdDrive_.size() + 1) + disk->relative, &found)
+                               : OpenDiskMovie(*disk, &found);
     if (!found) return kScriptGoOn;
     if (!opened) {
       host_.ShowScriptError(kMsgMovieOpenFailed);

@@ -13,12 +13,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/zuk_file.h"
+#include "audio/cd_drives.h"
 #include "platform/geometry.h"
 #include "platform/movie_player.h"
 #include "script/zuk_script.h"
@@ -123,13 +125,29 @@ class Movies final : public ScriptMovieHost {
   int32_t repeatCount() const { return repeatCount_; }
   const std::string& gameCdPath() const { return gameCdPath_; }
   const std::string& movieFolder() const { return movieFolder_; }
+  // The script's game-CD path (opcode 72 sub-op 0): empty, or any path in
+  // a packed game, is the game CD found; a drive prefix ("Q:\") stands for
+  // the found game CD's root, with the rest below it; another relative path
+  // is a folder of the data folder; ".." or an absolute path is the game CD
+  // found.
   void SetGameCdPath(std::string_view path);
+  // Where the game CD is looked for (without it none is ever found).
+  void SetGameCdFinder(CdDriveTable* drives, std::function<std::string()> findGameCd) {
+    drives_ = drives;
+    findGameCd_ = std::move(findGameCd);
+  }
+  // Whether the game-CD path lies on a disc (else in the data folder).
+  bool gameCdOnDisc() const { return !gameCdDrive_.empty(); }
   // The movie panel as last drawn (stage-sized; empty before a play).
   const std::vector<uint8_t>& panelPicture() const { return picture_; }
 
  private:
   std::string InlineText(const uint8_t* cmd);
   bool OpenDiskMovie(const DiskMovieName& name, bool* found);
+  // A movie below the game CD's root (`relative` without extension): read
+  // in place from the mounted disc, else from the disc's data track.
+  bool OpenDiscMovie(const std::string& relative, bool* found);
+  void TakeFoundGameCd();
   // 1 open, 0 missing, 3 failed.
   int32_t OpenArchiveMovie(PackFileRef ref, const std::string& name);
   void DrawPanel();
@@ -153,7 +171,10 @@ class Movies final : public ScriptMovieHost {
   std::string movieName_;
   int32_t repeatCount_ = 0;
   std::string gameCdPath_;
+  std::string gameCdDrive_;  // the drive text when the path lies on a disc
   std::string movieFolder_;
+  CdDriveTable* drives_ = nullptr;
+  std::function<std::string()> findGameCd_;
   platform::MovieFrame frame_;
   bool haveFrame_ = false;
   std::vector<uint8_t> picture_;

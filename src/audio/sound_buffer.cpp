@@ -18,7 +18,6 @@ bool CDirectSound::InitSoundDevice(platform::Mixer* mixer, uint32_t sampleRate) 
   ReleaseSoundDevice();
   if (!mixer || !mixer->Open(sampleRate)) return false;
   device_ = mixer;
-  versionWord = 0x900;
   return true;
 }
 

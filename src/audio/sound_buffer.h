@@ -28,16 +28,17 @@ class CDirectSound {
   void ReleaseSoundDevice();
   // The open mixer, null when closed.
   platform::Mixer* device() const { return device_; }
-  // Set when the device opened: the sound model of DirectX 9 is what the
-  // mixer offers.
-  uint32_t versionWord = 0;
+  // The DirectX version word (tens and units of the major version, the
+  // minor version and the letter index, a nibble each): the sound model the
+  // mixer offers is that of DirectX 9.0c, with or without a device.
+  uint32_t versionWord = 0x0903;
 
  private:
   platform::Mixer* device_ = nullptr;
 };
 
 // Source kinds of a buffer.
-enum SoundSourceKind : int32_t { kSourceNone = 0, kSourceWav = 1, kSourceOgg = 2 };
+enum SoundSourceKind : int32_t { kSourceNone = 0, kSourceWav = 1, kSourceOgg = 2, kSourceCd = 3 };
 
 class CDSoundBuffer {
  public:

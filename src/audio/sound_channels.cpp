@@ -232,11 +232,6 @@ int8_t SoundChannels::SoundChannelQuery(int8_t channel, int query) {
   }
 }
 
-int8_t SoundChannels::GetCdAudioState() {
-  ReportNotAvailable("CD audio");
-  return 0;  // no CD track plays
-}
-
 bool SoundChannels::ServiceSoundFades(int query) {
   if (fadeMask_ != 0) {
     const uint32_t now = clock_.Now();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -118,7 +119,10 @@ class SoundChannels final : public ScriptSoundHost, public SoundInputHost {
   // wait once that channel falls silent.
   int32_t WaitSoundEnd(uint16_t channel) override;
   int8_t SoundChannelQuery(int8_t channel, int query) override;
-  int8_t GetCdAudioState() override;
+  // The CD state, as the CD commands answer it; without them no device is
+  // open (-1).
+  int8_t GetCdAudioState() override { return cdState_ ? cdState_() : -1; }
+  void SetCdStateQuery(std::function<int8_t()> query) { cdState_ = std::move(query); }
   // The channel a sound wait waits for.
   uint16_t rememberedSoundChannel = 0;
 
@@ -192,6 +196,7 @@ class SoundChannels final : public ScriptSoundHost, public SoundInputHost {
   std::array<SoundPushEntry, 4> pushed_;
   SoundSettings settings_;
   uint32_t fadeMask_ = 0;
+  std::function<int8_t()> cdState_;
 };
 
 }  // namespace zuk

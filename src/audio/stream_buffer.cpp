@@ -33,6 +33,30 @@ CDSStreamBuffer::~CDSStreamBuffer() {
 void CDSStreamBuffer::CloseSource() {
   wave_.CloseWaveFile();
   ogg_.reset();
+  cd_.reset();
+}
+
+void CDSStreamBuffer::CloseStream() {
+  if (IsSoundBufferPlaying()) StopStreamBuffer();
+  if (events_) events_->Signal(kEventStop);
+  JoinThread();
+  CloseSource();
+  ReleaseSoundBuffer();
+}
+
+bool CDSStreamBuffer::OpenCdStream(CDirectSound& device, std::unique_ptr<CdTrackStream> track) {
+  CloseStream();
+  atEnd_ = false;
+  refills_ = 0;
+  if (!track || track->totalBytes() == 0) return false;
+  const platform::WaveFormat format = CdTrackStream::format();
+  const uint64_t dataSize = track->totalBytes();
+  half_ = format.avgBytesPerSec;
+  if (!CreateSecondaryBuffer(device, format, 2 * half_)) return false;
+  cd_ = std::move(track);
+  sourceKind = kSourceCd;
+  events_ = std::make_shared<platform::SoundEvents>();
+  return mixer_->SetNotifications(id_, StreamNotificationPositions(dataSize, half_, format.sampleRate), events_);
 }
 
 uint8_t CDSStreamBuffer::SilenceByte() const { return sourceKind == kSourceWav ? wave_.silenceByte() : 0; }
@@ -84,6 +108,7 @@ bool CDSStreamBuffer::StartStreamBuffer(bool loop) {
   if (!HasBuffer()) return false;
   if (sourceKind == kSourceWav) wave_.playOnce = !loop;
   else if (ogg_) ogg_->playOnce = !loop;
+  else if (cd_) cd_->playOnce = !loop;
   if (thread_.joinable()) {
     if (IsSoundBufferPlaying()) StopStreamBuffer();
     JoinThread();
@@ -135,6 +160,9 @@ void CDSStreamBuffer::RefillStreamHalf(int n) {
   } else if (ogg_) {
     ok = ogg_->FillOggLooped(half_, scratch_.data());
     atEnd_ = ogg_->atEnd;
+  } else if (cd_) {
+    ok = cd_->FillCdLooped(half_, scratch_.data());
+    atEnd_ = cd_->atEnd;
   }
   // A failed read leaves silence in the half.
   if (!ok) std::fill(scratch_.begin(), scratch_.end(), SilenceByte());

@@ -1,7 +1,7 @@
 // CDSStreamBuffer: voices and music played through a two-second ring that
 // a thread of its own refills half by half while the other half plays. The
 // source is a WAV file or an Ogg Vorbis stream read in place from the game
-// data. The mixer signals the refill thread when the play cursor reaches the
+// data, or an audio track of a CD. The mixer signals the refill thread when the play cursor reaches the
 // start of the ring, its middle, the place where the data would end, and
 // when the buffer stops.
 //
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/cd_track_stream.h"
 #include "audio/ogg_stream.h"
 #include "audio/sound_buffer.h"
 #include "audio/wave_file.h"
@@ -41,6 +42,10 @@ class CDSStreamBuffer : public CDSoundBuffer {
   bool OpenStreamBuffer(CDirectSound& device, bool ogg, std::unique_ptr<SoundSource> source) {
     return OpenStreamSource(device, std::move(source), ogg ? kSourceOgg : kSourceWav);
   }
+  // A CD track (kind 3) as the source.
+  bool OpenCdStream(CDirectSound& device, std::unique_ptr<CdTrackStream> track);
+  // Stops, ends the refill thread, closes the source and frees the ring.
+  void CloseStream();
   // Plays from where the source stands, once or looping.
   bool StartStreamBuffer(bool loop);
   // Stops, waits for the refill thread (on the window thread) and silences
@@ -65,6 +70,7 @@ class CDSStreamBuffer : public CDSoundBuffer {
 
   CWaveFile wave_;
   std::unique_ptr<cOggStream> ogg_;
+  std::unique_ptr<CdTrackStream> cd_;
   std::shared_ptr<platform::SoundEvents> events_;
   std::thread thread_;
   std::thread::id owner_ = std::this_thread::get_id();

@@ -14,7 +14,6 @@ int32_t Handler(ZUKScript&, const uint8_t* cmd, void* context) {
 }  // namespace
 
 void UnbuiltCommands::Install() {
-  script_.SetCommandHandler(54, &Handler<&UnbuiltCommands::CdAudioCommand>, this);
   script_.SetCommandHandler(70, &Handler<&UnbuiltCommands::StreamLineCommand>, this);
   script_.SetCommandHandler(78, &Handler<&UnbuiltCommands::TelopCommand>, this);
 }
@@ -22,11 +21,6 @@ void UnbuiltCommands::Install() {
 void UnbuiltCommands::Unbuilt(const uint8_t* cmd, const char* feature) {
   ReportNotAvailable(feature);
   script_.ReadInlineText(cmd);
-}
-
-int32_t UnbuiltCommands::CdAudioCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "CD audio");
-  return 0;
 }
 
 int32_t UnbuiltCommands::StreamLineCommand(const uint8_t* cmd) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "raster/blend_weights.h"
@@ -28,35 +29,106 @@ Run Clip(const TBitmap& work, const TRect& area, const TBitmap& o, const TRect& 
 
 bool FrameOk(const PatternFrame& f) { return f.bytes && f.width > 0 && f.height > 0; }
 
-// The frame's columns for each column of the run (new-picture x >> 1, held
-// inside the frame).
-std::vector<int> FrameColumns(const Run& r, const PatternFrame& f) {
-  std::vector<int> columns(static_cast<size_t>(r.w));
-  for (int i = 0; i < r.w; ++i) columns[static_cast<size_t>(i)] = std::min((r.x[2] + i) >> 1, f.width - 1);
-  return columns;
-}
-
-// The blend weights of one run row from the frame.
-void RowWeights(const Run& r, int j, const PatternFrame& f, const std::vector<int>& columns,
-                std::vector<uint16_t>& weights) {
-  const int fy = std::min((r.y[2] + j) >> 1, f.height - 1);
-  const uint8_t* row = f.bytes + static_cast<size_t>(fy) * static_cast<size_t>(f.width);
-  for (size_t i = 0; i < weights.size(); ++i) weights[i] = static_cast<uint16_t>(BlendWeight(row[columns[i]]));
-}
-
-inline uint32_t Word(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-// The ramp colour of a run row, in pixel byte order (blue, green, red).
-std::array<int, 3> RampColour(const RainbowEntry* ramp, int phase, int row) {
-  const RainbowEntry& k = ramp[((phase + row) % 128 + 128) % 128];
-  return {static_cast<int>(k.blue & 255), static_cast<int>(k.green & 255), static_cast<int>(k.red & 255)};
-}
-
 const RainbowEntry* Ramp() {
   if (!RainbowRamp()) BuildEffectTables();
   return RainbowRamp();
+}
+
+// The rows are worked on a whole row of bytes at a time (all four bytes of
+// each pixel, in plain loops the compiler turns into vector code); the
+// fourth byte's result is dropped when the colour bytes go into the work
+// picture.
+class RowWork {
+ public:
+  RowWork(const Run& r, const PatternFrame* frame) : r_(r), bytes_(static_cast<size_t>(r.w) * 4) {
+    weights_.resize(bytes_);
+    screened_.resize(bytes_);
+    blended_.resize(bytes_);
+    ramp_.resize(bytes_);
+    if (frame) {
+      frame_ = *frame;
+      columns_.resize(static_cast<size_t>(r.w));
+      for (int64_t i = 0; i < r.w; ++i)
+        columns_[static_cast<size_t>(i)] = std::min((r.x[2] + static_cast<int>(i)) >> 1, frame_.width - 1);
+    }
+  }
+  // Every byte's weight from the frame row of run row j (a frame row
+  // serves two picture rows, so it is built anew only when it changes).
+  void FrameWeights(int64_t j) {
+    const int fy = std::min((r_.y[2] + static_cast<int>(j)) >> 1, frame_.height - 1);
+    if (fy == frameRow_) return;
+    frameRow_ = fy;
+    const uint8_t* row = frame_.bytes + static_cast<size_t>(fy) * static_cast<size_t>(frame_.width);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const auto w = static_cast<uint16_t>(BlendWeight(row[columns_[i]]));
+      uint16_t* p = weights_.data() + 4 * i;
+      p[0] = p[1] = p[2] = p[3] = w;
+    }
+  }
+  void ConstantWeight(uint16_t w) { std::fill(weights_.begin(), weights_.end(), w); }
+  // The ramp colour of run row j in every pixel's bytes (blue, green, red).
+  void RampRow(const RainbowEntry* ramp, int phase, int64_t j) {
+    const RainbowEntry& k = ramp[((phase + static_cast<int>(j % 128)) % 128 + 128) % 128];
+    const uint32_t word = (k.blue & 255) | (k.green & 255) << 8 | (k.red & 255) << 16;
+    if (word == rampWord_) return;
+    rampWord_ = word;
+    for (size_t i = 0; i < bytes_; i += 4) std::memcpy(ramp_.data() + i, &word, 4);
+  }
+  // screened = screen(n, ramp) per byte.
+  void Screen(const uint8_t* n) {
+    const uint8_t* k = ramp_.data();
+    uint8_t* out = screened_.data();
+    for (size_t i = 0; i < bytes_; ++i) {
+      const unsigned a = n[i], b = k[i];
+      const unsigned v = a + b - ((a * b) >> 8);
+      out[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+  }
+  const uint8_t* screened() const { return screened_.data(); }
+  // blended = (a * w + b * (256 - w)) >> 8 per byte.
+  void Blend(const uint8_t* a, const uint8_t* b) {
+    const uint16_t* w = weights_.data();
+    uint8_t* out = blended_.data();
+    for (size_t i = 0; i < bytes_; ++i)
+      out[i] = static_cast<uint8_t>((a[i] * w[i] + b[i] * (256u - w[i])) >> 8);
+  }
+  // The blended colour bytes into the work row: every pixel, or with
+  // `changedOnly` the pixels whose new and old words differ.
+  void Store(uint8_t* d, const uint8_t* n, const uint8_t* o, bool changedOnly) const {
+    const size_t pixels = bytes_ / 4;
+    for (size_t i = 0; i < pixels; ++i) {
+      uint32_t dw, bw, nw, ow;
+      std::memcpy(&dw, d + 4 * i, 4);
+      std::memcpy(&bw, blended_.data() + 4 * i, 4);
+      std::memcpy(&nw, n + 4 * i, 4);
+      std::memcpy(&ow, o + 4 * i, 4);
+      const uint32_t mixed = (dw & 0xFF000000u) | (bw & 0x00FFFFFFu);
+      dw = changedOnly && nw == ow ? dw : mixed;
+      std::memcpy(d + 4 * i, &dw, 4);
+    }
+  }
+
+ private:
+  const Run& r_;
+  size_t bytes_;
+  PatternFrame frame_{};
+  std::vector<int> columns_;
+  int frameRow_ = -1;
+  uint32_t rampWord_ = 0xFFFFFFFFu;
+  std::vector<uint16_t> weights_;
+  std::vector<uint8_t> screened_, blended_, ramp_;
+};
+
+struct RowPointers {
+  uint8_t* d;
+  const uint8_t* o;
+  const uint8_t* n;
+};
+
+RowPointers RowsAt(TBitmap& work, const TBitmap& o, const TBitmap& n, const Run& r, int64_t j) {
+  const int jj = static_cast<int>(j);
+  return RowPointers{work.ScanLine(r.y[0] + jj) + r.x[0] * 4, o.ScanLine(r.y[1] + jj) + r.x[1] * 4,
+                     n.ScanLine(r.y[2] + jj) + r.x[2] * 4};
 }
 
 }  // namespace
@@ -66,20 +138,12 @@ bool BlendByPatternFrame(TBitmap& work, const TRect& area, const TBitmap& oldPic
   if (!All32(work, oldPicture, newPicture) || !FrameOk(frame)) return false;
   const Run r = Clip(work, area, oldPicture, oldRect, newPicture, newRect);
   if (r.empty()) return true;
-  const std::vector<int> columns = FrameColumns(r, frame);
-  std::vector<uint16_t> weights(columns.size());
-  for (int j = 0; j < r.h; ++j) {
-    // A frame row serves two picture rows.
-    if (j == 0 || ((r.y[2] + j) & 1) == 0) RowWeights(r, j, frame, columns, weights);
-    uint8_t* d = work.ScanLine(r.y[0] + j) + r.x[0] * 4;
-    const uint8_t* o = oldPicture.ScanLine(r.y[1] + j) + r.x[1] * 4;
-    const uint8_t* n = newPicture.ScanLine(r.y[2] + j) + r.x[2] * 4;
-    for (int64_t i = 0; i < r.w; ++i) {
-      const unsigned w = weights[static_cast<size_t>(i)], v = 256 - w;
-      d[4 * i] = static_cast<uint8_t>((n[4 * i] * w + o[4 * i] * v) >> 8);
-      d[4 * i + 1] = static_cast<uint8_t>((n[4 * i + 1] * w + o[4 * i + 1] * v) >> 8);
-      d[4 * i + 2] = static_cast<uint8_t>((n[4 * i + 2] * w + o[4 * i + 2] * v) >> 8);
-    }
+  RowWork row(r, &frame);
+  for (int64_t j = 0; j < r.h; ++j) {
+    const RowPointers p = RowsAt(work, oldPicture, newPicture, r, j);
+    row.FrameWeights(j);
+    row.Blend(p.n, p.o);
+    row.Store(p.d, p.n, p.o, false);
   }
   return true;
 }
@@ -92,20 +156,14 @@ bool BlendWashedByPatternFrame(TBitmap& work, const TRect& area, const TBitmap& 
   if (!ramp) return false;
   const Run r = Clip(work, area, oldPicture, oldRect, newPicture, newRect);
   if (r.empty()) return true;
-  const std::vector<int> columns = FrameColumns(r, frame);
-  std::vector<uint16_t> weights(columns.size());
-  for (int j = 0; j < r.h; ++j) {
-    if (j == 0 || ((r.y[2] + j) & 1) == 0) RowWeights(r, j, frame, columns, weights);
-    const std::array<int, 3> k = RampColour(ramp, phase, j);
-    uint8_t* d = work.ScanLine(r.y[0] + j) + r.x[0] * 4;
-    const uint8_t* o = oldPicture.ScanLine(r.y[1] + j) + r.x[1] * 4;
-    const uint8_t* n = newPicture.ScanLine(r.y[2] + j) + r.x[2] * 4;
-    for (int64_t i = 0; i < r.w; ++i) {
-      if (changedOnly && Word(n + 4 * i) == Word(o + 4 * i)) continue;
-      const unsigned w = weights[static_cast<size_t>(i)], v = 256 - w;
-      for (int b = 0; b < 3; ++b)
-        d[4 * i + b] = static_cast<uint8_t>((ScreenByte(n[4 * i + b], k[b]) * w + o[4 * i + b] * v) >> 8);
-    }
+  RowWork row(r, &frame);
+  for (int64_t j = 0; j < r.h; ++j) {
+    const RowPointers p = RowsAt(work, oldPicture, newPicture, r, j);
+    row.FrameWeights(j);
+    row.RampRow(ramp, phase, j);
+    row.Screen(p.n);
+    row.Blend(row.screened(), p.o);
+    row.Store(p.d, p.n, p.o, changedOnly);
   }
   return true;
 }
@@ -117,19 +175,14 @@ bool FadeOutWash(TBitmap& work, const TRect& area, const TBitmap& oldPicture, co
   if (!ramp) return false;
   const Run r = Clip(work, area, oldPicture, oldRect, newPicture, newRect);
   if (r.empty()) return true;
-  const unsigned e = static_cast<unsigned>(BlendWeight(level)), v = 256 - e;
-  for (int j = 0; j < r.h; ++j) {
-    const std::array<int, 3> k = RampColour(ramp, phase, j);
-    uint8_t* d = work.ScanLine(r.y[0] + j) + r.x[0] * 4;
-    const uint8_t* o = oldPicture.ScanLine(r.y[1] + j) + r.x[1] * 4;
-    const uint8_t* n = newPicture.ScanLine(r.y[2] + j) + r.x[2] * 4;
-    for (int64_t i = 0; i < r.w; ++i) {
-      if (changedOnly && Word(n + 4 * i) == Word(o + 4 * i)) continue;
-      for (int b = 0; b < 3; ++b) {
-        const unsigned p = n[4 * i + b];
-        d[4 * i + b] = static_cast<uint8_t>((ScreenByte(static_cast<int>(p), k[b]) * e + p * v) >> 8);
-      }
-    }
+  RowWork row(r, nullptr);
+  row.ConstantWeight(static_cast<uint16_t>(BlendWeight(level)));
+  for (int64_t j = 0; j < r.h; ++j) {
+    const RowPointers p = RowsAt(work, oldPicture, newPicture, r, j);
+    row.RampRow(ramp, phase, j);
+    row.Screen(p.n);
+    row.Blend(row.screened(), p.n);
+    row.Store(p.d, p.n, p.o, changedOnly);
   }
   return true;
 }

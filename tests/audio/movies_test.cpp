@@ -3,6 +3,7 @@
 // loose tree and of a pack archive and as files in the data folder.
 #include "scripthost/quiet_script_hosts.h"
 #include "audio/movies.h"
+#include "cdimage/cd_image_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -379,17 +380,72 @@ TEST_P(MovieCommandsTest, TheRectangleCommand) {
 }
 
 TEST_P(MovieCommandsTest, TheGameCdPathAndTheMovieFolder) {
+  // The game CD is found on /dev/sr0 once a drive holds it.
+  std::string found;
+  movies_->SetGameCdFinder(nullptr, [&found] { return found; });
+  struct Case {
+    const char* path;
+    const char* withoutCd;  // loose data; a packed game always takes the CD found
+    const char* withCd;
+    bool onDisc;
+  };
+  const Case cases[] = {
+      {"", "", "/dev/sr0\\", true},
+      {"Q:\\", "", "/dev/sr0\\", true},
+      {"R:\\games", "", "/dev/sr0\\games\\", true},
+      {"movies", "movies\\", "movies\\", false},
+      {"movies\\", "movies\\", "movies\\", false},
+      {"..\\other", "", "/dev/sr0\\", true},
+      {"/tmp/x", "", "/dev/sr0\\", true},
+      {"R:\\..\\x", "", "/dev/sr0\\", true},
+  };
+  for (const Case& c : cases) {
+    for (const bool cd : {false, true}) {
+      found = cd ? "/dev/sr0\\" : "";
+      ScriptAssembler a;
+      a.CdFolder(0, c.path);
+      EXPECT_EQ(Run(a), kScriptGoOn);
+      const std::string expected = packed() ? found : cd ? c.withCd : c.withoutCd;
+      EXPECT_EQ(movies_->gameCdPath(), expected) << c.path << " cd " << cd;
+      EXPECT_EQ(movies_->gameCdOnDisc(), !expected.empty() && (packed() || c.onDisc)) << c.path << " cd " << cd;
+    }
+  }
+  // The movie folder gets its separator, by characters: 0x95 0x5C is one.
+  const struct {
+    const char* text;
+    const char* folder;
+  } folders[] = {{"", "\\"}, {"mov\\", "mov\\"}, {"mov", "mov\\"}, {"\x95\x5C", "\x95\x5C\\"},
+                 {"\x95\x5C\\", "\x95\x5C\\"}};
+  for (const auto& f : folders) {
+    ScriptAssembler b;
+    b.CdFolder(1, f.text);
+    Run(b);
+    EXPECT_EQ(movies_->movieFolder(), f.folder) << f.text;
+  }
+}
+
+TEST_P(MovieCommandsTest, ACdMovieOpensFromTheGameCdImage) {
+  const cdimage::CdImage image = cdimage::BuildCdImage(
+      "GAME", {{"OP.AVI", std::vector<uint8_t>(3000, 0x55)}, {"G_MOVIE.DAT", {'m'}}}, {cdimage::TonePcm(440, 0.1)});
+  platform::FakeCdAudio cd;
+  cd.drives = {"/dev/sr0"};
+  cd.discs["/dev/sr0"] = {image.toc, std::make_shared<std::vector<uint8_t>>(image.bin), {}};
+  CdDriveTable drives(&cd, root_);
+  drives.CacheDriveLabels();
+  movies_->SetGameCdFinder(&drives, [&drives] { return drives.FindGameCdDrive("", "", "MOVIE"); });
   ScriptAssembler a;
-  a.CdFolder(0, "R:\\games");
+  a.CdFolder(0, "");
   a.CdFolder(1, "");
-  EXPECT_EQ(Run(a), kScriptGoOn);
-  // A packed game never takes the script's path (its CD is looked for).
-  EXPECT_EQ(movies_->gameCdPath(), packed() ? "" : "R:\\games\\");
-  EXPECT_EQ(movies_->movieFolder(), "\\");
+  a.OpenMovie("cd:\\op", kMovieKind, Imm(1));
+  EXPECT_EQ(Run(a), kScriptEndPass);
+  EXPECT_EQ(movies_->gameCdPath(), "/dev/sr0\\");
+  ASSERT_TRUE(movies_->IsMovieOpen());
+  EXPECT_EQ(player_.openedBytes, 3000u);  // read from the data track
   ScriptAssembler b;
-  b.CdFolder(1, "mov\\");
-  Run(b);
-  EXPECT_EQ(movies_->movieFolder(), "mov\\");
+  b.OpenMovie("CD:\\none", kMovieKind, Imm(1));
+  movies_->CloseMovie();
+  EXPECT_EQ(Run(b), kScriptGoOn);
+  EXPECT_FALSE(movies_->IsMovieOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, MovieCommandsTest, ::testing::Bool(),

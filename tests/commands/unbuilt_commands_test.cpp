@@ -72,13 +72,11 @@ TEST_F(UnbuiltCommandsTest, TheJournalNamesEachMissingFeatureOncePerRun) {
   Journal().OpenJournal(dir.path(), false, "000000000000");
   ScriptAssembler a;
   for (int i = 0; i < 3; ++i) a.Begin(78, 12, 3).be16(6, Global(1));
-  a.Begin(54, 12, 0);
   a.Begin(70, 12, 1);
   Run(a);
   Journal().CloseJournal();
   const std::string text = testing_support::JournalText(dir.path());
   EXPECT_EQ(Count(text, "not available: telop strips"), 1u) << text;
-  EXPECT_EQ(Count(text, "not available: CD audio"), 1u);
   EXPECT_EQ(Count(text, "not available: stream lines"), 1u);
   EXPECT_EQ(script.unhandledCommands(), 0u);
 }

@@ -308,6 +308,8 @@ void ScriptAssembler::CdFolder(uint8_t sub, std::string_view text) {
   auto c = Begin(72, 8, sub);
   c.u8(7, text.empty() ? 0 : static_cast<uint8_t>(InlineText(text)));
 }
+void ScriptAssembler::CdTrack(Val track, uint8_t mode) { Begin(54, 12, 0).value16(10, track, 8, 0).u8(9, mode); }
+void ScriptAssembler::CdState(uint16_t dest) { Begin(57, 8, 0).be16(6, dest); }
 void ScriptAssembler::StopSound(uint8_t channel, uint8_t fadeCode) {
   Begin(53, 16, 0).u8(6, channel & 0x3F).u8(9, fadeCode);
 }

@@ -168,6 +168,9 @@ class ScriptAssembler {
   void MovieRect(Val left, Val top, Val right, Val bottom);
   void MovieOpenQuery(uint16_t dest);
   void CdFolder(uint8_t sub, std::string_view text);
+  // Opcode 54: a CD track (0 stops) and its mode; opcode 57: the CD state.
+  void CdTrack(Val track, uint8_t mode);
+  void CdState(uint16_t dest);
   // Opcode 53, stop form (fade code 0 at once), and push (4) or pop (5).
   void StopSound(uint8_t channel, uint8_t fadeCode = 0);
   void PushPopSound(uint8_t sub, int8_t channel);
