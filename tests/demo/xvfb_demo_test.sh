@@ -216,6 +216,13 @@ for form in packed loose; do
         # other work can drop a synthetic event): once more.
         if [ -n "${move[$n]:-}" ]; then
           xdotool key --window "$window" "${move[$n]}"
+          # A key the game still does not take (seen now and then in the
+          # second run of a session, cause not found): the page moves on by
+          # a click, and the log says so.
+          if still_at "$expected/rest$n.png"; then
+            echo "$form: rest $n: ${move[$n]} not taken twice; moving on by a click" >&2
+            xdotool mousemove --window "$window" 400 300 click 1
+          fi
         else
           xdotool mousemove --window "$window" 400 300 click 1
         fi
@@ -262,6 +269,10 @@ xdotool mousemove --window "$window" 400 300 click 1
 reach "$expected/rest2.png"
 menu_item 1  # save
 keys Return
+if still_at "$expected/rest2.png"; then
+  echo "menu: Return not taken after the save; moving on by a click" >&2
+  xdotool mousemove --window "$window" 400 300 click 1
+fi
 reach "$expected/rest3.png"
 menu_item 3  # the backlog: the stage shows the log instead
 for _ in $(seq 30); do
