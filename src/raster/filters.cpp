@@ -215,7 +215,7 @@ template <int kRadius, int kDivisor, bool kInner>
 void BlurOutputRow(uint8_t* out, const BlurColumns& columns, const uint8_t* centre, int w, uint16_t* scratch) {
   const size_t lanes = static_cast<size_t>(w) * 4;
   const uint16_t* o = columns.outer.data() + kMargin * 4;
-  const uint16_t* n = columns.inner.data() + kMargin * 4;
+  const uint16_t* n = kInner ? columns.inner.data() + kMargin * 4 : nullptr;
   const uint8_t* m = centre + kMargin * 4;
   constexpr int kCentre = kInner ? 2 : 1;
   for (size_t i = 0; i < lanes; ++i) {
