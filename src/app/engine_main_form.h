@@ -355,7 +355,7 @@ class TEngineMainForm : public ScriptSystemHost,
   void RebuildMenuBars() override;
   // While the listing is on (Pause), the variable-list window shows the
   // values after each command.
-  void RefreshVariableList(std::string_view scriptName) override;
+  void RefreshVariableList(std::string_view scriptName, uint32_t nameSerial) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
   // Kind 0/1 unchecks/checks, 2/4 disables/enables; item 0 is the title.

@@ -56,9 +56,9 @@ void TEngineMainForm::PushMenuBar() {
   bar->SetStripShown(full && menuForm.visible());
 }
 
-void TEngineMainForm::RefreshVariableList(std::string_view scriptName) {
+void TEngineMainForm::RefreshVariableList(std::string_view scriptName, uint32_t nameSerial) {
   if (!varListWatch || !varList_) return;
-  varList_->Refresh(scriptName);
+  varList_->Refresh(scriptName, nameSerial);
 }
 
 void TEngineMainForm::HideVariableList() {

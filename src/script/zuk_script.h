@@ -548,6 +548,13 @@ class ZUKScript {
   bool stringError_ = false;
   ScriptRandom random_;
   std::string lastScriptName_;
+  // Counts the namings of the running script, so that the variable list
+  // after each command compares a number, not the name.
+  uint32_t scriptNameSerial_ = 0;
+  void NameRunningScript(std::string name) {
+    lastScriptName_ = std::move(name);
+    ++scriptNameSerial_;
+  }
   PackFileRef lastScriptRef_{};
   std::string previousScriptName_;
   uint32_t playSecondsBase_ = 0;
