@@ -73,7 +73,8 @@ bool PlayerWait(int32_t wait) {
   }
 }
 
-Play PlayDemo(const std::string& root, const std::string& lockFolder) {
+// `documents` is the player's documents folder, where the save file goes.
+Play PlayDemo(const std::string& root, const std::string& lockFolder, const std::string& documents) {
   Play play;
   std::string error;
   auto sdl = platform::sdl::SdlPlatform::Create({475, 314}, &error);
@@ -85,7 +86,7 @@ Play PlayDemo(const std::string& root, const std::string& lockFolder) {
   p.instanceLockFolder = lockFolder;
   platform::SystemFonts textFonts;  // the faces the engine program draws with
   p.textFonts = &textFonts;
-  EngineStart start{ParseCommandLine({"/d", root, "/J"}), root};
+  EngineStart start{ParseCommandLine({"/d", root, "/J"}), root, documents};
   EngineProcessState process;
   {
     auto form = std::make_unique<TEngineMainForm>(p, process, start);
@@ -137,22 +138,22 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
   std::string error;
   ASSERT_TRUE(tools::WriteDemoGame(dir.path() + "/loose", false, &error)) << error;
   ASSERT_TRUE(tools::WriteDemoGame(dir.path() + "/packed", true, &error)) << error;
-  const Play packed = PlayDemo(dir.path() + "/packed", dir.path());
-  const Play loose = PlayDemo(dir.path() + "/loose", dir.path());
+  const Play packed = PlayDemo(dir.path() + "/packed", dir.path(), dir.path() + "/Documents-packed");
+  const Play loose = PlayDemo(dir.path() + "/loose", dir.path(), dir.path() + "/Documents-loose");
 
   for (const Play* play : {&packed, &loose}) {
     EXPECT_TRUE(play->ended);
     EXPECT_EQ(play->status, 0);
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
-    // The road: ten messages with a name line (the answer to the choice
+    // The road: fifteen messages with a name line (the answer to the choice
     // among them) and six without.
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
-    EXPECT_EQ(count("{$0A:"), 10u);
+    EXPECT_EQ(count("{$0A:"), 15u);
     EXPECT_EQ(count("{$0B:"), 6u);
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
@@ -164,6 +165,10 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(count("{$41:"), 6u);
     // The two alpha-fade patterns, each loaded once.
     EXPECT_EQ(count("{$47:"), 2u);
+    // The flashback: the grey fill, the grey tint and the room's blur; the
+    // thumbnails switched on and shown on the button.
+    EXPECT_EQ(count("{$32:"), 3u);
+    EXPECT_EQ(count("{$68:"), 2u);
     // Every command the demo gives is built: none reports a missing feature.
     EXPECT_EQ(count("not available"), 0u) << play->journal;
   }

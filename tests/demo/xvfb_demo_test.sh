@@ -52,8 +52,8 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # the figure morphs back over the sky for 6 s, which a click ends. After
 # rest 15 the sky comes in from the left through a 16-step pattern, 200 ms
 # a step.
-plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 "
-text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 "
+plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 18 19 20 21 22 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 "
 declare -A move=([2]=Return [3]=space)
 morph_rest=12
 dissolve_rest=15
@@ -66,6 +66,41 @@ timed_rest=13
 button_rest=14
 button_rect=20x20+390+274
 orange='(r>0.85&&g>0.4&&g<0.8&&b<0.45)?1:0'
+
+# The flashback: at rest 18 the grey wall (filled 128, 128, 128) shows in
+# sepia, red above green above blue; at rest 19, back from the flashback, it
+# is grey again. At rest 22 the button in the top right shows the save's
+# thumbnail, a fifth of the stage, centred in its 176 x 136 frame at (592,
+# 40): a flat stretch of the blurred wall there has the colour of the same
+# stretch of the stage (within 2 in each channel).
+sepia_rest=18
+back_rest=19
+thumbnail_rest=22
+grey_rect=50x50+40+40
+thumb_rect=10x10+604+94   # thumbnail pixels (4, 46) to (13, 55)
+wall_rect=50x50+20+230    # the stage pixels they were made from
+mean_rgb() {
+  convert "$work/shot.png" -crop "$1" +repage \
+    -format "%[fx:round(255*mean.r)] %[fx:round(255*mean.g)] %[fx:round(255*mean.b)]" info:
+}
+check_flashback() {
+  local r g b
+  if [ "$1" = "$sepia_rest" ]; then
+    read -r r g b <<< "$(mean_rgb "$grey_rect")"
+    [ "$r" -gt "$g" ] && [ "$g" -gt "$b" ] || { echo "$form: rest $1: the wall is not sepia ($r, $g, $b)"; exit 1; }
+  elif [ "$1" = "$back_rest" ]; then
+    read -r r g b <<< "$(mean_rgb "$grey_rect")"
+    [ "$r" = "$g" ] && [ "$g" = "$b" ] || { echo "$form: rest $1: the wall is not grey again ($r, $g, $b)"; exit 1; }
+  elif [ "$1" = "$thumbnail_rest" ]; then
+    local tr tg tb wr wg wb
+    read -r tr tg tb <<< "$(mean_rgb "$thumb_rect")"
+    read -r wr wg wb <<< "$(mean_rgb "$wall_rect")"
+    for d in $((tr - wr)) $((tg - wg)) $((tb - wb)); do
+      [ "${d#-}" -le 2 ] ||
+        { echo "$form: rest $1: the thumbnail shows ($tr, $tg, $tb), the stage ($wr, $wg, $wb)"; exit 1; }
+    done
+  fi
+}
 
 # Pixels of the last stage shot inside a rectangle that differ from the
 # same rectangle of an expected picture.
@@ -192,6 +227,7 @@ for form in packed loose; do
     else
       [ "$plate" = 0 ] || { echo "$form: rest $n: a name where no plate is ($plate)"; exit 1; }
     fi
+    check_flashback "$n"
     buttonish=$(count_pixels "$button_rect" "$orange")
     if [ "$n" = "$button_rest" ]; then
       [ "$buttonish" = 400 ] || { echo "$form: rest $n: no button in the middle ($buttonish)"; exit 1; }
@@ -234,10 +270,10 @@ for form in packed loose; do
   xdotool key --window "$window" alt+F4
   play_ended "closing the window"
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: ten messages with a name line, six without, then the end.
+  # The road: fifteen messages with a name line, six without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 10 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  [ "$named" = 15 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 
 # The menu run fails now and then (a key after a menu pick is not taken;

@@ -77,6 +77,7 @@ void AddPictures(GameTree& tree) {
   add("akari.lag", demo::CharacterPicture(L::kCharacterWidth, L::kCharacterHeight));
   add("akari2.lag", demo::CharacterPosePicture(L::kCharacterWidth, L::kCharacterHeight));
   add("button.lag", demo::ButtonPicture(L::kButtonWidth, L::kButtonHeight));
+  add("album.lag", demo::ButtonPicture(L::kAlbumWidth, L::kAlbumHeight));
   add("msgframe.lag", demo::FramePicture(L::kAreaRight - L::kAreaLeft, L::kAreaBottom - L::kAreaTop));
 }
 
@@ -224,6 +225,8 @@ GameTree DemoGame() {
       {"folder2", "graph"},
       {"save_slots", "30"},
       {"message_log_size", "65536"},  // the backlog's messages
+      {"thumb_width", std::to_string(L::kThumbnailWidth)},
+      {"thumb_height", std::to_string(L::kThumbnailHeight)},
       {"folder3", "sound"},
       {"folder7", "alpha"},
   };

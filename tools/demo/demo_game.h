@@ -7,7 +7,9 @@
 // message, a click wait, then the character sliding in while her line
 // types, the background rippling and a ripple dissolve, the figure's
 // morphs, two seconds that clicks do not shorten, a layout button the script
-// waits on, and the end of play. The README's run command plays
+// waits on, two pattern dissolves, a flashback in sepia with a grey
+// character, a blurred room and a save thumbnail on a button, and the end of
+// play. The README's run command plays
 // it; the end-to-end tests drive it.
 #pragma once
 
@@ -37,6 +39,11 @@ struct DemoLayout {
   // The layout button the script waits on: at the window's middle, where
   // the players click (stage rows 278 and 289, with or without the band).
   static constexpr int kButtonLeft = 300, kButtonTop = 248, kButtonWidth = 200, kButtonHeight = 72;
+  // Save thumbnails: their size, the slot the flashback scene saves into
+  // (above the slots the tests use) and the framed button that shows it in
+  // the top right, the thumbnail centred in it.
+  static constexpr int kThumbnailWidth = 160, kThumbnailHeight = 120, kThumbnailSlot = 29;
+  static constexpr int kAlbumLeft = 592, kAlbumTop = 40, kAlbumWidth = 176, kAlbumHeight = 136;
 };
 
 GameTree DemoGame();

@@ -21,6 +21,9 @@ void WaitsScene(scriptasm::ScriptAssembler& a);
 // puts its ".afb" patterns into the game.
 void AlphaFadeScene(scriptasm::ScriptAssembler& a);
 void AddAlphaFadePatterns(GameTree& tree);
+// A flashback in sepia and back, a grey character, a blurred room, and a
+// save whose thumbnail a button shows.
+void FlashbackScene(scriptasm::ScriptAssembler& a);
 
 // Every scene above, in the order the demo plays them.
 void LaterScenes(scriptasm::ScriptAssembler& a);

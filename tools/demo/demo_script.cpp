@@ -68,6 +68,20 @@ void RunLayerRipple(ScriptAssembler& a, uint8_t selector, uint16_t hundredths) {
   a.Begin(66, 12, 0x10).u8(6, 1).u8(7, selector).be16(10, hundredths);
 }
 
+// Opcode 50: byte 6 the form; the fill's colour from immediates at 10, 12,
+// 14 (bit 7 of byte 7 and its flag bits 0-2); the kind in byte 8 and the
+// preset or blur type in byte 9.
+void FillBackground(ScriptAssembler& a, Rgb8 c) {
+  a.Begin(50, 16).u8(6, 0).u8(7, 0x87).be16(10, c.r).be16(12, c.g).be16(14, c.b);
+}
+void TintLayers(ScriptAssembler& a, uint8_t kind, uint8_t preset) { a.Begin(50, 12).u8(6, 2).u8(8, kind).u8(9, preset); }
+void BlurLayers(ScriptAssembler& a, uint8_t kind, uint8_t type) { a.Begin(50, 12).u8(6, 4).u8(8, kind).u8(9, type); }
+
+void SnapshotsOn(ScriptAssembler& a) { a.Begin(104, 12, 0); }
+void ShowSnapshotOnButton(ScriptAssembler& a, int id, int slot) {
+  a.Begin(104, 12, 5).u8(7, 0x03).be16(8, static_cast<uint16_t>(id)).be16(10, static_cast<uint16_t>(slot));
+}
+
 // Message-window set-up.
 void MessageFramePart(ScriptAssembler& a, int x, int y, bool back, const std::string& name) {
   auto c = a.Begin(127, 20, 0);
@@ -129,9 +143,10 @@ void ChoiceColour(ScriptAssembler& a, uint8_t which, Rgb8 c, uint8_t alpha) {
   a.Begin(41, 12, 0).u8(7, which).u8(8, c.r).u8(9, c.g).u8(10, c.b).u8(11, alpha);
 }
 
-void CreateButton(ScriptAssembler& a, int id, int x, int y, const std::string& name) {
+void CreateButton(ScriptAssembler& a, int id, int x, int y, const std::string& name, bool snapshotFrame) {
   auto c = a.Begin(98, 24);
-  c.u8(6, 0x07).u8(7, 1).be32(8, 0);  // id, x and y immediate; one cell; no colour key
+  // id, x and y immediate; one cell; no colour key.
+  c.u8(6, static_cast<uint8_t>(0x07 | (snapshotFrame ? 0x40 : 0))).u8(7, 1).be32(8, 0);
   c.be16(12, static_cast<uint16_t>(id)).be16(14, static_cast<uint16_t>(x)).be16(16, static_cast<uint16_t>(y));
   c.be32(20, kKindImage).u8(18, static_cast<uint8_t>(a.InlineText(name)));
 }

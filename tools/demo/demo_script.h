@@ -42,6 +42,17 @@ void SlideLayerA(ScriptAssembler& a, uint16_t preset, uint16_t tenths);
 void LayerRipple(ScriptAssembler& a, uint8_t byte5, uint8_t selector, int16_t phase, std::array<int16_t, 4> v);
 void RunLayerRipple(ScriptAssembler& a, uint8_t selector, uint16_t hundredths);
 
+// Opcode 50 on the picture layers: the background filled with a colour; a
+// colour-filter preset (1 sepia, 2 warm, other grey) or a blur (6 small, 7
+// wide) over the layers of `kind` (0 all, 1 background, 2 both characters).
+void FillBackground(ScriptAssembler& a, Rgb8 c);
+void TintLayers(ScriptAssembler& a, uint8_t kind, uint8_t preset);
+void BlurLayers(ScriptAssembler& a, uint8_t kind, uint8_t type);
+// Thumbnails (opcode 104): the snapshot bitmap made; slot `slot`'s stored
+// thumbnail shown on layout button `id` (a snapshot frame).
+void SnapshotsOn(ScriptAssembler& a);
+void ShowSnapshotOnButton(ScriptAssembler& a, int id, int slot);
+
 // Message-window set-up.
 void MessageFramePart(ScriptAssembler& a, int x, int y, bool back, const std::string& name);
 void MessageArea(ScriptAssembler& a, int l, int t, int r, int b);
@@ -66,8 +77,9 @@ void ShowChoices(ScriptAssembler& a, uint16_t dest);
 void ChoiceColour(ScriptAssembler& a, uint8_t which, Rgb8 c, uint8_t alpha = 0);
 
 // Layout objects: a one-cell button of picture `name` at (x, y) (opcode
-// 98), and the deletion of every object (opcode 95).
-void CreateButton(ScriptAssembler& a, int id, int x, int y, const std::string& name);
+// 98; `snapshotFrame`: a frame whose picture a thumbnail covers), and the
+// deletion of every object (opcode 95).
+void CreateButton(ScriptAssembler& a, int id, int x, int y, const std::string& name, bool snapshotFrame = false);
 void DeleteLayoutObjects(ScriptAssembler& a);
 
 // The message log: started, so that the backlog has the messages; the
