@@ -368,17 +368,9 @@ constexpr uint32_t kEightBitPattern = kBuiltInPatternCount;
 // it in the new picture and not in the old one, so the changed-pixels-only
 // variants have a realistic share of equal pixels.
 // Overlays with nothing to draw and an alpha-fade pattern loaded.
-class PatternLoadedOverlays final : public StageOverlays {
+class PatternLoadedOverlays final : public NoStageOverlays {
  public:
-  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
-  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
-  bool ObjectLayerVisible() override { return false; }
-  void DrawObjectLayer(TBitmap&, const TRect&) override {}
-  void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return true; }
-  const TBitmap* ComposePicture() override { return nullptr; }
-  void HoldPartAnimes(bool) override {}
 };
 
 struct StepScene {
