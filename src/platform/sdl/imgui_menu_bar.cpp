@@ -100,11 +100,16 @@ void ImGuiMenuBar::BuildFontAtlas() {
   // The face is mapped, not read: ImGui reads only the tables of the glyphs
   // it rasterises, a small part of a large Japanese face.
   if (!fontFile_.empty() && !fontMap_.data) fontMap_.Map(fontFile_);
+  // Handed over as the atlas's own so that ImGui does not copy the whole
+  // face, then marked as ours at once: the mapping is unmapped by us, never
+  // freed by the atlas.
   ImFontConfig config;
-  config.FontDataOwnedByAtlas = false;
-  if (!fontMap_.data ||
-      !io.Fonts->AddFontFromMemoryTTF(fontMap_.data, static_cast<int>(fontMap_.size), kFontSize, &config,
-                                      glyphRanges_.Data)) {
+  config.FontDataOwnedByAtlas = true;
+  ImFont* font = fontMap_.data ? io.Fonts->AddFontFromMemoryTTF(fontMap_.data, static_cast<int>(fontMap_.size),
+                                                                kFontSize, &config, glyphRanges_.Data)
+                               : nullptr;
+  for (ImFontConfig& added : io.Fonts->ConfigData) added.FontDataOwnedByAtlas = false;
+  if (!font) {
     // Latin captions still read; Japanese ones show as boxes.
     if (!fontFile_.empty() || !warnedNoFont_)
       SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "menu bar: no Japanese font, using ImGui's own");
