@@ -207,17 +207,17 @@ TEST(Bitmap, SkippedZeroWorkGivesTheSameBytesAsThePlainWork) {
             b.FillRect(TRect{0, 0, 5, 5}, black);
           }}},
         {"drawn, blank copied over",
-         {[&](TBitmap& b) { b.Draw(1, 1, sourceOf(f, true)); },
-          [&](TBitmap& b) {
+         {[&, f](TBitmap& b) { b.Draw(1, 1, sourceOf(f, true)); },
+          [&, f](TBitmap& b) {
             b.CopyRect(TRect{0, 0, 12, 10}, sourceOf(f, false), TRect{0, 0, 9, 7});
           }}},
         {"blank copied, stretched blank",
-         {[&](TBitmap& b) { b.Draw(0, 0, sourceOf(f, false)); },
-          [&](TBitmap& b) {
+         {[&, f](TBitmap& b) { b.Draw(0, 0, sourceOf(f, false)); },
+          [&, f](TBitmap& b) {
             b.CopyRect(TRect{0, 0, 16, 16}, sourceOf(f, false), TRect{0, 0, 4, 4});
           }}},
         {"drawn copy, filled black",
-         {[&](TBitmap& b) {
+         {[&, f](TBitmap& b) {
             TBitmap c = sourceOf(f, true);
             c.SetSize(b.Width(), b.Height());
             b = c;
@@ -228,7 +228,7 @@ TEST(Bitmap, SkippedZeroWorkGivesTheSameBytesAsThePlainWork) {
         {"converted away and back",
          {[](TBitmap& b) { b.SetPixel(1, 1, MakePixel(10, 20, 30, 0)); },
           [](TBitmap& b) { b.SetPixelFormat(TPixelFormat::pf24bit); },
-          [&](TBitmap& b) {
+          [&, f](TBitmap& b) {
             b.SetPixelFormat(f);
             b.FillRect(TRect{0, 0, 2, 1}, black);
           }}},
