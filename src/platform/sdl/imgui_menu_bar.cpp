@@ -86,14 +86,17 @@ bool ImGuiMenuBar::EnsureContext() {
   return true;
 }
 
-// The atlas holds Latin and the characters of the captions only: rasterising
+// The atlas holds ASCII and the characters of the captions only: rasterising
 // every Japanese glyph of the face would cost more than the rest of the
 // engine's start-up together.
 void ImGuiMenuBar::BuildFontAtlas() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+  // Printable ASCII (ImGui's fallback '?' among it); any other character a
+  // caption uses comes in with the captions' text.
+  static const ImWchar kAscii[] = {0x0020, 0x007E, 0};
+  builder.AddRanges(kAscii);
   builder.AddText(atlasText_.c_str());
   glyphRanges_.clear();
   builder.BuildRanges(&glyphRanges_);
