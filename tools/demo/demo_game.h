@@ -8,8 +8,9 @@
 // message, a click wait, then the character sliding in while her line
 // types, the background rippling and a ripple dissolve, the figure's
 // morphs, two seconds that clicks do not shorten, a layout button the script
-// waits on, two pattern dissolves, a flashback in sepia with a grey
-// character, a blurred room and a save thumbnail on a button, and the end of
+// waits on, pattern dissolves, a flashback in sepia with a grey character,
+// a blurred room and a save thumbnail on a button, the credits scrolling
+// up, and the end of
 // play. The README's run command plays
 // it; the end-to-end tests drive it.
 #pragma once
