@@ -7,8 +7,11 @@
 // (opcode 66) and the morph's points and settings (opcode 65). The keys,
 // cursor travel and byte packing (opcodes 135, 77, 140) run on a host that
 // answers from the bytes. Opcode 71 loads a writer-made alpha-fade pattern
-// of the stage's half size under any name. The commands of the features not
-// built yet answer too.
+// of the stage's half size under any name. The picture commands (opcodes
+// 45, 48, 49, 50, 63, 129) load a small picture of the name's length for
+// every name, so the region mosaic of opcode 50 form 6 runs on real layers
+// and compose pictures. The commands of the features not built yet answer
+// too.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -20,6 +23,7 @@
 #include "commands/morph_commands.h"
 #include "commands/key_cursor_commands.h"
 #include "commands/overlay_layers.h"
+#include "commands/picture_commands.h"
 #include "commands/unbuilt_commands.h"
 #include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
@@ -93,6 +97,80 @@ class QuietKeyCursor : public zuk::KeyCursorHost {
   size_t at_ = 0;
 };
 
+// Every name loads: a picture of a size the name's length gives, into the
+// layer, strip or compose picture of its target.
+class AnyPictures : public zuk::PictureSource {
+ public:
+  AnyPictures(zuk::Stage& stage, zuk::TBitmap& compose, zuk::TBitmap* strips[4])
+      : stage_(stage), compose_(compose), strips_{strips[0], strips[1], strips[2], strips[3]} {}
+  Loaded LoadPicture(zuk::PackFileRef&, std::string_view name, int32_t target) override {
+    const int w = 1 + static_cast<int>(name.size() % 29), h = 1 + static_cast<int>(name.size() % 17);
+    zuk::StageBitmaps& b = stage_.bitmaps();
+    const zuk::TColor colour = zuk::RGBColor(static_cast<uint8_t>(name.size() * 37), 90, 200);
+    if (target <= 1) {
+      b.background.SetSize(w, h);
+      b.background.FillRect(b.background.BoundsRect(), colour);
+    } else if (target <= 6) {
+      const bool a = target != 4 && target != 6;
+      if (a) stage_.ResetWorkBuffers(target, w, h, std::nullopt, std::nullopt);
+      else stage_.ResetWorkBuffers(target, std::nullopt, std::nullopt, w, h);
+      (a ? b.layerA : b.layerB).FillRect(zuk::TRect{0, 0, w, h}, colour);
+      (a ? b.layerAMask : b.layerBMask).FillRect(zuk::TRect{0, 0, w / 2 + 1, h}, zuk::RGBColor(255, 255, 255));
+    } else if (target == 10 || target == 11) {
+      compose_.SetSize(w, h);
+      compose_.FillRect(zuk::TRect{0, 0, w, h}, colour);
+    } else {
+      return {};
+    }
+    return Loaded{true, w, h};
+  }
+  bool LoadStrip(zuk::PackFileRef&, std::string_view name, int strip, std::optional<int> cells, int& count,
+                 int& cellHeight) override {
+    count = std::clamp(cells.value_or(2), 1, 8);
+    cellHeight = 1 + static_cast<int>(name.size() % 5);
+    const int w = 1 + static_cast<int>(name.size() % 7);
+    strips_[2 * (strip & 1)]->SetSize(w, cellHeight * (count + 1));
+    strips_[2 * (strip & 1) + 1]->SetSize(w, cellHeight * (count + 1));
+    return true;
+  }
+  bool PictureExists(zuk::PackFileRef&, std::string_view name) override { return name.size() % 3 == 0; }
+  bool ReportMissing(std::string_view) override { return false; }
+  void CountUse(zuk::PackFileRef&, std::string_view) override {}
+
+ private:
+  zuk::Stage& stage_;
+  zuk::TBitmap& compose_;
+  zuk::TBitmap* strips_[4];
+};
+
+// The compose picture while the commands hold one; nothing else is live.
+class ComposeOnly : public zuk::StageOverlays {
+ public:
+  zuk::TBitmap compose{1, 1, zuk::TPixelFormat::pf32bit};
+  const zuk::PictureCommands* commands = nullptr;
+  void DrawPartAnimes(zuk::TBitmap&, const zuk::TRect&, int, bool) override {}
+  void DrawWindows(zuk::TBitmap&, const zuk::TRect&, const zuk::TRect*) override {}
+  bool ObjectLayerVisible() override { return false; }
+  void DrawObjectLayer(zuk::TBitmap&, const zuk::TRect&) override {}
+  void DrawStreamLine(zuk::TBitmap&) override {}
+  bool DrawLayerB(zuk::TBitmap&, const zuk::TRect&) override { return false; }
+  bool AlphaFadePatternLoaded() override { return false; }
+  const zuk::TBitmap* ComposePicture() override {
+    return commands && commands->composePictureLoaded ? &compose : nullptr;
+  }
+  void HoldPartAnimes(bool) override {}
+};
+
+// The region mosaic hook as the main form wires it.
+class MosaicHook : public zuk::PictureEffects {
+ public:
+  zuk::PictureCommands* commands = nullptr;
+  void MosaicPictureLayers(const zuk::MosaicRegion& record, int kind) override {
+    commands->ApplyMosaicPictureLayers(record, kind);
+  }
+  void ApplyObjectLayerAutoShow() override {}
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,7 +193,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stage.rects().layerADest = stage.rects().layerASource = zuk::TRect{0, 0, kStageW, kStageH};
   stage.rects().layerBDest = zuk::Bounds(4, 4, kStageW / 2, kStageH / 2);
   stage.rects().layerBSource = zuk::TRect{0, 0, kStageW / 2, kStageH / 2};
-  zuk::PictureSceneRecords records;
+  zuk::TBitmap frameMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
+  stage.SetFrameWorkMask(&frameMask);
+  ComposeOnly overlays;
+  stage.SetOverlays(&overlays);
+  zuk::TBitmap stripA, stripAMask{0, 0, zuk::TPixelFormat::pf8bit}, stripB, stripBMask{0, 0, zuk::TPixelFormat::pf8bit};
+  zuk::TBitmap* strips[4] = {&stripA, &stripAMask, &stripB, &stripBMask};
+  AnyPictures pictures(stage, overlays.compose, strips);
+  zuk::PictureCommands pictureCommands(script, stage, pictures, stripA, stripAMask, stripB, stripBMask);
+  pictureCommands.Install();
+  overlays.commands = &pictureCommands;
+  MosaicHook mosaic;
+  mosaic.commands = &pictureCommands;
+  pictureCommands.SetEffects(&mosaic);
+  zuk::PictureSceneRecords& records = pictureCommands.records();
   zuk::OverlayLayers layers(script, stage, records);
   layers.Install();
   host.layers = &layers;
