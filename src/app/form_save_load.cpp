@@ -59,7 +59,8 @@ void GetLayer(const uint8_t* p, PictureLayerRecord& r, std::vector<std::string>*
   r.filter = p[2];
   r.mosaicBlock = p[3];
   if (p[0] == kLayerNameTooLong && lostNames) lostNames->push_back(GetName(p + 12));
-  if (p[0] != kLayerLoaded) return;
+  // A damaged record that says loaded but names nothing is an empty layer.
+  if (p[0] != kLayerLoaded || p[12] == 0) return;
   std::memcpy(r.ref.data(), p + 4, 4);
   r.x = static_cast<int16_t>(LoadLE16(p + 8));
   r.y = static_cast<int16_t>(LoadLE16(p + 10));

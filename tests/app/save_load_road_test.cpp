@@ -103,6 +103,14 @@ TEST(PictureScene, MosaicRecordsRoundTripThroughTheState) {
   }
   EXPECT_EQ(older.layerB.strip, r.layerB.strip);
   EXPECT_EQ(older.layerA.mosaicBlock, 2);
+
+  // A damaged layer record that says loaded but names nothing reads as an
+  // empty layer (and so stores and reads back the same).
+  ScenarioState damaged{};
+  damaged.scene964[0] = 1;
+  damaged.scene964[8] = 40;
+  const PictureSceneRecords empty = LoadPictureScene(damaged);
+  EXPECT_EQ(empty.background, PictureLayerRecord{});
 }
 
 TEST(EngineSaveLoad, APictureNameTooLongToKeepIsNamedInTheMaterialReport) {
