@@ -420,8 +420,9 @@ bool TEngineMainForm::PrepareFirstScenario() {
   std::array<uint32_t, 4> fileSizes = {sizes[0], sizes[1], sizes[2], sizes[3]};
   // The pattern buffer before the first scene can load a pattern.
   const bool alphaFade = !stage_ || stage_->alphaFade().AllocAlphaFadeBuffer();
+  const bool streamLine = !stage_ || stage_->streamLine().AllocStreamLineBuffer(config_.streamLineBufferSize);
   script_->AllocScriptWorkBuffer(config_.animationBufferSize, fileSizes);
-  return alphaFade && script_->waitState() != 3;
+  return alphaFade && streamLine && script_->waitState() != 3;
 }
 
 void TEngineMainForm::FirstIdle(bool& done) {
@@ -494,8 +495,15 @@ void TEngineMainForm::EngineIdle(bool& done) {
   sound_->ServiceSoundFades();
   if (cdCommands_) cdCommands_->ServiceCdAudio();
   const LayerMotionPass layers = StepOverlayLayers(done);
-  if (layers.changed) ShowMovedLayers();
+  const bool streamLineMoved = StepStreamLine(done);
+  if (layers.changed || streamLineMoved) ShowMovedLayers();
   if (layers.ended) EndLayerMotionWait();
+}
+
+bool TEngineMainForm::StepStreamLine(bool& done) {
+  if (!stage_ || !stage_->streamLine().running()) return false;
+  done = false;
+  return stage_->streamLine().StepRunning(platform_.clock->Now());
 }
 
 TEngineMainForm::LayerMotionPass TEngineMainForm::StepOverlayLayers(bool& done) {

@@ -483,6 +483,10 @@ class TEngineMainForm : public ScriptSystemHost,
     bool ended = false;
   };
   LayerMotionPass StepOverlayLayers(bool& done);
+  // The idle pass's stream line while it runs: the step due (a new pass
+  // after the last); the pass then comes straight back. True when the
+  // window moved, so the stage is recomposed and shown.
+  bool StepStreamLine(bool& done);
   void ShowMovedLayers();
   void EndLayerMotionWait();
   uint64_t ElapsedMsSinceStart();

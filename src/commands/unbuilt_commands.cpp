@@ -14,21 +14,12 @@ int32_t Handler(ZUKScript&, const uint8_t* cmd, void* context) {
 }  // namespace
 
 void UnbuiltCommands::Install() {
-  script_.SetCommandHandler(70, &Handler<&UnbuiltCommands::StreamLineCommand>, this);
   script_.SetCommandHandler(78, &Handler<&UnbuiltCommands::TelopCommand>, this);
 }
 
 void UnbuiltCommands::Unbuilt(const uint8_t* cmd, const char* feature) {
   ReportNotAvailable(feature);
   script_.ReadInlineText(cmd);
-}
-
-int32_t UnbuiltCommands::StreamLineCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "stream lines");
-  // Sub-op 11 reads the settings back: none were ever set.
-  if (cmd[5] == 11)
-    for (int at = 8; at <= 22; at += 2) script_.SetScriptVariable(LoadBE16(cmd + at), 0);
-  return 0;
 }
 
 int32_t UnbuiltCommands::TelopCommand(const uint8_t* cmd) {

@@ -1,5 +1,5 @@
-// The commands whose features this engine does not have yet: stream lines
-// (70) and telop strips (78). Each says so in the
+// The commands whose features this engine does not have yet: telop strips
+// (78). Each says so in the
 // journal once per run, steps past its inline text and writes its result
 // variables with what the command gives when nothing is there, so a script
 // never reads a stale value. The groups that build these features install
@@ -20,7 +20,6 @@ class UnbuiltCommands {
   void Install();
 
   // The handlers (the whole command).
-  int32_t StreamLineCommand(const uint8_t* cmd);   // 70
   int32_t TelopCommand(const uint8_t* cmd);        // 78
 
  private:

@@ -58,26 +58,15 @@ TEST_F(UnbuiltCommandsTest, ResultVariablesGetTheNothingThereValue) {
   }
 }
 
-TEST_F(UnbuiltCommandsTest, StreamLineSettingsReadBackAsNeverSet) {
-  ScriptAssembler b;
-  for (uint16_t i = 0; i < 8; ++i) b.Set(Global(10 + i), kStale);
-  auto read = b.Begin(70, 24, 11);
-  for (uint16_t i = 0; i < 8; ++i) read.be16(8 + 2 * i, Global(10 + i));
-  Run(b);
-  for (uint16_t i = 0; i < 8; ++i) EXPECT_EQ(script.GetVariable(Global(10 + i)), 0) << "variable " << i;
-}
-
 TEST_F(UnbuiltCommandsTest, TheJournalNamesEachMissingFeatureOncePerRun) {
   files::PrivateTempFolder dir("zukunbuilt");
   Journal().OpenJournal(dir.path(), false, "000000000000");
   ScriptAssembler a;
   for (int i = 0; i < 3; ++i) a.Begin(78, 12, 3).be16(6, Global(1));
-  a.Begin(70, 12, 1);
   Run(a);
   Journal().CloseJournal();
   const std::string text = testing_support::JournalText(dir.path());
   EXPECT_EQ(Count(text, "not available: telop strips"), 1u) << text;
-  EXPECT_EQ(Count(text, "not available: stream lines"), 1u);
   EXPECT_EQ(script.unhandledCommands(), 0u);
 }
 
