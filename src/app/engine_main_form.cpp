@@ -278,6 +278,7 @@ void TEngineMainForm::InitSecondStage() {
     if (!BacklogOpen()) TickFrameAnimation();
   });
   loop.SetTimerInterval(animTimer_, kAnimTimerMs);
+  streamLineTimer_ = loop.CreateTimer([this] { platform_.loop->SetTimerEnabled(streamLineTimer_, false); });
   waitTimer_ = loop.CreateTimer([this] {
     platform_.loop->SetTimerEnabled(waitTimer_, false);
     EndTimedWait();
@@ -495,15 +496,23 @@ void TEngineMainForm::EngineIdle(bool& done) {
   sound_->ServiceSoundFades();
   if (cdCommands_) cdCommands_->ServiceCdAudio();
   const LayerMotionPass layers = StepOverlayLayers(done);
-  const bool streamLineMoved = StepStreamLine(done);
+  const bool streamLineMoved = StepStreamLine();
   if (layers.changed || streamLineMoved) ShowMovedLayers();
   if (layers.ended) EndLayerMotionWait();
 }
 
-bool TEngineMainForm::StepStreamLine(bool& done) {
-  if (!stage_ || !stage_->streamLine().running()) return false;
-  done = false;
-  return stage_->streamLine().StepRunning(platform_.clock->Now());
+bool TEngineMainForm::StepStreamLine() {
+  platform::EventLoop& loop = *platform_.loop;
+  if (!stage_ || !stage_->streamLine().running()) {
+    if (loop.IsTimerEnabled(streamLineTimer_)) loop.SetTimerEnabled(streamLineTimer_, false);
+    return false;
+  }
+  StreamLineCommands& strip = stage_->streamLine();
+  const uint32_t now = platform_.clock->Now();
+  const bool moved = strip.StepRunning(now);
+  loop.SetTimerInterval(streamLineTimer_, strip.MsToNextStep(now));
+  loop.SetTimerEnabled(streamLineTimer_, true);
+  return moved;
 }
 
 TEngineMainForm::LayerMotionPass TEngineMainForm::StepOverlayLayers(bool& done) {
@@ -732,7 +741,8 @@ void TEngineMainForm::FormDestroy() {
 TEngineMainForm::~TEngineMainForm() {
   FormDestroy();
   if (platform_.loop) {
-    for (platform::TimerId t : {animTimer_, waitTimer_, autoModeTimer_, menuDisableTimer_, matNotFoundTimer_})
+    for (platform::TimerId t :
+         {animTimer_, waitTimer_, autoModeTimer_, menuDisableTimer_, matNotFoundTimer_, streamLineTimer_})
       if (t) platform_.loop->DestroyTimer(t);
     platform_.loop->SetIdleHandler({});
   }

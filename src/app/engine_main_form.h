@@ -484,9 +484,10 @@ class TEngineMainForm : public ScriptSystemHost,
   };
   LayerMotionPass StepOverlayLayers(bool& done);
   // The idle pass's stream line while it runs: the step due (a new pass
-  // after the last); the pass then comes straight back. True when the
-  // window moved, so the stage is recomposed and shown.
-  bool StepStreamLine(bool& done);
+  // after the last), and a wake-up for the next step, so the loop waits
+  // for it instead of spinning. True when the window moved, so the stage is
+  // recomposed and shown.
+  bool StepStreamLine();
   void ShowMovedLayers();
   void EndLayerMotionWait();
   uint64_t ElapsedMsSinceStart();
@@ -595,6 +596,8 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<CDisplay> display_;
   std::function<int(int)> soundProbe_;
   platform::TimerId animTimer_ = 0, waitTimer_ = 0, autoModeTimer_ = 0, menuDisableTimer_ = 0, matNotFoundTimer_ = 0;
+  // Wakes the idle pass when the running stream line's next step is due.
+  platform::TimerId streamLineTimer_ = 0;
   bool materialPanelShown_ = false;
   std::string materialPanelText_;
   std::string materialPanelCategory_;

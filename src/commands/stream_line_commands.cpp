@@ -187,6 +187,13 @@ bool StreamLineCommands::StepRunning(uint32_t now) {
   return changed;
 }
 
+uint32_t StreamLineCommands::MsToNextStep(uint32_t now) const {
+  const StreamLineState& s = player_.state;
+  if (s.intervalMs == 0) return 1000;  // not set up: nothing will move
+  const auto left = static_cast<int32_t>(s.lastStep + s.intervalMs - now);
+  return left > 0 ? static_cast<uint32_t>(left) : 1;
+}
+
 void StreamLineCommands::Draw(TBitmap& target) const {
   if (visible_) DrawStreamLineStrip(target, player_, StreamLineWindow(player_));
 }

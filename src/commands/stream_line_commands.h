@@ -135,6 +135,8 @@ class StreamLineCommands {
   // The idle pass while running(): the step due at `now`, a new pass when
   // one has ended. True when the strip must be drawn again.
   bool StepRunning(uint32_t now);
+  // Milliseconds from `now` to the next step (at least 1).
+  uint32_t MsToNextStep(uint32_t now) const;
   // The composition's part: the strip in its window while visible.
   void Draw(TBitmap& target) const;
 
