@@ -8,39 +8,12 @@
 #include <span>
 
 #include "base/byte_order.h"
+#include "commands/memory_stream_line_files.h"
 #include "commands/stream_line_commands.h"
 #include "script/script_data.h"
 #include "scripthost/quiet_script_hosts.h"
 
 namespace {
-
-class SpanFiles final : public zuk::StreamLineFiles {
- public:
-  explicit SpanFiles(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  std::unique_ptr<Reader> Open(zuk::PackFileRef&, std::string_view) override {
-    return std::make_unique<SpanReader>(bytes_);
-  }
-  bool ReportMissingFileOrError(std::string_view, std::string_view) override { return false; }
-  uint32_t LargestDataSize() override { return static_cast<uint32_t>(bytes_.size()); }
-
- private:
-  class SpanReader final : public Reader {
-   public:
-    explicit SpanReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-    int64_t Read(uint8_t* out, int64_t count) override {
-      const size_t n = std::min(bytes_.size() - at_, static_cast<size_t>(std::max<int64_t>(count, 0)));
-      std::copy_n(bytes_.data() + at_, n, out);
-      at_ += n;
-      return static_cast<int64_t>(n);
-    }
-
-   private:
-    std::span<const uint8_t> bytes_;
-    size_t at_ = 0;
-  };
-  std::span<const uint8_t> bytes_;
-};
 
 // Opcode 70 with immediate operands at 8, 10, ...
 int32_t Command(zuk::StreamLineCommands& c, uint8_t sub, std::initializer_list<int16_t> values) {
@@ -59,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuk::scripthost::QuietScriptHosts host;
   zuk::MemoryScriptData scripts;
   zuk::ZUKScript script(host.hosts(), scripts);
-  SpanFiles files(std::span<const uint8_t>(data, size));
+  zuk::fuzz::MemoryStreamLineFiles files(std::span<const uint8_t>(data, size));
   uint32_t now = 1000;
   zuk::StreamLineCommands commands(script, files, [&now] { return now; });
   commands.AllocStreamLineBuffer(static_cast<int32_t>(std::min<size_t>(size, 1 << 20)));

@@ -7,23 +7,30 @@
 // (opcode 66) and the morph's points and settings (opcode 65). The keys,
 // cursor travel and byte packing (opcodes 135, 77, 140) run on a host that
 // answers from the bytes. Opcode 71 loads a writer-made alpha-fade pattern
-// of the stage's half size under any name. The commands of the features not
-// built yet answer too.
+// of the stage's half size under any name. Opcode 78 plays a writer-made
+// telop strip under any name over the small layer B, ticked after every
+// pass. Opcode 70 loads a writer-made stream line under any name, stepped
+// after every pass and drawn into the stage.
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "afbtool/afb_writer.h"
+#include "slptool/slp_writer.h"
 #include "commands/alpha_fade_commands.h"
 #include "commands/memory_alpha_fade_files.h"
 #include "commands/morph_commands.h"
 #include "commands/key_cursor_commands.h"
 #include "commands/overlay_layers.h"
-#include "commands/unbuilt_commands.h"
+#include "commands/memory_stream_line_files.h"
+#include "commands/stream_line_commands.h"
 #include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "stage/stage.h"
+#include "telop/memory_telop_host.h"
+#include "telop/telop_writer.h"
+#include "text/telop_commands.h"
 
 namespace {
 
@@ -104,8 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
   zuk::ZUKScript script(host.hosts(), files);
-  zuk::UnbuiltCommands unbuilt(script);
-  unbuilt.Install();
   QuietKeyCursor keyCursor(data, size);
   zuk::KeyCursorCommands keyCommands(script, keyCursor);
   keyCommands.Install();
@@ -130,6 +135,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuk::AlphaFadeCommands alphaFade(script, patternFiles, zuk::Extent{kStageW, kStageH});
   alphaFade.Install();
   alphaFade.AllocAlphaFadeBuffer();
+  zuk::telop::TelopStrip strip;
+  strip.width = kStageW / 2;
+  strip.height = 40;
+  strip.log2Lines = 3;
+  strip.pixels.assign(size_t{strip.width} * strip.height * 4, 0x80);
+  const std::vector<uint8_t> stripFile = zuk::telop::WriteTelop(strip);
+  zuk::fuzz::MemoryTelopHost telopHost(stripFile, zuk::Extent{kStageW, kStageH});
+  telopHost.now = s.services.now;
+  zuk::TelopPlayer telop(telopHost, s.layerB, s.layerBMask);
+  zuk::TelopCommands telopCommands(script, telop);
+  telopCommands.Install();
+  zuk::slptool::SlpSpec line = zuk::slptool::StripedSpec(kStageW * 2, kStageH / 2, 6, 3);
+  line.viewWidth = kStageW;
+  line.transparent = true;
+  const std::vector<uint8_t> lineFile = zuk::slptool::WriteSlp(line);
+  zuk::fuzz::MemoryStreamLineFiles lineFiles(lineFile);
+  zuk::StreamLineCommands streamLine(script, lineFiles, [&s] { return s.services.now; });
+  streamLine.Install();
+  streamLine.AllocStreamLineBuffer(0);
+  zuk::TBitmap lineTarget(kStageW, kStageH, zuk::TPixelFormat::pf32bit);
   script.random().Seed(1);
   script.LoadMenuScript(0);
   script.LoadBodyScript();
@@ -144,6 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     budget -= budget < 500 ? budget : 500;
     s.services.now += 70;
     if (script.layerMotion().run) layers.StepMotion(s.services.now, nullptr);
+    telopHost.now = s.services.now;
+    if (telop.running()) telop.TelopTick(nullptr);
+    if (streamLine.StepRunning(s.services.now)) streamLine.Draw(lineTarget);
     const int32_t state = script.waitState();
     if (state == zuk::kScriptError || state == zuk::kScriptEndPlay) break;
     script.setWaitState(0);

@@ -49,9 +49,6 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   hosts.input = this;
   hosts.menus = this;
   script_ = std::make_unique<ZUKScript>(hosts, *scriptData_);
-  // First, so that every group installed later takes its opcodes over.
-  unbuilt_ = std::make_unique<UnbuiltCommands>(*script_);
-  unbuilt_->Install();
   script_->SetCommandHandler(123, &TEngineMainForm::MenuItemStateCommand, this);
   sound_ = std::make_unique<SoundChannels>(*script_, *fileEng_, *platform_.clock, &materialReport_, soundHost_);
   script_->hosts().sound = sound_.get();
@@ -269,6 +266,8 @@ void TEngineMainForm::InitSecondStage() {
   stage_->targets().messagePart = [mw](int32_t target, std::unique_ptr<TBitmap> p, std::unique_ptr<TBitmap> m) {
     return mw->AcceptPartPicture(target, std::move(p), std::move(m));
   };
+
+  telop_ = std::make_unique<FormTelop>(*this, platform_, *stage_, surfaces_, *script_, *fileEng_, materialReport_);
 
   engineRunning_ = false;
   // The form's timers, all disabled until their owners start them.
@@ -496,9 +495,10 @@ void TEngineMainForm::EngineIdle(bool& done) {
   sound_->ServiceSoundFades();
   if (cdCommands_) cdCommands_->ServiceCdAudio();
   const LayerMotionPass layers = StepOverlayLayers(done);
+  const FormTelop::Tick telop = TickTelop(done);
   const bool streamLineMoved = StepStreamLine();
-  if (layers.changed || streamLineMoved) ShowMovedLayers();
-  if (layers.ended) EndLayerMotionWait();
+  if (layers.changed || telop.changed || streamLineMoved) ShowMovedLayers();
+  if (layers.ended || telop.ended) EndMotionWaits(layers.ended, telop.ended);
 }
 
 bool TEngineMainForm::StepStreamLine() {
@@ -530,8 +530,15 @@ void TEngineMainForm::ShowMovedLayers() {
   stage.PresentStageWait(false, stage.displayRect(), 0);
 }
 
-void TEngineMainForm::EndLayerMotionWait() {
-  if (script_->waitState() == WaitLayerMotion) script_->setWaitState(0);
+FormTelop::Tick TEngineMainForm::TickTelop(bool& done) {
+  if (!telop_ || !telop_->player().running()) return {};
+  done = false;
+  return telop_->TickTelop();
+}
+
+void TEngineMainForm::EndMotionWaits(bool layersEnded, bool telopEnded) {
+  const int32_t state = script_->waitState();
+  if ((layersEnded && state == WaitLayerMotion) || (telopEnded && state == WaitTelop)) script_->setWaitState(0);
   Stage& stage = stage_->stage();
   stage.UpdateScreen(0, 0, 0, TColor{}, false);
   stage.PresentStage(false, stage.displayRect());

@@ -30,6 +30,7 @@
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
 #include "app/form_screen.h"
+#include "app/form_telop.h"
 #include "app/form_variable_list.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
@@ -57,7 +58,6 @@
 #include "save/user_data_stores.h"
 #include "commands/match_mask_commands.h"
 #include "commands/snapshot_commands.h"
-#include "commands/unbuilt_commands.h"
 
 #include <functional>
 
@@ -280,6 +280,8 @@ class TEngineMainForm : public ScriptSystemHost,
   FormTyping* typing() { return typing_.get(); }
   // The backlog and the message-log commands; null until the second stage.
   FormBacklog* backlog() { return backlog_.get(); }
+  // The telop strip (player and opcode 78); null until the second stage.
+  FormTelop* telop() { return telop_.get(); }
   bool BacklogOpen() const { return backlog_ && backlog_->open(); }
   // Closes the choice window (a pick, a scenario loaded over it).
   void CloseChoiceWindow();
@@ -352,7 +354,7 @@ class TEngineMainForm : public ScriptSystemHost,
   void RebuildMenuBars() override;
   // While the listing is on (Pause), the variable-list window shows the
   // values after each command.
-  void RefreshVariableList(std::string_view scriptName) override;
+  void RefreshVariableList(std::string_view scriptName, uint32_t nameSerial) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
   // Kind 0/1 unchecks/checks, 2/4 disables/enables; item 0 is the title.
@@ -488,8 +490,13 @@ class TEngineMainForm : public ScriptSystemHost,
   // for it instead of spinning. True when the window moved, so the stage is
   // recomposed and shown.
   bool StepStreamLine();
+  // The telop strip's tick while it runs (the pass then comes straight
+  // back).
+  FormTelop::Tick TickTelop(bool& done);
   void ShowMovedLayers();
-  void EndLayerMotionWait();
+  // The layer motion's and the telop's waits end with them; the stage is
+  // recomposed and shown.
+  void EndMotionWaits(bool layersEnded, bool telopEnded);
   uint64_t ElapsedMsSinceStart();
 
   // Input: the hosts, the menu bar pushed to the platform.
@@ -539,7 +546,6 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<ZukFileScriptData> scriptData_;
   std::unique_ptr<FormVariableList> varList_;
   std::unique_ptr<ZUKScript> script_;
-  std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
   std::unique_ptr<FormKeyCursor> keyCursor_;     // opcodes 77, 135, 140
   std::unique_ptr<MatchMaskCommands> matchMasks_;  // opcode 146
@@ -577,6 +583,7 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<FormLayout> layout_;  // the object layer and its commands
   std::unique_ptr<SnapshotCommands> snapshots_;  // opcode 104 and the save thumbnail
   std::unique_ptr<FormBacklog> backlog_;
+  std::unique_ptr<FormTelop> telop_;  // draws into the stage, so ended before it
 
   std::string gameFolder_;
   std::string topFolder_;

@@ -137,8 +137,12 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
     if (drawStreamLine) drawStreamLine(target);
   }
   std::function<void(TBitmap&)> drawStreamLine;
-  // Telop strips are not built yet: layer B draws itself.
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  // The running telop strip in place of layer B (false: none runs, the
+  // layer draws itself).
+  bool DrawLayerB(TBitmap* target, const TRect& dest, TBitmap* maskTarget) override {
+    return drawTelop && drawTelop(target, dest, maskTarget);
+  }
+  std::function<bool(TBitmap*, const TRect&, TBitmap*)> drawTelop;
   // The pattern commands' buffer and remembered name.
   bool AlphaFadePatternLoaded() override { return alphaFadeLoaded && alphaFadeLoaded(); }
   std::function<bool()> alphaFadeLoaded;
