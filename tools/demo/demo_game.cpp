@@ -261,6 +261,7 @@ GameTree DemoGame() {
   add("LoadSysDef.bsd", afterLoad);
   AddPictures(tree);
   AddAlphaFadePatterns(tree);
+  AddStreamLines(tree);
   tree.files.push_back({kKindFolder3, "chime.wav", ChimeWav()});
   return tree;
 }
