@@ -273,6 +273,7 @@ GameTree DemoGame() {
   AddPictures(tree);
   AddAlphaFadePatterns(tree);
   AddStreamLines(tree);
+  AddCreditsStrip(tree);
   tree.files.push_back({kKindFolder3, "chime.wav", ChimeWav()});
   tree.files.push_back({kKindFolder3, TitleBgm().file, TitleBgm().bytes});
   return tree;
