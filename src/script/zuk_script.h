@@ -34,6 +34,9 @@ enum ScriptWaitCode : int32_t {
   WaitTyping = 0x100000A,
   WaitPageEnd = 0x100000B,
   WaitLayerMotion = 0x100000C,
+  // Ended when the telop strip ends; no command of this engine waits in it
+  // (scripts poll opcode 78/3).
+  WaitTelop = 0x100000E,
   WaitAutoPage = 0x1000010,
   WaitClick = 0x1000011,
   WaitClickOrTime = 0x1000012,

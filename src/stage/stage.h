@@ -79,9 +79,11 @@ class StageOverlays {
   virtual void DrawObjectLayer(TBitmap& target, const TRect& rect) = 0;
   // The stream-line strip, composed between the background and the layers.
   virtual void DrawStreamLine(TBitmap& target) = 0;
-  // Character layer B into the stage; true when drawn (a running telop
-  // strip draws itself instead of the layer).
-  virtual bool DrawLayerB(TBitmap& target, const TRect& dest) = 0;
+  // Character layer B at `dest`: true when the overlays drew it themselves
+  // (a running telop strip shows in place of the layer), its colour into
+  // `target` and its mask over `maskTarget` (8-bit), each when given; false
+  // leaves the layer to the stage.
+  virtual bool DrawLayerB(TBitmap* target, const TRect& dest, TBitmap* maskTarget) = 0;
   // An alpha-fade pattern is loaded: the buffer exists and a pattern name
   // is remembered (effects 1 to 3 play it; without one they run the
   // crossfade).
@@ -97,14 +99,15 @@ class StageOverlays {
 // A stage with nothing over its layers (before its owner attaches the real
 // overlays, and for stages that have none): nothing is drawn over the
 // layers, layer B draws itself, no pattern or compose picture is loaded.
-class NoStageOverlays final : public StageOverlays {
+// Fakes that answer one or two of the hooks start from it.
+class NoStageOverlays : public StageOverlays {
  public:
   void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
   void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(TBitmap&, const TRect&) override {}
   void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return false; }
   const TBitmap* ComposePicture() override { return nullptr; }
   void HoldPartAnimes(bool) override {}

@@ -194,6 +194,9 @@ reset() {
   local box
   box=$(find_named "$engine_pid" "レジストリ情報削除の確認") || { xdotool keyup shift ctrl; fail "no reset box"; }
   xdotool keyup shift ctrl
+  # The box shows in a window of its own, sized to it, with the keyboard.
+  for _ in $(seq 100); do [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$box" ] && break; sleep 0.1; done
+  [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$box" ] || fail "the reset box has not the keyboard"
   # The box in a window of its own: the two buttons centred on its last row
   # (96 wide, 10 apart), 23 pixels above its bottom.
   local w h
@@ -201,12 +204,7 @@ reset() {
   h=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
   local left=$(((w - 202) / 2))
   case $1 in
-    Enter)
-      # The box shows with the keyboard; Enter as the player types it.
-      for _ in $(seq 100); do [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$box" ] && break; sleep 0.1; done
-      [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$box" ] || fail "the reset box has not the keyboard"
-      xdotool key Return
-      ;;
+    Enter) xdotool key Return ;;  # as the player types it
     OK) xdotool mousemove --window "$box" $((left + 48)) $((h - 23)) click 1 ;;
     Cancel) xdotool mousemove --window "$box" $((left + 154)) $((h - 23)) click 1 ;;
   esac
