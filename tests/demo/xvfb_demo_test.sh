@@ -52,8 +52,8 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # the figure morphs back over the sky for 6 s, which a click ends. After
 # rest 15 the sky comes in from the left through a 16-step pattern, 200 ms
 # a step.
-plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 "
-text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 "
+plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 18 19 20 21 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 "
 declare -A move=([2]=Return [3]=space)
 morph_rest=12
 dissolve_rest=15
@@ -66,6 +66,13 @@ timed_rest=13
 button_rest=14
 button_rect=20x20+390+274
 orange='(r>0.85&&g>0.4&&g<0.8&&b<0.45)?1:0'
+# Rest 19 shows a soft-edged mosaic over the figure's face (blocks of 8
+# from the layer's corner at (280, 180)); the click there starts the glow
+# band in a red edge, which brings the room of rest 17 back in rest 20.
+mosaic_rest=19
+glow_rest=19
+room_rest=20
+red='(r>0.97&&g<0.03&&b<0.03)?1:0'
 
 # Pixels of the last stage shot inside a rectangle that differ from the
 # same rectangle of an expected picture.
@@ -160,6 +167,53 @@ check_timed() {
   [ "$took" -ge 2000 ] || { echo "$form: the button came $took ms after the click, before the two seconds"; exit 1; }
 }
 
+# The colour of pixel ($2, $3) of a picture, as ImageMagick names it.
+pixel_of() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+# At the mosaic's rest: two pixels of one block inside the ellipse show the
+# block's one colour, where the figure had a face of several; a pixel of
+# the figure outside it is what the rest before showed.
+check_mosaic() {
+  stage_shot
+  local a b outside before
+  a=$(pixel_of "$work/shot.png" 401 257)
+  b=$(pixel_of "$work/shot.png" 406 262)
+  [ "$a" = "$b" ] || { echo "$form: rest $n: one mosaic block shows $a and $b"; exit 1; }
+  convert "$expected/rest$((n - 1)).png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/before.png"
+  outside=$(pixel_of "$work/shot.png" 400 400)
+  before=$(pixel_of "$work/before.png" 400 400)
+  [ "$outside" = "$before" ] || { echo "$form: rest $n: outside the ellipse $outside, was $before"; exit 1; }
+}
+# The glow band after the mosaic's rest: within its 2.2 s some shot shows
+# rows of the red edge above the message window.
+check_glow() {
+  local lit=0 still=""
+  convert "$expected/rest$glow_rest.png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/glow-before.png"
+  for attempt in 1 2; do
+    for _ in $(seq 30); do
+      stage_shot
+      lit=$(count_pixels 40x420+740+0 "$red")
+      [ "$lit" -gt 0 ] && return 0
+      sleep 0.05
+    done
+    # A click the window did not take (see the other rests): once more.
+    still=$(compare -metric AE "$work/shot.png" "$work/glow-before.png" null: 2>&1 || true)
+    [ "$still" = 0 ] && [ "$attempt" = 1 ] || break
+    xdotool mousemove --window "$window" 400 300 click 1
+  done
+  echo "$form: no red edge seen during the glow band"
+  exit 1
+}
+# After the band: the stage shows the new picture (the room as rest 17 had
+# it) where neither the figure nor a message lies, no glow left on it.
+check_room() {
+  stage_shot
+  local left right
+  left=$(differing_at 24x24+80+60 "$expected/rest17.png")
+  right=$(differing_at 24x24+620+120 "$expected/rest17.png")
+  [ "$left" = 0 ] && [ "$right" = 0 ] ||
+    { echo "$form: rest $n: the room differs after the glow band ($left, $right pixels)"; exit 1; }
+}
+
 # After $1 (what the player did to end play): the engine ends within 10 s
 # with status 0; `journal` is its journal.
 play_ended() {
@@ -192,6 +246,8 @@ for form in packed loose; do
     else
       [ "$plate" = 0 ] || { echo "$form: rest $n: a name where no plate is ($plate)"; exit 1; }
     fi
+    [ "$n" = "$mosaic_rest" ] && check_mosaic
+    [ "$n" = "$room_rest" ] && check_room
     buttonish=$(count_pixels "$button_rect" "$orange")
     if [ "$n" = "$button_rest" ]; then
       [ "$buttonish" = 400 ] || { echo "$form: rest $n: no button in the middle ($buttonish)"; exit 1; }
@@ -211,6 +267,8 @@ for form in packed loose; do
         check_timed "$started"
       elif [ "$n" = "$dissolve_rest" ]; then
         check_dissolve
+      elif [ "$n" = "$glow_rest" ]; then
+        check_glow
       elif still_at "$expected/rest$n.png"; then
         # The window did not take the key or click (an X server busy with
         # other work can drop a synthetic event): once more.
@@ -234,10 +292,10 @@ for form in packed loose; do
   xdotool key --window "$window" alt+F4
   play_ended "closing the window"
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: ten messages with a name line, six without, then the end.
+  # The road: fourteen messages with a name line, six without, then the end.
   named=$(grep -c '{\$0A:' <<< "$journal" || true)
   plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 10 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  [ "$named" = 14 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 
 # The menu run fails now and then (a key after a menu pick is not taken;

@@ -7,6 +7,7 @@ void LaterScenes(scriptasm::ScriptAssembler& a) {
   MorphScene(a);
   WaitsScene(a);
   AlphaFadeScene(a);
+  MosaicScene(a);
 }
 
 }  // namespace zuk::tools::demo

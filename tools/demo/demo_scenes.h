@@ -22,6 +22,11 @@ void WaitsScene(scriptasm::ScriptAssembler& a);
 void AlphaFadeScene(scriptasm::ScriptAssembler& a);
 void AddAlphaFadePatterns(GameTree& tree);
 
+// The room breaks into blocks that give way to the sky, a soft-edged
+// mosaic over the character's face, the room behind a band with a red
+// glowing edge, the sky under a band of rippling light.
+void MosaicScene(scriptasm::ScriptAssembler& a);
+
 // Every scene above, in the order the demo plays them.
 void LaterScenes(scriptasm::ScriptAssembler& a);
 
