@@ -21,7 +21,9 @@ home_listing() {
     [ -d "$d" ] || continue
     find "$d" -mindepth 1 -maxdepth 1 ! -name '.*' -printf '%p %s %T@\n' 2>/dev/null
   done | sort
-  find "$HOME/.config/zukengine" "$HOME/Documents" -printf '%p %s %T@\n' 2>/dev/null | sort
+  # Either folder may not exist yet (a fresh machine): find's complaint is
+  # not a failure of the listing.
+  find "$HOME/.config/zukengine" "$HOME/Documents" -printf '%p %s %T@\n' 2>/dev/null | sort || true
 }
 home_before=$(mktemp)
 trap 'rm -f "$home_before"' EXIT

@@ -417,7 +417,7 @@ class PatternLoadedOverlays final : public StageOverlays {
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(TBitmap&, const TRect&) override {}
   void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return true; }
   const TBitmap* ComposePicture() override { return nullptr; }
   void HoldPartAnimes(bool) override {}

@@ -37,7 +37,7 @@ class PatternOverlays final : public zuk::StageOverlays {
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(zuk::TBitmap&, const zuk::TRect&) override {}
   void DrawStreamLine(zuk::TBitmap&) override {}
-  bool DrawLayerB(zuk::TBitmap&, const zuk::TRect&) override { return false; }
+  bool DrawLayerB(zuk::TBitmap*, const zuk::TRect&, zuk::TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return commands_.PatternLoaded(); }
   const zuk::TBitmap* ComposePicture() override { return nullptr; }
   void HoldPartAnimes(bool) override {}

@@ -41,7 +41,7 @@ class ComposeOnly : public zuk::StageOverlays {
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(zuk::TBitmap&, const zuk::TRect&) override {}
   void DrawStreamLine(zuk::TBitmap&) override {}
-  bool DrawLayerB(zuk::TBitmap&, const zuk::TRect&) override { return false; }
+  bool DrawLayerB(zuk::TBitmap*, const zuk::TRect&, zuk::TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return false; }
   const zuk::TBitmap* ComposePicture() override { return loaded ? &compose : nullptr; }
   void HoldPartAnimes(bool) override {}

@@ -7,11 +7,12 @@
 // (opcode 66) and the morph's points and settings (opcode 65). The keys,
 // cursor travel and byte packing (opcodes 135, 77, 140) run on a host that
 // answers from the bytes. Opcode 71 loads a writer-made alpha-fade pattern
-// of the stage's half size under any name. The picture commands (opcodes
-// 45, 48, 49, 50, 63, 129) load a small picture of the name's length for
-// every name, so the region mosaic of opcode 50 form 6 runs on real layers
-// and compose pictures. The commands of the features not built yet answer
-// too.
+// of the stage's half size under any name. Opcode 78 plays a writer-made
+// telop strip under any name over the small layer B, ticked after every
+// pass. The picture commands (opcodes 45, 48, 49, 50, 63, 129) load a small
+// picture of the name's length for every name, so the region mosaic of
+// opcode 50 form 6 runs on real layers and compose pictures. The commands
+// of the features not built yet answer too.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -28,6 +29,9 @@
 #include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "stage/stage.h"
+#include "telop/memory_telop_host.h"
+#include "telop/telop_writer.h"
+#include "text/telop_commands.h"
 
 namespace {
 
@@ -153,7 +157,7 @@ class ComposeOnly : public zuk::StageOverlays {
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(zuk::TBitmap&, const zuk::TRect&) override {}
   void DrawStreamLine(zuk::TBitmap&) override {}
-  bool DrawLayerB(zuk::TBitmap&, const zuk::TRect&) override { return false; }
+  bool DrawLayerB(zuk::TBitmap*, const zuk::TRect&, zuk::TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return false; }
   const zuk::TBitmap* ComposePicture() override {
     return commands && commands->composePictureLoaded ? &compose : nullptr;
@@ -221,6 +225,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuk::AlphaFadeCommands alphaFade(script, patternFiles, zuk::Extent{kStageW, kStageH});
   alphaFade.Install();
   alphaFade.AllocAlphaFadeBuffer();
+  zuk::telop::TelopStrip strip;
+  strip.width = kStageW / 2;
+  strip.height = 40;
+  strip.log2Lines = 3;
+  strip.pixels.assign(size_t{strip.width} * strip.height * 4, 0x80);
+  const std::vector<uint8_t> stripFile = zuk::telop::WriteTelop(strip);
+  zuk::fuzz::MemoryTelopHost telopHost(stripFile, zuk::Extent{kStageW, kStageH});
+  telopHost.now = s.services.now;
+  zuk::TelopPlayer telop(telopHost, s.layerB, s.layerBMask);
+  zuk::TelopCommands telopCommands(script, telop);
+  telopCommands.Install();
   script.random().Seed(1);
   script.LoadMenuScript(0);
   script.LoadBodyScript();
@@ -235,6 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     budget -= budget < 500 ? budget : 500;
     s.services.now += 70;
     if (script.layerMotion().run) layers.StepMotion(s.services.now, nullptr);
+    telopHost.now = s.services.now;
+    if (telop.running()) telop.TelopTick(nullptr);
     const int32_t state = script.waitState();
     if (state == zuk::kScriptError || state == zuk::kScriptEndPlay) break;
     script.setWaitState(0);

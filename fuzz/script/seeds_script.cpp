@@ -141,6 +141,27 @@ const bool registered = zuk::fuzz::RegisterSeeds("fuzz_script_run", [] {
     a.EndPlay();
     seeds.push_back(a.Finish());
   }
+  {
+    // A telop strip started with immediate and variable values, polled,
+    // halted, started again and finished; a sub-op that does nothing.
+    ScriptAssembler a;
+    a.Set(Global(1), -1);
+    auto start = a.Begin(78, 24, 0);
+    start.be16(6, 2).be16(8, 1).be16(10, Global(1)).be16(12, 6).be16(14, 3).be16(16, 2).u8(18, 0x2F);
+    start.be32(20, 7).u8(19, static_cast<uint8_t>(a.InlineText("credits")));
+    a.Begin(78, 8, 3).be16(6, Global(2));
+    a.Wait(5);
+    a.Begin(78, 8, 1);
+    auto again = a.Begin(78, 24, 0);
+    again.be16(6, 0).be16(8, 0).be16(10, 8).be16(12, 8).be16(14, 40000).be16(16, 1).u8(18, 0x3F);
+    again.be32(20, 7).u8(19, static_cast<uint8_t>(a.InlineText("credits.tsf")));
+    a.Wait(5);
+    a.Begin(78, 8, 2);
+    a.Begin(78, 8, 3).be16(6, Global(3));
+    a.Begin(78, 8, 9);
+    a.EndPlay();
+    seeds.push_back(a.Finish());
+  }
   return seeds;
 });
 

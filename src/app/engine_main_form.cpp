@@ -270,6 +270,8 @@ void TEngineMainForm::InitSecondStage() {
     return mw->AcceptPartPicture(target, std::move(p), std::move(m));
   };
 
+  telop_ = std::make_unique<FormTelop>(*this, platform_, *stage_, surfaces_, *script_, *fileEng_, materialReport_);
+
   engineRunning_ = false;
   // The form's timers, all disabled until their owners start them.
   platform::EventLoop& loop = *platform_.loop;
@@ -494,8 +496,9 @@ void TEngineMainForm::EngineIdle(bool& done) {
   sound_->ServiceSoundFades();
   if (cdCommands_) cdCommands_->ServiceCdAudio();
   const LayerMotionPass layers = StepOverlayLayers(done);
-  if (layers.changed) ShowMovedLayers();
-  if (layers.ended) EndLayerMotionWait();
+  const FormTelop::Tick telop = TickTelop(done);
+  if (layers.changed || telop.changed) ShowMovedLayers();
+  if (layers.ended || telop.ended) EndMotionWaits(layers.ended, telop.ended);
 }
 
 TEngineMainForm::LayerMotionPass TEngineMainForm::StepOverlayLayers(bool& done) {
@@ -513,8 +516,15 @@ void TEngineMainForm::ShowMovedLayers() {
   stage.PresentStageWait(false, stage.displayRect(), 0);
 }
 
-void TEngineMainForm::EndLayerMotionWait() {
-  if (script_->waitState() == WaitLayerMotion) script_->setWaitState(0);
+FormTelop::Tick TEngineMainForm::TickTelop(bool& done) {
+  if (!telop_ || !telop_->player().running()) return {};
+  done = false;
+  return telop_->TickTelop();
+}
+
+void TEngineMainForm::EndMotionWaits(bool layersEnded, bool telopEnded) {
+  const int32_t state = script_->waitState();
+  if ((layersEnded && state == WaitLayerMotion) || (telopEnded && state == WaitTelop)) script_->setWaitState(0);
   Stage& stage = stage_->stage();
   stage.UpdateScreen(0, 0, 0, TColor{}, false);
   stage.PresentStage(false, stage.displayRect());

@@ -30,6 +30,7 @@
 #include "app/form_name_plate.h"
 #include "app/form_part_anime.h"
 #include "app/form_screen.h"
+#include "app/form_telop.h"
 #include "app/form_variable_list.h"
 #include "app/game_fonts.h"
 #include "app/input_host.h"
@@ -280,6 +281,8 @@ class TEngineMainForm : public ScriptSystemHost,
   FormTyping* typing() { return typing_.get(); }
   // The backlog and the message-log commands; null until the second stage.
   FormBacklog* backlog() { return backlog_.get(); }
+  // The telop strip (player and opcode 78); null until the second stage.
+  FormTelop* telop() { return telop_.get(); }
   bool BacklogOpen() const { return backlog_ && backlog_->open(); }
   // Closes the choice window (a pick, a scenario loaded over it).
   void CloseChoiceWindow();
@@ -352,7 +355,7 @@ class TEngineMainForm : public ScriptSystemHost,
   void RebuildMenuBars() override;
   // While the listing is on (Pause), the variable-list window shows the
   // values after each command.
-  void RefreshVariableList(std::string_view scriptName) override;
+  void RefreshVariableList(std::string_view scriptName, uint32_t nameSerial) override;
   void BuildScriptMenuBar(std::vector<platform::MenuView>& bar);
   void OnScriptMenuClick(uint32_t tag);
   // Kind 0/1 unchecks/checks, 2/4 disables/enables; item 0 is the title.
@@ -483,8 +486,13 @@ class TEngineMainForm : public ScriptSystemHost,
     bool ended = false;
   };
   LayerMotionPass StepOverlayLayers(bool& done);
+  // The telop strip's tick while it runs (the pass then comes straight
+  // back).
+  FormTelop::Tick TickTelop(bool& done);
   void ShowMovedLayers();
-  void EndLayerMotionWait();
+  // The layer motion's and the telop's waits end with them; the stage is
+  // recomposed and shown.
+  void EndMotionWaits(bool layersEnded, bool telopEnded);
   uint64_t ElapsedMsSinceStart();
 
   // Input: the hosts, the menu bar pushed to the platform.
@@ -572,6 +580,7 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<FormLayout> layout_;  // the object layer and its commands
   std::unique_ptr<SnapshotCommands> snapshots_;  // opcode 104 and the save thumbnail
   std::unique_ptr<FormBacklog> backlog_;
+  std::unique_ptr<FormTelop> telop_;  // draws into the stage, so ended before it
 
   std::string gameFolder_;
   std::string topFolder_;

@@ -9,7 +9,10 @@
 #include "app/game_settings.h"
 #include "app/settings_dialogs.h"
 #include "app/stage_host.h"
+#include "audio/directx_version.h"
 #include "audio/sound_channels.h"
+#include "base/cp932.h"
+#include "platform/dialogs.h"
 #include "script/journal.h"
 
 #include "app/engine_main_form.h"
@@ -130,7 +133,14 @@ void FormScreen::ShowSoundConfig() {
   SoundDialogState state;
   state.mutes = MutesOf(sound.settings());
   state.cdAlias = form_.cdAlias;
+  // The optical drives in the table's order; a drive text the settings
+  // cannot keep whole is not offered.
+  if (const CdDriveTable* drives = form_.cdDrives())
+    for (const CdDriveEntry& e : drives->drives())
+      if (e.drive.size() <= kCdAliasLimit) state.drives.push_back(e.drive);
+  state.directX = platform::Cp932ToUtf8Lossy(DirectXVersionText(sound.device().versionWord));
   const PlayerSettings::Mutes before = state.mutes;
+  const std::string aliasBefore = state.cdAlias;
   std::optional<platform::SoundConfigView> view = ShowSoundDialog(form_.config(), state);
   // Every row hidden: the dialog closes at once, as Cancel.
   if (!view) return;
@@ -139,6 +149,19 @@ void FormScreen::ShowSoundConfig() {
   StoreSoundDialog(*view, after, form_.cdAlias);
   ApplyMuteHideRules(form_.config(), after);
   ApplyMutes(sound, before, after);
+  if (!cp932::EqualsIgnoreCase(form_.cdAlias, aliasBefore)) RestartCdOnNewDrive();
+}
+
+// Another drive was chosen: the track stops and the open device moves to
+// the new drive; the remembered track plays again from there unless CD
+// music is muted (a remembered track of 0 stops and clears the record).
+void FormScreen::RestartCdOnNewDrive() {
+  CdAudioCommands* commands = form_.cdCommands();
+  if (!commands) return;
+  commands->ReopenCdAudio();
+  if (form_.sound().settings().musicMute != 0) return;
+  const ScenarioState& live = form_.script().params().live;
+  commands->PlayCdAudioTrack(live.cdTrack, live.cdLoopMode);
 }
 
 platform::MessageAnswer FormScreen::AskQuestion(int type, uint8_t buttonMask, std::string_view text) {

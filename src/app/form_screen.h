@@ -30,6 +30,7 @@ class FormScreen final : public ScreenCommandHost {
   void ShowSoundConfig() override;
 
  private:
+  void RestartCdOnNewDrive();
   TEngineMainForm& form_;
   ScreenCommands commands_;
 };

@@ -44,25 +44,30 @@ void FormVariableList::ListGlobalVariables() {
   PushRows();
 }
 
-void FormVariableList::Refresh(std::string_view scriptName) {
+void FormVariableList::RefreshListing(std::string_view scriptName, uint32_t nameSerial) {
   if (!window_) {
     ReportNotAvailable("variable list window");
     return;
   }
   if (!window_->shown()) window_->Show();
-  if (model_.ScriptChanged(scriptName)) {
-    std::vector<uint8_t> bytes;
-    std::string name(scriptName);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.resize(dot);
-    name += ".bsd";
-    std::optional<std::vector<uint8_t>> file;
-    if (form_.scriptData().ReadDataBytes(kKindScript, nullptr, name, kScriptReadLimit, bytes) == kReadOk)
-      file = std::move(bytes);
-    model_.ListLocals(scriptName, file);
-    PushRows();
+  if (nameSerial_ != nameSerial) {
+    nameSerial_ = nameSerial;
+    if (model_.ScriptChanged(scriptName)) ListLocals(scriptName);
   }
   window_->Refresh();
+}
+
+void FormVariableList::ListLocals(std::string_view scriptName) {
+  std::vector<uint8_t> bytes;
+  std::string name(scriptName);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  name += ".bsd";
+  std::optional<std::vector<uint8_t>> file;
+  if (form_.scriptData().ReadDataBytes(kKindScript, nullptr, name, kScriptReadLimit, bytes) == kReadOk)
+    file = std::move(bytes);
+  model_.ListLocals(scriptName, file);
+  PushRows();
 }
 
 void FormVariableList::Hide() {

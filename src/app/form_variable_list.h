@@ -4,6 +4,8 @@
 // stands still.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "app/input_host.h"
@@ -26,7 +28,13 @@ class FormVariableList final : public InputVariableListHost {
   void ListGlobalVariables();
   // After a command while the listing is on: shows the window, lists the
   // locals again when the script changed, and has the values drawn anew.
-  void Refresh(std::string_view scriptName);
+  // `nameSerial`: the interpreter's count of namings; the name is compared
+  // only when it moved.
+  void Refresh(std::string_view scriptName, uint32_t nameSerial) {
+    // The common case, after every command: shown, the same script.
+    if (window_ && nameSerial_ == nameSerial && window_->shown()) window_->Refresh();
+    else RefreshListing(scriptName, nameSerial);
+  }
   void Hide();
   void HideVariableList() override { Hide(); }
   // Asks for a row's new value (the engine paused meanwhile) and sets it.
@@ -36,10 +44,14 @@ class FormVariableList final : public InputVariableListHost {
 
  private:
   void PushRows();
+  void RefreshListing(std::string_view scriptName, uint32_t nameSerial);
+  // The locals of `scriptName` from its file, read once per change.
+  void ListLocals(std::string_view scriptName);
 
   TEngineMainForm& form_;
   platform::VariableListWindow* window_;
   VariableListModel model_;
+  std::optional<uint32_t> nameSerial_;  // none: nothing listed yet
 };
 
 }  // namespace zuk

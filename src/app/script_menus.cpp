@@ -56,9 +56,9 @@ void TEngineMainForm::PushMenuBar() {
   bar->SetStripShown(full && menuForm.visible());
 }
 
-void TEngineMainForm::RefreshVariableList(std::string_view scriptName) {
+void TEngineMainForm::RefreshVariableList(std::string_view scriptName, uint32_t nameSerial) {
   if (!varListWatch || !varList_) return;
-  varList_->Refresh(scriptName);
+  varList_->Refresh(scriptName, nameSerial);
 }
 
 void TEngineMainForm::HideVariableList() {
@@ -200,6 +200,7 @@ int32_t TEngineMainForm::ReadHostVariable(uint16_t code) {
     case 0xC007: return config_.stageWidth;
     case 0xC008: return config_.stageHeight;
     case 0xC009: return sound_ && sound_->device().device() ? 1 : 0;
+    case 0xC03E: case 0xC03F: case 0xC040: return telop_ ? telop_->player().ReadVariable(code) : -1;
     default: {
       int32_t v = -1;
       if (typing_ && typing_->game().ReadVariable(code, &v)) return v;

@@ -131,10 +131,15 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }
-  // Stream lines and telop strips are not built yet: none is ever loaded,
-  // so there is nothing to draw and layer B draws itself.
+  // Stream lines are not built yet: none is ever loaded, so there is
+  // nothing to draw.
   void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  // The running telop strip in place of layer B (false: none runs, the
+  // layer draws itself).
+  bool DrawLayerB(TBitmap* target, const TRect& dest, TBitmap* maskTarget) override {
+    return drawTelop && drawTelop(target, dest, maskTarget);
+  }
+  std::function<bool(TBitmap*, const TRect&, TBitmap*)> drawTelop;
   // The pattern commands' buffer and remembered name.
   bool AlphaFadePatternLoaded() override { return alphaFadeLoaded && alphaFadeLoaded(); }
   std::function<bool()> alphaFadeLoaded;

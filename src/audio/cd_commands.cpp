@@ -63,4 +63,10 @@ void CdAudioCommands::CdMuteChanged(bool on) {
   if (live.cdTrack != 0) PlayCdAudioTrack(live.cdTrack, live.cdLoopMode);
 }
 
+void CdAudioCommands::ReopenCdAudio() {
+  if (!cd_.isOpen()) return;
+  cd_.CloseCdAudio();
+  cd_.OpenCdAudio(sound_.device(), driveText_());
+}
+
 }  // namespace zuk

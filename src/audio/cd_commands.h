@@ -38,6 +38,9 @@ class CdAudioCommands {
   // The CD music mute switched: on stops the track (the record stays), off
   // plays the recorded track again.
   void CdMuteChanged(bool on);
+  // The player chose another drive: an open device stops its track and
+  // opens again on the drive `driveText` now gives.
+  void ReopenCdAudio();
 
  private:
   bool AtDepth0() const { return script_.params().handlerNesting == 0; }

@@ -15,7 +15,6 @@ int32_t Handler(ZUKScript&, const uint8_t* cmd, void* context) {
 
 void UnbuiltCommands::Install() {
   script_.SetCommandHandler(70, &Handler<&UnbuiltCommands::StreamLineCommand>, this);
-  script_.SetCommandHandler(78, &Handler<&UnbuiltCommands::TelopCommand>, this);
 }
 
 void UnbuiltCommands::Unbuilt(const uint8_t* cmd, const char* feature) {
@@ -28,13 +27,6 @@ int32_t UnbuiltCommands::StreamLineCommand(const uint8_t* cmd) {
   // Sub-op 11 reads the settings back: none were ever set.
   if (cmd[5] == 11)
     for (int at = 8; at <= 22; at += 2) script_.SetScriptVariable(LoadBE16(cmd + at), 0);
-  return 0;
-}
-
-int32_t UnbuiltCommands::TelopCommand(const uint8_t* cmd) {
-  Unbuilt(cmd, "telop strips");
-  // Sub-op 3: whether a telop runs; none does.
-  if (cmd[5] == 3) script_.SetScriptVariable(LoadBE16(cmd + 6), 0);
   return 0;
 }
 

@@ -1,8 +1,7 @@
 // The commands whose features this engine does not have yet: stream lines
-// (70) and telop strips (78). Each says so in the
-// journal once per run, steps past its inline text and writes its result
-// variables with what the command gives when nothing is there, so a script
-// never reads a stale value. The groups that build these features install
+// (70). Each says so in the journal once per run, steps past its inline
+// text and writes its result variables with what the command gives when
+// nothing is there, so a script never reads a stale value. The groups that build these features install
 // their handlers after this one and take the opcodes over.
 #pragma once
 
@@ -21,7 +20,6 @@ class UnbuiltCommands {
 
   // The handlers (the whole command).
   int32_t StreamLineCommand(const uint8_t* cmd);   // 70
-  int32_t TelopCommand(const uint8_t* cmd);        // 78
 
  private:
   // Reports the feature and steps past the command's inline text.

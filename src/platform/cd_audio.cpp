@@ -99,8 +99,9 @@ const CdTrack* CdDisc::DataTrack() const {
 }
 
 bool CdDisc::ReadAudio(const CdTrack& track, int32_t lsn, uint32_t count, uint8_t* out) {
-  if (count == 0 || lsn < track.start || int64_t{lsn} + count > int64_t{track.start} + track.sectors ||
-      int64_t{lsn} + count > endSector())
+  // Inside the track and inside the disc's table, whatever track is passed.
+  if (count == 0 || tracks_.empty() || lsn < track.start || lsn < tracks_.front().start ||
+      int64_t{lsn} + count > int64_t{track.start} + track.sectors || int64_t{lsn} + count > endSector())
     return false;
   std::lock_guard lock(mutex_);
   return reader_ && reader_->ReadAudio(lsn, count, out);

@@ -2,6 +2,7 @@
 // the main form.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,10 @@ class ScriptMenuHost {
   virtual void RebuildMenuBars() = 0;
   // The texts of script menu n: entry 0 the caption, then the items.
   virtual void SetMenuTexts(int menu, const std::vector<std::string>& texts) = 0;
-  // The variable list window shows the variables of `scriptName`.
-  virtual void RefreshVariableList(std::string_view scriptName) = 0;
+  // After every command: the variable list window shows the variables of
+  // `scriptName`. `nameSerial` changes whenever the script is named anew
+  // (the name may be the same), so that the name needs comparing only then.
+  virtual void RefreshVariableList(std::string_view scriptName, uint32_t nameSerial) = 0;
 };
 
 }  // namespace zuk

@@ -24,7 +24,7 @@ int ZUKScript::ReadScriptBytes(PackFileRef* ref, std::string_view name, bool rem
                               std::vector<uint8_t>& bytes) {
   const std::string fileName = WithBsd(name);
   if (remember) {
-    lastScriptName_ = BaseName(name);
+    NameRunningScript(BaseName(name));
     if (ref) lastScriptRef_ = *ref;
   }
   const int r = data_.ReadDataBytes(kKindScript, ref, fileName, kScriptReadLimit, bytes);

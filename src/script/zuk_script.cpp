@@ -189,7 +189,7 @@ int ZUKScript::StartMenuItem(int menu, int item) {
   if (menu < 0 || menu >= kMenuCount || item <= 0 || item >= menuItemCount_[menu]) return 0;
   EnterHandler(lastScriptName_);
   previousScriptName_ = lastScriptName_;
-  lastScriptName_ = "GameMenu";
+  NameRunningScript("GameMenu");
   ScriptContext& ctx = menuContexts_[menu];
   ctx.ip = ctx.commandStart = menuItemStart_[menu][item];
   current_ = &ctx;
@@ -212,7 +212,7 @@ int ZUKScript::StartMessageBody(int number, bool special) {
   }
   if (params_.handlerNesting != 0) return 0;
   EnterHandler(lastScriptName_);
-  lastScriptName_ = "GameBodyScript";
+  NameRunningScript("GameBodyScript");
   bodyContext_.ip = bodyContext_.commandStart = start;
   current_ = &bodyContext_;
   waitState_ = kScriptEndPass;
@@ -224,7 +224,7 @@ int ZUKScript::StartRoutineHandler(int kind) {
   if (kind < 0 || kind >= kHandlerKinds || !handlerDefined_[kind]) return -1;
   if (params_.handlerNesting != 0) return 0;
   EnterHandler(lastScriptName_);
-  lastScriptName_ = "RoutineHandle";
+  NameRunningScript("RoutineHandle");
   routineContext_.ip = routineContext_.commandStart = handlerStart_[kind];
   current_ = &routineContext_;
   waitState_ = kScriptGoOn;
@@ -237,7 +237,7 @@ int32_t ZUKScript::ReturnFromRoutineScene() {
   params_.handlerNesting = 0;
   returnStack_ = params_.live.returnStack;
   returnDepth_ = &params_.live.returnDepth;
-  lastScriptName_ = scenarioScriptName_;
+  NameRunningScript(scenarioScriptName_);
   waitVariables_ = savedWaitVariables_;
   hosts_.run->RestoreRoutineScene();
   return params_.savedWaitState;
@@ -481,7 +481,7 @@ bool ZUKScript::RunScript(uint64_t commandLimit, uint32_t budgetMs) {
   for (uint64_t n = 0; n < commandLimit; ++n) {
     hosts_.sound->ServiceSoundFades();
     waitState_ = ExecuteCommand();
-    hosts_.menus->RefreshVariableList(lastScriptName_);
+    hosts_.menus->RefreshVariableList(lastScriptName_, scriptNameSerial_);
     if (hosts_.input->TypingEntryActive() || layerMotion_.runOn) break;
     // An error ends the pass even in no-stop mode: its box has been shown
     // and running on would only repeat it.

@@ -34,6 +34,9 @@ enum ScriptWaitCode : int32_t {
   WaitTyping = 0x100000A,
   WaitPageEnd = 0x100000B,
   WaitLayerMotion = 0x100000C,
+  // Ended when the telop strip ends; no command of this engine waits in it
+  // (scripts poll opcode 78/3).
+  WaitTelop = 0x100000E,
   WaitAutoPage = 0x1000010,
   WaitClick = 0x1000011,
   WaitClickOrTime = 0x1000012,
@@ -545,6 +548,13 @@ class ZUKScript {
   bool stringError_ = false;
   ScriptRandom random_;
   std::string lastScriptName_;
+  // Counts the namings of the running script, so that the variable list
+  // after each command compares a number, not the name.
+  uint32_t scriptNameSerial_ = 0;
+  void NameRunningScript(std::string name) {
+    lastScriptName_ = std::move(name);
+    ++scriptNameSerial_;
+  }
   PackFileRef lastScriptRef_{};
   std::string previousScriptName_;
   uint32_t playSecondsBase_ = 0;

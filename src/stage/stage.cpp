@@ -168,7 +168,9 @@ void Stage::MergeOverlayLayers(bool clearLayerB) {
     BlendAlphaMask(alpha, rects_.layerADest, bm_.layerAMask, rects_.layerASource);
   };
   auto drawB = [&] {
-    DrawLayerBDefault(work);
+    // A running telop strip gives its own mask in place of layer B's.
+    if (overlays_->DrawLayerB(&work, rects_.layerBDest, &alpha)) return;
+    BlendByGreyMask(work, rects_.layerBDest, bm_.layerB, rects_.layerBSource, bm_.layerBMask, rects_.layerBSource);
     BlendAlphaMask(alpha, rects_.layerBDest, bm_.layerBMask, rects_.layerBSource);
   };
   if (params_.layerBFirst) {
@@ -194,7 +196,10 @@ void Stage::MergeOverlayLayers(bool clearLayerB) {
 void Stage::BuildOverlayMask(TBitmap& target) {
   target.FillRect(target.BoundsRect(), RGBColor(0, 0, 0));
   auto a = [&] { BlendAlphaMask(target, rects_.layerADest, bm_.layerAMask, rects_.layerASource); };
-  auto b = [&] { BlendAlphaMask(target, rects_.layerBDest, bm_.layerBMask, rects_.layerBSource); };
+  auto b = [&] {
+    if (!overlays_->DrawLayerB(nullptr, rects_.layerBDest, &target))
+      BlendAlphaMask(target, rects_.layerBDest, bm_.layerBMask, rects_.layerBSource);
+  };
   if (params_.layerBFirst) {
     b();
     a();
@@ -227,7 +232,7 @@ bool Stage::MergeLayersIntoBase() {
     BlendByGreyMask(bm_.background, aDest, bm_.layerA, rects_.layerASource, bm_.layerAMask, rects_.layerASource);
   };
   auto drawB = [&] {
-    if (!overlays_->DrawLayerB(bm_.background, bDest))
+    if (!overlays_->DrawLayerB(&bm_.background, bDest, nullptr))
       BlendByGreyMask(bm_.background, bDest, bm_.layerB, rects_.layerBSource, bm_.layerBMask, rects_.layerBSource);
   };
   if (params_.layerBFirst) {
@@ -262,7 +267,7 @@ void Stage::DrawLayerA(TBitmap& target) {
 }
 
 void Stage::DrawLayerBDefault(TBitmap& target) {
-  if (overlays_->DrawLayerB(target, rects_.layerBDest)) return;
+  if (overlays_->DrawLayerB(&target, rects_.layerBDest, nullptr)) return;
   BlendByGreyMask(target, rects_.layerBDest, bm_.layerB, rects_.layerBSource, bm_.layerBMask, rects_.layerBSource);
 }
 

@@ -80,9 +80,11 @@ class StageOverlays {
   virtual void DrawObjectLayer(TBitmap& target, const TRect& rect) = 0;
   // The stream-line strip, composed between the background and the layers.
   virtual void DrawStreamLine(TBitmap& target) = 0;
-  // Character layer B into the stage; true when drawn (a running telop
-  // strip draws itself instead of the layer).
-  virtual bool DrawLayerB(TBitmap& target, const TRect& dest) = 0;
+  // Character layer B at `dest`: true when the overlays drew it themselves
+  // (a running telop strip shows in place of the layer), its colour into
+  // `target` and its mask over `maskTarget` (8-bit), each when given; false
+  // leaves the layer to the stage.
+  virtual bool DrawLayerB(TBitmap* target, const TRect& dest, TBitmap* maskTarget) = 0;
   // An alpha-fade pattern is loaded: the buffer exists and a pattern name
   // is remembered (effects 1 to 3 play it; without one they run the
   // crossfade).
@@ -105,7 +107,7 @@ class NoStageOverlays final : public StageOverlays {
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(TBitmap&, const TRect&) override {}
   void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return false; }
   const TBitmap* ComposePicture() override { return nullptr; }
   void HoldPartAnimes(bool) override {}

@@ -184,7 +184,9 @@ bool TelopPlayer::TelopTick(bool* changed) {
     pending_ = true;
   }
   const int64_t d = std::min<int64_t>(total_, static_cast<int64_t>((now - start_) * speed_));
-  if (d == position_) return false;
+  // A strip with nothing to scroll (no lines and no extra: T = 0) ends at
+  // its first tick instead of standing at D = 0 for ever.
+  if (d == position_ && d < total_) return false;
   const int64_t g = std::min<int64_t>(d >> reader_.log2Length, blocksToPlay_);
   if (lastWritten_ < g) {
     StepWritePosition(lastWritten_ + 1);

@@ -9,6 +9,7 @@
 #include "platform/fake_platform.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
+#include "support/engine_run.h"
 
 namespace zuk {
 namespace {
@@ -132,13 +133,9 @@ TEST(BacklogLoad, ALoadedGameStartsWithAnEmptyLogThatStillRecords) {
   const std::string root = dir.path() + "/game";
   std::string error;
   ASSERT_TRUE(tools::WriteSampleGame(root, false, {.waitForClose = true, .messageLogSize = 8192}, &error)) << error;
-  platform::FakePlatform fake({640, 480});
-  fake.platform().instanceLockFolder = dir.path();
-  EngineProcessState process;
-  TEngineMainForm form(fake.platform(), process,
-                       EngineStart{ParseCommandLine({"/d", root}), root, dir.path() + "/Documents"});
-  form.FormShow();
-  fake.loop.RunUntil(fake.clock.Now() + 100);
+  test_support::EngineRun engine(dir.path(), root, dir.path() + "/Documents");
+  engine.Show(100);
+  TEngineMainForm& form = engine.form;
   ASSERT_FALSE(form.closed());
   MessageLogCommands& c = form.backlog()->commands();
   c.StartMessageLog();

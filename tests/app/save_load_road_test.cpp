@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "save/save_messages.h"
 #include "samplegame/sample_game.h"
+#include "support/engine_run.h"
 
 namespace zuk {
 namespace {
@@ -120,13 +121,9 @@ TEST(EngineSaveLoad, APictureNameTooLongToKeepIsNamedInTheMaterialReport) {
   tools::SampleGameOptions options;
   options.pictureScene = true;
   ASSERT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
-  platform::FakePlatform fake({640, 480});
-  fake.platform().instanceLockFolder = dir.path();
-  EngineProcessState process;
-  TEngineMainForm form(fake.platform(), process,
-                       EngineStart{ParseCommandLine({"/d", root, "/MF"}), root, dir.path() + "/Documents"});
-  form.FormShow();
-  fake.loop.RunUntil(fake.clock.Now() + 3000);
+  test_support::EngineRun engine(dir.path(), root, dir.path() + "/Documents", {"/MF"});
+  engine.Show(3000);
+  TEngineMainForm& form = engine.form;
   ASSERT_FALSE(form.closed());
   const std::string longName = std::string(40, 'p') + ".lag";
   form.stage()->commands().records().layerB.name = longName;
@@ -148,12 +145,10 @@ TEST(EngineSaveLoad, ALoadPutsThePicturesBack) {
   tools::SampleGameOptions options;
   options.pictureScene = true;
   ASSERT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
-  platform::FakePlatform fake({640, 480});
-  fake.platform().instanceLockFolder = dir.path();
-  EngineProcessState process;
-  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
-  form.FormShow();
-  fake.loop.RunUntil(fake.clock.Now() + 3000);
+  test_support::EngineRun engine(dir.path(), root, documents);
+  engine.Show(3000);
+  platform::FakePlatform& fake = engine.fake;
+  TEngineMainForm& form = engine.form;
   ASSERT_FALSE(form.closed());
   ASSERT_NE(form.stage(), nullptr);
   PictureCommands& pictures = form.stage()->commands();
@@ -211,12 +206,9 @@ TEST(EngineSaveLoad, TintsAndFiltersComeBackInAFreshRun) {
   TBitmap background[2], layerA;
   PictureSceneRecords records[2];
   {
-    platform::FakePlatform fake({640, 480});
-    fake.platform().instanceLockFolder = dir.path();
-    EngineProcessState process;
-    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
-    form.FormShow();
-    fake.loop.RunUntil(fake.clock.Now() + 3000);
+    test_support::EngineRun engine(dir.path(), root, documents);
+    engine.Show(3000);
+    TEngineMainForm& form = engine.form;
     ASSERT_NE(form.stage(), nullptr);
     PictureCommands& pictures = form.stage()->commands();
     const StageBitmaps& b = form.stage()->stage().bitmaps();
@@ -234,12 +226,10 @@ TEST(EngineSaveLoad, TintsAndFiltersComeBackInAFreshRun) {
     records[1] = pictures.records();
     ASSERT_TRUE(form.saveData()->SaveSlot(2, false));
   }
-  platform::FakePlatform fake({640, 480});
-  fake.platform().instanceLockFolder = dir.path();
-  EngineProcessState process;
-  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
-  form.FormShow();
-  fake.loop.RunUntil(fake.clock.Now() + 3000);
+  test_support::EngineRun engine(dir.path(), root, documents);
+  engine.Show(3000);
+  platform::FakePlatform& fake = engine.fake;
+  TEngineMainForm& form = engine.form;
   ASSERT_NE(form.stage(), nullptr);
   const StageBitmaps& b = form.stage()->stage().bitmaps();
   form.saveData()->LoadSlot(1, PackFileRef::OfKind(kKindScript), std::nullopt);
@@ -381,12 +371,10 @@ TEST(EngineSaveLoad, ALoadPlaysTheLoopingSoundsAgainButNotTheOneShots) {
   options.sound = &wav;
   std::string error;
   ASSERT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
-  platform::FakePlatform fake({640, 480});
-  fake.platform().instanceLockFolder = dir.path();
-  EngineProcessState process;
-  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
-  form.FormShow();
-  fake.loop.RunUntil(fake.clock.Now() + 2000);
+  test_support::EngineRun engine(dir.path(), root, documents);
+  engine.Show(2000);
+  platform::FakePlatform& fake = engine.fake;
+  TEngineMainForm& form = engine.form;
   ASSERT_FALSE(form.closed());
   SoundChannels& sound = form.sound();
   ASSERT_EQ(sound.IsSoundChannelPlaying(3), 1);

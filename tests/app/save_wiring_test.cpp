@@ -11,6 +11,7 @@
 #include "samplegame/sample_game.h"
 #include "save/save_file.h"
 #include "save/user_data.h"
+#include "support/engine_run.h"
 
 namespace zuk {
 namespace {
@@ -24,12 +25,10 @@ TEST(EngineSaveData, TheSampleGameGetsItsSaveFileAndKeepsItsUseCounters) {
   pictures.pictureScene = true;
   ASSERT_TRUE(tools::WriteSampleGame(root, false, pictures, &error)) << error;
   for (int run = 0; run < 2; ++run) {
-    platform::FakePlatform fake({640, 480});
-    fake.platform().instanceLockFolder = dir.path();
-    EngineProcessState process;
-    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
-    form.FormShow();
-    fake.loop.RunUntil(fake.clock.Now() + 3000);
+    test_support::EngineRun engine(dir.path(), root, documents);
+    engine.Show(3000);
+    platform::FakePlatform& fake = engine.fake;
+    TEngineMainForm& form = engine.form;
     EXPECT_FALSE(form.closed());
     EXPECT_TRUE(fake.dialogs.shown().empty());
   }
@@ -82,12 +81,11 @@ TEST(EngineSaveData, WithoutASaveFolderTheGameStillPlays) {
   const std::string root = dir.path() + "/game";
   std::string error;
   ASSERT_TRUE(tools::WriteSampleGame(root, false, {}, &error)) << error;
-  platform::FakePlatform fake({640, 480});
-  fake.platform().instanceLockFolder = dir.path();
-  EngineProcessState process;
-  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root});
-  form.FormShow();
-  if (!form.closed()) fake.loop.RunUntil(fake.clock.Now() + 5000);
+  test_support::EngineRun engine(dir.path(), root);
+  engine.form.FormShow();
+  if (!engine.form.closed()) engine.RunFor(5000);
+  platform::FakePlatform& fake = engine.fake;
+  TEngineMainForm& form = engine.form;
   EXPECT_TRUE(form.closed());
   EXPECT_EQ(form.tag(), 1);
   EXPECT_FALSE(form.script().hosts().slots->SlotsReady());
@@ -143,11 +141,10 @@ TEST(EngineSaveData, SlotSummariesAndVariableNamesAreThereFromTheStart) {
     if (fixture) {
       ASSERT_TRUE(files::AtomicWriteFile(dat, FixtureSaveFile(config.gameId, config.saveSlotCount)));
     }
-    platform::FakePlatform fake({640, 480});
-    fake.platform().instanceLockFolder = dir.path();
-    EngineProcessState process;
-    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
-    form.FormShow();
+    test_support::EngineRun engine(dir.path(), root, documents);
+    engine.form.FormShow();
+    platform::FakePlatform& fake = engine.fake;
+    TEngineMainForm& form = engine.form;
     ASSERT_FALSE(form.closed());
     EXPECT_TRUE(form.saveData()->SlotsReady());
     save::SlotTables& tables = form.saveData()->tables();

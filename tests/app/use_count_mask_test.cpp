@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
 #include "scriptasm/script_assembler.h"
+#include "support/engine_run.h"
 #include "support/wav_bytes.h"
 
 namespace zuk {
@@ -88,12 +89,10 @@ TEST(UseCountMask, EveryLoaderKindHonoursItsSuppressionBit) {
   tree.files.push_back({kKindScript, "Scene.bsd", scene.Finish()});
   ASSERT_TRUE(tools::WriteLooseTree(tree, root, DefaultFormatKeys(), &error)) << error;
 
-  platform::FakePlatform fake({640, 480});
-  fake.platform().instanceLockFolder = dir.path();
-  EngineProcessState process;
-  TEngineMainForm form(fake.platform(), process,
-                       EngineStart{ParseCommandLine({"/d", root}), root, dir.path() + "/Documents"});
-  form.FormShow();
+  test_support::EngineRun engine(dir.path(), root, dir.path() + "/Documents");
+  engine.form.FormShow();
+  platform::FakePlatform& fake = engine.fake;
+  TEngineMainForm& form = engine.form;
   ASSERT_FALSE(form.closed());
   fake.loop.RunUntil(fake.clock.Now() + 500);
   ASSERT_TRUE(fake.dialogs.shown().empty()) << fake.dialogs.shown()[0].text;

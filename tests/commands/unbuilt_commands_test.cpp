@@ -40,24 +40,6 @@ class UnbuiltCommandsTest : public ::testing::Test {
   }
 };
 
-TEST_F(UnbuiltCommandsTest, ResultVariablesGetTheNothingThereValue) {
-  struct Case {
-    const char* what;
-    uint8_t opcode, sub, length, destAt;
-    int32_t want;
-  };
-  const Case cases[] = {
-      {"no telop runs", 78, 3, 12, 6, 0},
-  };
-  for (const Case& c : cases) {
-    ScriptAssembler a;
-    a.Set(Global(3), kStale);
-    a.Begin(c.opcode, c.length, c.sub).be16(c.destAt, Global(3));
-    Run(a);
-    EXPECT_EQ(script.GetVariable(Global(3)), c.want) << c.what;
-  }
-}
-
 TEST_F(UnbuiltCommandsTest, StreamLineSettingsReadBackAsNeverSet) {
   ScriptAssembler b;
   for (uint16_t i = 0; i < 8; ++i) b.Set(Global(10 + i), kStale);
@@ -71,13 +53,11 @@ TEST_F(UnbuiltCommandsTest, TheJournalNamesEachMissingFeatureOncePerRun) {
   files::PrivateTempFolder dir("zukunbuilt");
   Journal().OpenJournal(dir.path(), false, "000000000000");
   ScriptAssembler a;
-  for (int i = 0; i < 3; ++i) a.Begin(78, 12, 3).be16(6, Global(1));
-  a.Begin(70, 12, 1);
+  for (int i = 0; i < 3; ++i) a.Begin(70, 12, 1);
   Run(a);
   Journal().CloseJournal();
   const std::string text = testing_support::JournalText(dir.path());
-  EXPECT_EQ(Count(text, "not available: telop strips"), 1u) << text;
-  EXPECT_EQ(Count(text, "not available: stream lines"), 1u);
+  EXPECT_EQ(Count(text, "not available: stream lines"), 1u) << text;
   EXPECT_EQ(script.unhandledCommands(), 0u);
 }
 

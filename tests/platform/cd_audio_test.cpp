@@ -48,6 +48,12 @@ TEST(CdDisc, ReadsOnlyInsideTheTrackAndTheDisc) {
   EXPECT_FALSE(disc.ReadAudio(two, 9, 2, out.data()));  // past the bytes
   EXPECT_FALSE(disc.ReadAudio(two, 4, 0, out.data()));
   EXPECT_EQ(disc.FindTrack(3), nullptr);
+  // A track that is not the disc's reads only inside the disc's table.
+  CdDisc late(RawToc{{{2, true, 3}}, 8}, std::make_unique<MemoryCdSectors>(bytes));
+  const CdTrack wide{1, true, 0, 20};
+  EXPECT_FALSE(late.ReadAudio(wide, 0, 1, out.data()));  // before the first track
+  EXPECT_FALSE(late.ReadAudio(wide, 7, 2, out.data()));  // past the lead-out
+  EXPECT_TRUE(late.ReadAudio(wide, 3, 5, out.data()));
   // No data track: no label and no files.
   EXPECT_EQ(disc.VolumeLabel(), "");
   EXPECT_FALSE(disc.FileExists("G_GAME.DAT"));

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sdl/sdl_variable_list_window.h"
+
 namespace zuk::platform::sdl {
 namespace {
 
@@ -481,6 +483,116 @@ TEST_F(SdlPlatformTest, MessageBoxWithoutADisplayAnswersWithWhatChangesNothing) 
             MessageAnswer::Cancel);
   EXPECT_EQ(p().dialogs->ShowMessage("x", "y", MessageButtons::Ok, MessageIcon::Error), MessageAnswer::Ok);
   p().dialogs->MessageBeep(BeepKind::Error);
+}
+
+// The variable list is a window of its own that exists only once the listing
+// shows; SDL's events go by their window id: the list's to the list alone,
+// everything else (the game's, and those of no window) to the game.
+TEST_F(SdlPlatformTest, VariableListWindowTakesOnlyItsOwnEvents) {
+  std::vector<InputEvent> seen;
+  p().loop->SetEventHandler([&](const InputEvent& e) {
+    seen.push_back(e);
+    return false;
+  });
+  VariableListWindow& list = *p().variableList;
+  EXPECT_EQ(sdl_->VariableListWindowId(), 0u);  // not made before it shows
+  int closes = 0;
+  list.valueOf = [](bool, size_t row) { return std::to_string(row); };
+  list.closed = [&] {
+    ++closes;
+    list.Hide();
+  };
+  list.SetRows(VariableGridView{false, {}}, VariableGridView{true, {"hp", "mp"}}, "GameInit");
+  list.Show();
+  const Uint32 listId = sdl_->VariableListWindowId();
+  const Uint32 gameId = sdl_->WindowId();
+  ASSERT_NE(listId, 0u);
+  ASSERT_NE(listId, gameId);
+  auto key = [](Uint32 window, SDL_Scancode sc) {
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.windowID = window;
+    k.key.keysym.scancode = sc;
+    SDL_PushEvent(&k);
+    k.type = SDL_KEYUP;
+    SDL_PushEvent(&k);
+  };
+  key(listId, SDL_SCANCODE_A);
+  key(gameId, SDL_SCANCODE_B);
+  key(0, SDL_SCANCODE_C);  // no window has the keyboard: the game's
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = listId;
+  SDL_strlcpy(text.text.text, "42", sizeof text.text.text);
+  SDL_PushEvent(&text);
+  for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event click{};
+    click.type = type;
+    click.button.windowID = listId;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.clicks = 1;
+    SDL_PushEvent(&click);
+  }
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = listId;
+  wheel.wheel.y = 1;
+  wheel.wheel.preciseY = 1.0f;
+  SDL_PushEvent(&wheel);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.windowID = listId;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  p().loop->ProcessMessages();
+
+  std::vector<std::pair<EventKind, uint16_t>> got;
+  for (const InputEvent& e : seen) got.emplace_back(e.kind, e.key);
+  const std::vector<std::pair<EventKind, uint16_t>> want = {
+      {EventKind::KeyDown, 'B'}, {EventKind::KeyUp, 'B'}, {EventKind::KeyDown, 'C'}, {EventKind::KeyUp, 'C'}};
+  EXPECT_EQ(got, want);
+  // Its close button is its own too: the engine hears of it only through
+  // the callback, never as a close request of the game.
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(list.shown());
+
+  // Hidden, it is shown again on the next listing; the game's events still
+  // go to the game.
+  seen.clear();
+  list.Show();
+  EXPECT_EQ(sdl_->VariableListWindowId(), listId);
+  key(gameId, SDL_SCANCODE_D);
+  p().loop->ProcessMessages();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].key, 'D');
+}
+
+TEST(VariableListRouting, EventsByTheirWindow) {
+  struct Case {
+    Uint32 type;
+    std::optional<Uint32> window;
+  };
+  const Case cases[] = {
+      {SDL_KEYDOWN, 7}, {SDL_KEYUP, 7}, {SDL_TEXTINPUT, 7}, {SDL_MOUSEMOTION, 7}, {SDL_MOUSEBUTTONDOWN, 7},
+      {SDL_MOUSEBUTTONUP, 7}, {SDL_MOUSEWHEEL, 7}, {SDL_WINDOWEVENT, 7}, {SDL_QUIT, std::nullopt},
+      {SDL_RENDER_DEVICE_RESET, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SDL_Event ev{};
+    ev.type = c.type;
+    switch (c.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: ev.key.windowID = 7; break;
+      case SDL_TEXTINPUT: ev.text.windowID = 7; break;
+      case SDL_MOUSEMOTION: ev.motion.windowID = 7; break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: ev.button.windowID = 7; break;
+      case SDL_MOUSEWHEEL: ev.wheel.windowID = 7; break;
+      case SDL_WINDOWEVENT: ev.window.windowID = 7; break;
+      default: break;
+    }
+    EXPECT_EQ(EventWindowId(ev), c.window);
+  }
 }
 
 TEST(DoubleClick, EverySecondPressOfASeries) {

@@ -360,7 +360,7 @@ class FlashOverlays : public StageOverlays {
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(TBitmap&, const TRect&) override {}
   void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return false; }
   const TBitmap* ComposePicture() override { return nullptr; }
   std::vector<bool> holds;

@@ -80,7 +80,7 @@ class FakeOverlays : public StageOverlays {
   void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
   void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
   void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   const TBitmap* ComposePicture() override { return nullptr; }
   void HoldPartAnimes(bool) override {}
   bool objectVisible = false;

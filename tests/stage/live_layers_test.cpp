@@ -15,7 +15,7 @@ namespace {
 class RecordingLayers : public StageOverlays {
  public:
   void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return false; }
   const TBitmap* ComposePicture() override { return nullptr; }
   void HoldPartAnimes(bool) override {}

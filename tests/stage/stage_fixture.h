@@ -81,7 +81,7 @@ class ComposeOverlays : public StageOverlays {
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(TBitmap&, const TRect&) override {}
   void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return alphaFadeLoaded; }
   const TBitmap* ComposePicture() override { return loaded ? &compose : nullptr; }
   void HoldPartAnimes(bool) override {}

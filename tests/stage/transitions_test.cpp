@@ -410,7 +410,7 @@ TEST_F(TintScreenTest, ObjectLayerRecomposeStaysFiltered) {
     bool ObjectLayerVisible() override { return true; }
     void DrawObjectLayer(TBitmap&, const TRect&) override {}
     void DrawStreamLine(TBitmap&) override {}
-    bool DrawLayerB(TBitmap&, const TRect&) override { return false; }
+    bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
     bool AlphaFadePatternLoaded() override { return false; }
     const TBitmap* ComposePicture() override { return nullptr; }
     void HoldPartAnimes(bool) override {}

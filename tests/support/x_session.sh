@@ -18,12 +18,14 @@ export XDG_DOCUMENTS_DIR="$work/Documents"
 # The player's settings too.
 export XDG_CONFIG_HOME="$work/config"
 
-# x_start [WxH]: Xvfb picks a free display and writes its number to fd 3.
+# x_start [WxH]: Xvfb picks a free display and writes its number to fd 3
+# once it takes connections (up to 30 s on a busy machine).
 x_start() {
   exec 3> "$work/display"
   Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
   x_pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
   unset SDL_VIDEODRIVER
   export SDL_AUDIODRIVER=dummy
@@ -33,16 +35,24 @@ x_start() {
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
-# x_window_manager: openbox, up once it names itself on the root window.
+# x_window_manager: openbox, up once it names itself on the root window
+# (up to 30 s: on a busy machine it takes its time). An openbox that ended
+# before it was up is started again, twice at most.
 x_window_manager() {
-  HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
-  x_pids+=($!)
-  # Up to 30 s: on a busy machine openbox takes its time to come up.
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
+  local pid tries
+  for tries in 1 2 3; do
+    HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pid=$!
+    x_pids+=("$pid")
+    for _ in $(seq 300); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start"; exit 1; }
+  echo "openbox did not start"
+  cat "$work/openbox.log"
+  exit 1
 }
 
 # x_find_window PID CAPTION [--onlyvisible]: sets `window` to the process's

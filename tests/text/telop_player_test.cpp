@@ -197,6 +197,18 @@ TEST_F(TelopPlayerTest, ALongPauseReadsOneBlockThroughTheIndexAndPastTheEndTheRi
     EXPECT_EQ(Colour(frame, 3, row), row < 5 ? TelopLineColour(195 + row) & 0xFFFFFF : 0xFFFFFFu) << row;
 }
 
+TEST_F(TelopPlayerTest, AStripOfNoLengthEndsAtItsFirstTick) {
+  // A horizontal strip whose header gives it no columns: T = 0 without extra.
+  std::vector<uint8_t> f = telop::WriteTelop(LineStrip(8, 10, true, false, 2));
+  StoreLE32(f.data() + 16, 0);
+  host.files["credits.tsf"] = f;
+  ASSERT_TRUE(Start({1, 0, 0, 0, 10, 10}));
+  EXPECT_EQ(player.totalLength(), 0);
+  host.now += 5;
+  EXPECT_TRUE(player.TelopTick(nullptr));
+  EXPECT_FALSE(player.running());
+}
+
 TEST_F(TelopPlayerTest, AShortLastBlockShowsWhiteInTheLinesItDoesNotFill) {
   for (const bool reverse : {false, true}) {
     // 22 lines of L = 8: the last block holds 6; the strip runs on 6 more.

@@ -53,7 +53,7 @@ int32_t QuietScriptHosts::HeldLayoutButton() { return -1; }
 
 void QuietScriptHosts::RebuildMenuBars() {}
 void QuietScriptHosts::SetMenuTexts(int, const std::vector<std::string>&) {}
-void QuietScriptHosts::RefreshVariableList(std::string_view) {}
+void QuietScriptHosts::RefreshVariableList(std::string_view, uint32_t) {}
 
 LayerGeometry QuietScriptHosts::OverlayLayer(int) { return {}; }
 void QuietScriptHosts::FinishLayerMotion() {}

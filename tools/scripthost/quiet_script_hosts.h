@@ -63,7 +63,7 @@ class QuietScriptHosts : public ScriptSystemHost,
   // ScriptMenuHost
   void RebuildMenuBars() override;
   void SetMenuTexts(int menu, const std::vector<std::string>& texts) override;
-  void RefreshVariableList(std::string_view scriptName) override;
+  void RefreshVariableList(std::string_view scriptName, uint32_t nameSerial) override;
   // ScriptLayerHost
   LayerGeometry OverlayLayer(int layer) override;
   void FinishLayerMotion() override;

@@ -127,6 +127,12 @@ bool ImGuiDialogLayer::RunModal(const std::string& title, const std::string& tex
   // over the game window again once this one is answered.
   void* const outerView = overGame_;
   const bool overGame = gameRenderer_ && hooks_.gameWindowUsable && hooks_.gameWindowUsable(size);
+  // Asked from another window of ours (a row of the variable list): the
+  // keyboard goes to the game's window, where the box is drawn.
+  if (overGame) {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (focus && focus != gameWindow_ && SDL_SetWindowInputFocus(gameWindow_) != 0) SDL_RaiseWindow(gameWindow_);
+  }
   OwnWindow own;
   SDL_Window* window = gameWindow_;
   SDL_Renderer* renderer = gameRenderer_;

@@ -19,6 +19,7 @@
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_mixer.h"
+#include "platform/sdl/sdl_variable_list_window.h"
 
 namespace zuk::platform::sdl {
 
@@ -395,10 +396,17 @@ class SdlEvents final : public EventSource, public Input {
   explicit SdlEvents(SdlWindow& window) : window_(window) {}
 
   void AttachMenuBar(ImGuiMenuBar* bar) { bar_ = bar; }
+  void AttachVariableList(SdlVariableListWindow* list) { list_ = list; }
 
   void Pump(std::deque<InputEvent>& out) override {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+      // The variable list's own events (by window id) are its alone; the
+      // rest, and whatever belongs to no window, go on to the game.
+      if (list_ && list_->Owns(ev)) {
+        list_->Feed(ev);
+        continue;
+      }
       if (bar_ && bar_->Feed(ev, WindowY(ev))) continue;  // the bar's alone
       Translate(ev, out);
       // The engine answers Alt (in full screen it shows the menu strip)
@@ -407,6 +415,8 @@ class SdlEvents final : public EventSource, public Input {
           (ev.key.keysym.sym == SDLK_LALT || ev.key.keysym.sym == SDLK_RALT))
         break;
     }
+    // Its frame, and what a click there asked for (a row's edit, closing).
+    if (list_) list_->Update();
     if (!bar_) return;
     // The bar draws (and sees its clicks) in frames of its own; the clicks
     // reach the engine behind the frame that saw them.
@@ -590,6 +600,7 @@ class SdlEvents final : public EventSource, public Input {
 
   SdlWindow& window_;
   ImGuiMenuBar* bar_ = nullptr;
+  SdlVariableListWindow* list_ = nullptr;
   uint16_t lastKeyDown_ = 0;
 };
 
@@ -694,6 +705,7 @@ struct SdlPlatform::Impl {
   std::unique_ptr<SdlEvents> events;
   std::unique_ptr<ImGuiDialogLayer> dialogLayer;
   std::unique_ptr<SdlDialogs> dialogs;
+  std::unique_ptr<SdlVariableListWindow> variableList;
   FontconfigRegistry fonts;
   std::unique_ptr<EventLoop> loop;
   SdlMixer mixer;  // closed before SDL_Quit
@@ -704,6 +716,7 @@ struct SdlPlatform::Impl {
     mixer.Close();
     window.SetOverlay(nullptr);
     loop.reset();
+    variableList.reset();
     dialogs.reset();
     dialogLayer.reset();
     events.reset();
@@ -761,6 +774,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error)
   ImGuiDialogLayer* layer = impl->dialogLayer.get();
   window->SetOverlay([layer] { layer->DrawOverGameWindow(); });
   impl->dialogs = std::make_unique<SdlDialogs>(impl->window, *impl->dialogLayer);
+  impl->variableList = std::make_unique<SdlVariableListWindow>(window->sdlWindow());
+  impl->events->AttachVariableList(impl->variableList.get());
   Platform& p = impl->bundle;
   p.clock = &impl->clock;
   p.loop = impl->loop.get();
@@ -770,6 +785,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(Size stage, std::string* error)
   p.fonts = &impl->fonts;
   p.menuBar = impl->menuBar.get();
   p.mixer = &impl->mixer;
+  p.variableList = impl->variableList.get();
   p.cpu = DetectCpu();
   return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
 }
@@ -804,6 +820,8 @@ SdlPlatform::MessageBoxText SdlPlatform::LastMessageBoxText() const {
 }
 
 uint32_t SdlPlatform::WindowId() const { return impl_->window.windowId(); }
+
+uint32_t SdlPlatform::VariableListWindowId() const { return impl_->variableList->windowId(); }
 
 std::string SdlPlatform::VideoDriver() const {
   const char* d = SDL_GetCurrentVideoDriver();

@@ -43,6 +43,8 @@ class SdlPlatform {
   MessageBoxText LastMessageBoxText() const;
   // SDL's id of the main window, for tests that feed it window events.
   uint32_t WindowId() const;
+  // SDL's id of the variable-list window; 0 until it first shows.
+  uint32_t VariableListWindowId() const;
   // The name of SDL's video driver ("x11", "wayland", "dummy", ...).
   std::string VideoDriver() const;
 
