@@ -67,7 +67,7 @@ button_rest=14
 button_rect=20x20+390+274
 orange='(r>0.85&&g>0.4&&g<0.8&&b<0.45)?1:0'
 # Rest 19 shows a soft-edged mosaic over the figure's face (blocks of 8
-# from the layer's corner at (280, 180)); the click there starts the glow
+# from layer A's corner at (280, 180)); the click there starts the glow
 # band in a red edge, which brings the room of rest 17 back in rest 20.
 mosaic_rest=19
 glow_rest=19
@@ -169,16 +169,19 @@ check_timed() {
 
 # The colour of pixel ($2, $3) of a picture, as ImageMagick names it.
 pixel_of() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-# At the mosaic's rest: two pixels of one block inside the ellipse show the
-# block's one colour, where the figure had a face of several; a pixel of
-# the figure outside it is what the rest before showed.
+# At the mosaic's rest: two pixels of one block inside the ellipse (the
+# block at (384, 252), over an eye) show the block's one colour, where the
+# rest before showed the eye and the skin; a pixel of the figure outside
+# the ellipse is what the rest before showed.
 check_mosaic() {
   stage_shot
   local a b outside before
-  a=$(pixel_of "$work/shot.png" 401 257)
-  b=$(pixel_of "$work/shot.png" 406 262)
+  a=$(pixel_of "$work/shot.png" 384 256)
+  b=$(pixel_of "$work/shot.png" 391 252)
   [ "$a" = "$b" ] || { echo "$form: rest $n: one mosaic block shows $a and $b"; exit 1; }
   convert "$expected/rest$((n - 1)).png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/before.png"
+  [ "$(pixel_of "$work/before.png" 384 256)" != "$(pixel_of "$work/before.png" 391 252)" ] ||
+    { echo "$form: rest $n: the block's pixels were alike before the mosaic"; exit 1; }
   outside=$(pixel_of "$work/shot.png" 400 400)
   before=$(pixel_of "$work/before.png" 400 400)
   [ "$outside" = "$before" ] || { echo "$form: rest $n: outside the ellipse $outside, was $before"; exit 1; }
