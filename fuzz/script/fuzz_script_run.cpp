@@ -9,11 +9,22 @@
 // answers from the bytes. Opcode 71 loads a writer-made alpha-fade pattern
 // of the stage's half size under any name. Opcode 78 plays a writer-made
 // telop strip under any name over the small layer B, ticked after every
-// pass. The picture commands (opcodes 45, 48, 49, 50, 63, 129) load a small
-// picture of the name's length for every name, so the region mosaic of
-// opcode 50 form 6 runs on real layers and compose pictures. The commands
-// of the features not built yet answer too.
+// pass. The picture commands (opcodes 45, 48 to 50, 63, 129) work on the
+// stage's layers: a name whose length is a multiple of 5 is missing (as in
+// a material check the command goes on), any other loads a small picture
+// of a size its length gives, into the layer, strip or compose picture of
+// its target; so the tints, blurs, fills and region mosaics (form 6, on
+// real layers and compose pictures) of opcode 50 and the screen updates run
+// on whatever the layers hold. The snapshot commands (opcode 104) take, filter,
+// store and show 6 x 4 thumbnails of the stage: the thumbnail file lies in a
+// private folder beside a save path, and a layout button and a part of
+// snapshot frames (one cell larger than the thumbnail, one smaller) have ids
+// 1 and 2. The commands of the features not built yet answer too.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,7 +36,10 @@
 #include "commands/key_cursor_commands.h"
 #include "commands/overlay_layers.h"
 #include "commands/picture_commands.h"
+#include "commands/snapshot_commands.h"
 #include "commands/unbuilt_commands.h"
+#include "platform/files.h"
+#include "save/save_data.h"
 #include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "stage/stage.h"
@@ -101,13 +115,15 @@ class QuietKeyCursor : public zuk::KeyCursorHost {
   size_t at_ = 0;
 };
 
-// Every name loads: a picture of a size the name's length gives, into the
-// layer, strip or compose picture of its target.
-class AnyPictures : public zuk::PictureSource {
+// Names whose length is a multiple of 5 are missing (the command goes on,
+// as in a material check); any other loads a picture of a size its length
+// gives, into the layer, strip or compose picture of its target.
+class SomePictures final : public zuk::PictureSource {
  public:
-  AnyPictures(zuk::Stage& stage, zuk::TBitmap& compose, zuk::TBitmap* strips[4])
+  SomePictures(zuk::Stage& stage, zuk::TBitmap& compose, zuk::TBitmap* strips[4])
       : stage_(stage), compose_(compose), strips_{strips[0], strips[1], strips[2], strips[3]} {}
   Loaded LoadPicture(zuk::PackFileRef&, std::string_view name, int32_t target) override {
+    if (name.size() % 5 == 0) return {};
     const int w = 1 + static_cast<int>(name.size() % 29), h = 1 + static_cast<int>(name.size() % 17);
     zuk::StageBitmaps& b = stage_.bitmaps();
     const zuk::TColor colour = zuk::RGBColor(static_cast<uint8_t>(name.size() * 37), 90, 200);
@@ -130,6 +146,7 @@ class AnyPictures : public zuk::PictureSource {
   }
   bool LoadStrip(zuk::PackFileRef&, std::string_view name, int strip, std::optional<int> cells, int& count,
                  int& cellHeight) override {
+    if (name.size() % 5 == 0) return false;
     count = std::clamp(cells.value_or(2), 1, 8);
     cellHeight = 1 + static_cast<int>(name.size() % 5);
     const int w = 1 + static_cast<int>(name.size() % 7);
@@ -138,7 +155,7 @@ class AnyPictures : public zuk::PictureSource {
     return true;
   }
   bool PictureExists(zuk::PackFileRef&, std::string_view name) override { return name.size() % 3 == 0; }
-  bool ReportMissing(std::string_view) override { return false; }
+  bool ReportMissing(std::string_view) override { return true; }
   void CountUse(zuk::PackFileRef&, std::string_view) override {}
 
  private:
@@ -148,7 +165,7 @@ class AnyPictures : public zuk::PictureSource {
 };
 
 // The compose picture while the commands hold one; nothing else is live.
-class ComposeOnly : public zuk::StageOverlays {
+class ComposeOnly final : public zuk::StageOverlays {
  public:
   zuk::TBitmap compose{1, 1, zuk::TPixelFormat::pf32bit};
   const zuk::PictureCommands* commands = nullptr;
@@ -166,13 +183,35 @@ class ComposeOnly : public zuk::StageOverlays {
 };
 
 // The region mosaic hook as the main form wires it.
-class MosaicHook : public zuk::PictureEffects {
+class MosaicHook final : public zuk::PictureEffects {
  public:
   zuk::PictureCommands* commands = nullptr;
   void MosaicPictureLayers(const zuk::MosaicRegion& record, int kind) override {
     commands->ApplyMosaicPictureLayers(record, kind);
   }
   void ApplyObjectLayerAutoShow() override {}
+};
+
+// A snapshot frame: two cells of w x h stacked, cell 1 grey.
+std::unique_ptr<zuk::TBitmap> FramePicture(int w, int h) {
+  auto image = std::make_unique<zuk::TBitmap>(w, 2 * h, zuk::TPixelFormat::pf32bit);
+  image->FillRect(zuk::Bounds(0, h, w, h), zuk::RGBColor(90, 90, 90));
+  return image;
+}
+
+// Whole-file writes without the flush to disk (many per second here): a
+// temporary renamed over the file, as the save data's own writer does.
+bool QuickWrite(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string temp = path + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !ok) return false;
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+struct SaveFolder {
+  zuk::files::PrivateTempFolder dir{"zukfuzzscript"};
 };
 
 }  // namespace
@@ -197,20 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stage.rects().layerADest = stage.rects().layerASource = zuk::TRect{0, 0, kStageW, kStageH};
   stage.rects().layerBDest = zuk::Bounds(4, 4, kStageW / 2, kStageH / 2);
   stage.rects().layerBSource = zuk::TRect{0, 0, kStageW / 2, kStageH / 2};
-  zuk::TBitmap frameMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
-  stage.SetFrameWorkMask(&frameMask);
-  ComposeOnly overlays;
-  stage.SetOverlays(&overlays);
-  zuk::TBitmap stripA, stripAMask{0, 0, zuk::TPixelFormat::pf8bit}, stripB, stripBMask{0, 0, zuk::TPixelFormat::pf8bit};
-  zuk::TBitmap* strips[4] = {&stripA, &stripAMask, &stripB, &stripBMask};
-  AnyPictures pictures(stage, overlays.compose, strips);
-  zuk::PictureCommands pictureCommands(script, stage, pictures, stripA, stripAMask, stripB, stripBMask);
-  pictureCommands.Install();
-  overlays.commands = &pictureCommands;
-  MosaicHook mosaic;
-  mosaic.commands = &pictureCommands;
-  pictureCommands.SetEffects(&mosaic);
-  zuk::PictureSceneRecords& records = pictureCommands.records();
+  zuk::PictureSceneRecords records;
   zuk::OverlayLayers layers(script, stage, records);
   layers.Install();
   host.layers = &layers;
@@ -225,6 +251,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuk::AlphaFadeCommands alphaFade(script, patternFiles, zuk::Extent{kStageW, kStageH});
   alphaFade.Install();
   alphaFade.AllocAlphaFadeBuffer();
+  zuk::TBitmap frameMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
+  stage.SetFrameWorkMask(&frameMask);
+  ComposeOnly overlays;
+  stage.SetOverlays(&overlays);
+  zuk::TBitmap stripA(kStageW, kStageH, zuk::TPixelFormat::pf32bit), stripAMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
+  zuk::TBitmap stripB(kStageW, kStageH, zuk::TPixelFormat::pf32bit), stripBMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
+  zuk::TBitmap* strips[4] = {&stripA, &stripAMask, &stripB, &stripBMask};
+  SomePictures pictures(stage, overlays.compose, strips);
+  zuk::PictureCommands pictureCommands(script, stage, pictures, stripA, stripAMask, stripB, stripBMask);
+  pictureCommands.Install();
+  overlays.commands = &pictureCommands;
+  MosaicHook mosaic;
+  mosaic.commands = &pictureCommands;
+  pictureCommands.SetEffects(&mosaic);
+  static SaveFolder folder;
+  zuk::SystemConfig config{};
+  std::strcpy(config.shortName, "Fuzz");
+  config.saveSlotCount = 3;
+  config.thumbWidth = 6;
+  config.thumbHeight = 4;
+  zuk::save::SaveData saves(script, config);
+  saves.SetFileWriter(&QuickWrite);
+  if (folder.dir.ok()) {
+    saves.SetSavePath(folder.dir.path() + "/Fuzz.dat");
+    saves.CreateSnapshotFile(folder.dir.path());
+    saves.ValidateSnapshotFile(true);  // a file an earlier input damaged is made anew
+  }
+  zuk::LayoutObjectTables layout;
+  zuk::LayoutButton* button = layout.CreateButton(1);
+  button->cellWidth = 9;
+  button->cellHeight = 3;
+  button->image = FramePicture(9, 3);
+  zuk::LayoutPart* part = layout.CreatePart(2);
+  part->width = 4;
+  part->height = 5;
+  part->image = FramePicture(4, 5);
+  zuk::ScreenSnapshot snapshot;
+  zuk::SnapshotCommands snapshots(script, saves, stage, layout, snapshot, zuk::Extent{6, 4});
+  snapshots.Install();
+  saves.SetSnapshotSource(&snapshots);
   zuk::telop::TelopStrip strip;
   strip.width = kStageW / 2;
   strip.height = 40;

@@ -32,7 +32,7 @@ ink() {
 middle=$(ink $((w / 2 - 250)) $((h / 2 - 40)) 500 80)
 echo "box: ${w}x${h}, dark ink in the middle band: $middle"
 [ "$middle" -gt 150 ] || { echo "no text in the box"; exit 1; }
-xdotool key --window "$window" Return
+x_key Return
 status=0
 for _ in $(seq 50); do kill -0 "$engine_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$engine_pid" 2>/dev/null; then echo "Enter did not close the box"; exit 1; fi

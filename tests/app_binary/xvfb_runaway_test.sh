@@ -38,9 +38,9 @@ for kind in jump call; do
   xdotool windowunmap --sync "$window"
   xdotool windowmap --sync "$window"
   shows_scene || { echo "$kind: not repainted while the script loops"; exit 1; }
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  x_focus
   start=$(date +%s%N)
-  xdotool key --window "$window" alt+F4
+  xdotool key alt+F4  # through XTEST into the focused window (see x_key)
   for _ in $(seq 100); do kill -0 "$engine_pid" 2>/dev/null || break; sleep 0.01; done
   elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
   if kill -0 "$engine_pid" 2>/dev/null; then echo "$kind: Alt+F4 did not end play"; exit 1; fi

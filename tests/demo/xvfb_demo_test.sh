@@ -5,11 +5,14 @@
 # and on the name plate where the scene has them; a click, Enter or Space
 # moves on; at the last rest the window manager's close (the close button's
 # request) reaches the game's close handler, which ends play, and the
-# journal shows the road. Run for the archive and for the loose tree.
+# journal shows the road. Run for the archive and for the loose tree, one
+# after the other in the same X session; or, with "menu" as the fourth
+# argument, the run that drives the game's menu.
 set -euo pipefail
 engine=$1
 demo=$2
 expected=$3
+runs=${4:-packed loose}
 source "$(dirname "$0")/../support/x_session.sh"
 x_start 1280x1024
 x_window_manager
@@ -159,7 +162,7 @@ check_timed() {
   local started=$1
   sleep 1
   xdotool mousemove --window "$window" 400 300 click 1
-  xdotool key --window "$window" Return
+  x_key Return
   stage_shot
   [ "$(count_pixels "$button_rect" "$orange")" = 0 ] || { echo "$form: the timed wait ended early"; exit 1; }
   reach "$expected/rest$button_rest.png"
@@ -229,7 +232,8 @@ play_ended() {
   journal=$(cat "$game"/DebugJournal*_0000000.txt)
 }
 
-for form in packed loose; do
+for form in $runs; do
+  [ "$form" = menu ] && continue
   game="$work/$form"
   if [ "$form" = packed ]; then "$demo" "$game" --packed; else "$demo" "$game"; fi
   "$engine" /d "$game" /J &
@@ -260,7 +264,7 @@ for form in packed loose; do
     if [ "$n" -lt "$rests" ]; then
       started=$(now)
       if [ -n "${move[$n]:-}" ]; then
-        xdotool key --window "$window" "${move[$n]}"
+        x_key "${move[$n]}"
       else
         xdotool mousemove --window "$window" 400 300 click 1
       fi
@@ -273,26 +277,16 @@ for form in packed loose; do
       elif [ "$n" = "$glow_rest" ]; then
         check_glow
       elif still_at "$expected/rest$n.png"; then
-        # The window did not take the key or click (an X server busy with
-        # other work can drop a synthetic event): once more.
-        if [ -n "${move[$n]:-}" ]; then
-          xdotool key --window "$window" "${move[$n]}"
-          # A key the game still does not take (seen now and then in the
-          # second run of a session, cause not found): the page moves on by
-          # a click, and the log says so.
-          if still_at "$expected/rest$n.png"; then
-            echo "$form: rest $n: ${move[$n]} not taken twice; moving on by a click" >&2
-            xdotool mousemove --window "$window" 400 300 click 1
-          fi
-        else
-          xdotool mousemove --window "$window" 400 300 click 1
-        fi
+        # A key through XTEST into the focused window is never lost.
+        [ -z "${move[$n]:-}" ] || { echo "$form: rest $n: ${move[$n]} not taken"; exit 1; }
+        # The window did not take the click (an X server busy with other
+        # work can drop a synthetic event): once more.
+        xdotool mousemove --window "$window" 400 300 click 1
       fi
     fi
   done
   # The window manager's close: the request the close button sends.
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool key --window "$window" alt+F4
+  x_key alt+F4
   play_ended "closing the window"
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
   # The road: fourteen messages with a name line, six without, then the end.
@@ -301,16 +295,13 @@ for form in packed loose; do
   [ "$named" = 14 ] && [ "$plain" = 6 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
 done
 
-# The menu run fails now and then (a key after a menu pick is not taken;
-# the cause is being looked for): it runs only when ZUK_DEMO_MENU_RUN is 1,
-# as the separate test demo_x_window_menu, disabled until it is mended.
-if [ "${ZUK_DEMO_MENU_RUN:-0}" = 1 ]; then
+if [[ " $runs " == *" menu "* ]]; then
 # The "ゲーム" menu, by the keyboard (Alt, Down opens it on its first item),
-# in a third run of the loose tree: save at rest 2, the backlog at rest 3
+# in a run of the loose tree: save at rest 2, the backlog at rest 3
 # (Esc leaves it), the load back to rest 2, full screen and back, auto mode
 # (rests 3 to 5 come without a click, the choice at rest 6 stops it), skip
 # mode from rest 2 (straight to the choice), and the end of play.
-keys() { for k in "$@"; do xdotool key "$k"; sleep 0.25; done; }
+keys() { for k in "$@"; do x_key "$k"; sleep 0.25; done; }
 menu_item() {
   keys alt Down
   for ((i = 1; i < $1; i++)); do keys Down; done
@@ -319,25 +310,18 @@ menu_item() {
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 form=menu
 game="$work/loose"
+[ -d "$game" ] || "$demo" "$game"
 rm -f "$game"/DebugJournal*.txt
 "$engine" /d "$game" /J &
 engine_pid=$!
 x_find_window "$engine_pid" "ZUKEngine デモ" --onlyvisible
-for _ in $(seq 50); do
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
-  xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
-  sleep 0.1
-done
+x_focus
 windowed=$(geometry)
 reach "$expected/rest1.png"
 xdotool mousemove --window "$window" 400 300 click 1
 reach "$expected/rest2.png"
 menu_item 1  # save
 keys Return
-if still_at "$expected/rest2.png"; then
-  echo "menu: Return not taken after the save; moving on by a click" >&2
-  xdotool mousemove --window "$window" 400 300 click 1
-fi
 reach "$expected/rest3.png"
 menu_item 3  # the backlog: the stage shows the log instead
 for _ in $(seq 30); do

@@ -55,6 +55,32 @@ x_window_manager() {
   exit 1
 }
 
+# x_focus: the window in `window` gets the keyboard focus (the window
+# manager is asked to activate it); fails after 10 s.
+x_focus() {
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
+    xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
+    sleep 0.1
+  done
+  echo "the window $window did not get the keyboard focus (it is on $(xdotool getwindowfocus 2>&1))"
+  exit 1
+}
+
+# x_key KEY...: presses and releases the keys through the XTEST extension,
+# as a keyboard would, into the window in `window` (given the focus first).
+# Never `xdotool key --window`: xdotool then chooses XTEST or a sent event
+# for each press and each release by where the focus is at that moment. A
+# window that goes away on a press (Alt+F4, a menu's end item) then gets
+# its releases as sent events, which the X server does not count: it keeps
+# the keys held, and openbox's passive grab of Alt+F4, which lasts until F4
+# is released, keeps the whole keyboard for the rest of the session. The
+# next game's window then takes no key at all.
+x_key() {
+  x_focus
+  xdotool key "$@"
+}
+
 # x_find_window PID CAPTION [--onlyvisible]: sets `window` to the process's
 # window once it has the caption (a prefix); fails after 10 s.
 x_find_window() {
