@@ -148,14 +148,14 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
     // The road: fourteen messages with a name line (the answer to the
-    // choice among them) and six without.
+    // choice among them) and seven without.
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
     EXPECT_EQ(count("{$0A:"), 14u);
-    EXPECT_EQ(count("{$0B:"), 6u);
+    EXPECT_EQ(count("{$0B:"), 7u);
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
     EXPECT_EQ(count("{$42:"), 3u);

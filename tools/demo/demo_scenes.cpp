@@ -8,6 +8,7 @@ void LaterScenes(scriptasm::ScriptAssembler& a) {
   WaitsScene(a);
   AlphaFadeScene(a);
   MosaicScene(a);
+  CreditsScene(a);  // the last scene
 }
 
 }  // namespace zuk::tools::demo
