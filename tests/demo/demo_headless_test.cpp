@@ -170,9 +170,10 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(count("{$41:"), 6u);
     // The two alpha-fade patterns, each loaded once.
     EXPECT_EQ(count("{$47:"), 2u);
-    // The clouds: loaded, started, stopped and set up again; the name mask:
-    // registered, its result, on, then all deleted and off.
-    EXPECT_EQ(count("{$46:"), 4u);
+    // The clouds: loaded, started, stopped and set up again, and cleared
+    // before the mosaics; the name mask: registered, its result, on, then
+    // all deleted and off.
+    EXPECT_EQ(count("{$46:"), 5u);
     EXPECT_EQ(count("{$92:"), 5u);
     // Every command the demo gives is built: none reports a missing feature.
     EXPECT_EQ(count("not available"), 0u) << play->journal;

@@ -12,6 +12,7 @@ using L = DemoLayout;
 // edge (the wipe-edge colour, 0xE041); the sky comes down under a band of
 // rippling white light, with the figure as she was.
 void MosaicScene(ScriptAssembler& a) {
+  a.StreamLine(2);  // the clouds go: the blocks show the stage alone
   LoadPicture(a, 1, "sky");
   LoadPicture(a, 2, "akari");
   UpdateScreen(a, 8, 2, false, 5);
