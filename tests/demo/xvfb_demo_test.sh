@@ -453,9 +453,9 @@ reach "$expected/rest2.png"
 menu_item 4  # skip mode on
 reach "$expected/rest6.png"
 menu_item 4  # off
-menu_item 7  # the end
+menu_item 9  # the end (7 and 8 are the settings dialogs)
 play_ended "the end item"
-for item in 1 2 3 4 5 6 7; do
+for item in 1 2 3 4 5 6 9; do
   grep -qF "Menu Exec. 0 $item" <<< "$journal" || { echo "menu: item $item did not run"; exit 1; }
 done
 fi
