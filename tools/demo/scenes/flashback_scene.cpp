@@ -12,7 +12,6 @@ using L = DemoLayout;
 // stores a thumbnail of the stage, which a button in the top right shows.
 // Each fade comes after its save point, so a load plays it again.
 void FlashbackScene(ScriptAssembler& a) {
-  a.StreamLine(2);  // no clouds in the past
   FillBackground(a, {128, 128, 128});
   LoadPicture(a, 2, "akari");
   UpdateScreen(a, 8, 3);
