@@ -1,8 +1,8 @@
 // One step of each pixel transition, as the step loop does it (the step
 // picture drawn into the work bitmap and copied onto the stage picture),
 // one frame of the ripple dissolve and of the layers' ripple animation
-// beside a memcpy of the frame, and one ComposeStage of a background and
-// two masked character layers, at
+// beside a memcpy of the frame, one ComposeStage of a background and
+// two masked character layers and one save-thumbnail capture, at
 // 800 x 600 and 1024 x 768, with the vector routines as the engine uses
 // them ("Plain" runs switch them off); the alpha-fade dissolve's steps (the
 // plain blend, the washed blend and the wash fading off, each also with
@@ -24,6 +24,7 @@
 #include "raster/effects.h"
 #include "raster/pattern_blends.h"
 #include "raster/transition_blends.h"
+#include "stage/snapshot.h"
 #include "stage/stage.h"
 
 namespace zuk {
@@ -271,6 +272,40 @@ void BM_AnimateLayersFrame(benchmark::State& state) {
   SetMmxAvailable(false);
 }
 
+// A save thumbnail taken from the stage: the composition afresh, then
+// reduced to 160 x 120 by area averaging (scale mode 1) or a stretch copy
+// (mode 0); beside BM_MemcpyFrame and BM_ComposeStage of the same sizes.
+void BM_CaptureSnapshot(benchmark::State& state, int scaleMode) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  s.switches.snapshotScaleMode = scaleMode;
+  ScreenSnapshot snapshot;
+  SetSnapshotBuffer(snapshot, true, Extent{160, 120}, Extent{s.w, s.h});
+  for (auto _ : state) {
+    s.stage->CaptureSnapshot(snapshot, true);
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
+// The held thumbnail greyed or tinted by the filter bits (1 grey, 2 tint,
+// 3 sepia), the capture's mark cleared outside the timing so that every
+// run filters.
+void BM_FilterSnapshot(benchmark::State& state, int flags) {
+  ScreenSnapshot snapshot;
+  SetSnapshotBuffer(snapshot, true, Extent{160, 120}, Extent{1024, 768});
+  const TBitmap noise = Noise(160, 120, TPixelFormat::pf32bit, 8);
+  snapshot.filterFlags = static_cast<uint8_t>(flags);
+  for (auto _ : state) {
+    state.PauseTiming();
+    snapshot.bitmap->CopyRect(snapshot.rect, noise, snapshot.rect);
+    snapshot.taken = true;
+    state.ResumeTiming();
+    FilterSnapshot(snapshot);
+    benchmark::ClobberMemory();
+  }
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int vector : {1, 0}) {
     b->Args({800, 600, vector});
@@ -292,6 +327,11 @@ BENCHMARK_CAPTURE(BM_AlphaFadeStep, Washed, 1)->Apply(AlphaFadeSizes);
 BENCHMARK_CAPTURE(BM_AlphaFadeStep, WashFadingOff, 2)->Apply(AlphaFadeSizes);
 BENCHMARK(BM_RippleDissolveFrame)->Apply(Sizes);
 BENCHMARK(BM_AnimateLayersFrame)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_CaptureSnapshot, AreaAverage, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_CaptureSnapshot, Stretch, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FilterSnapshot, Grey, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FilterSnapshot, Tint, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FilterSnapshot, Sepia, 3)->Unit(benchmark::kMicrosecond);
 
 // --- Every transition family, step by step -----------------------------------
 //
@@ -368,17 +408,9 @@ constexpr uint32_t kEightBitPattern = kBuiltInPatternCount;
 // it in the new picture and not in the old one, so the changed-pixels-only
 // variants have a realistic share of equal pixels.
 // Overlays with nothing to draw and an alpha-fade pattern loaded.
-class PatternLoadedOverlays final : public StageOverlays {
+class PatternLoadedOverlays final : public NoStageOverlays {
  public:
-  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
-  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
-  bool ObjectLayerVisible() override { return false; }
-  void DrawObjectLayer(TBitmap&, const TRect&) override {}
-  void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return true; }
-  const TBitmap* ComposePicture() override { return nullptr; }
-  void HoldPartAnimes(bool) override {}
 };
 
 struct StepScene {

@@ -5,6 +5,7 @@
 #include "save/message_log.h"
 #include "save/read_flags.h"
 #include "save/save_file.h"
+#include "save/snapshot_file.h"
 #include "save/user_data.h"
 #include "seeds.h"
 
@@ -54,6 +55,26 @@ const bool userData = zuk::fuzz::RegisterSeeds("fuzz_user_data", [] {
   log.AddLogEntry("first");
   log.AddLogEntry("second");
   seeds.push_back(log.FileBytes(7));
+  return seeds;
+});
+
+const bool snapshotFile = zuk::fuzz::RegisterSeeds("fuzz_snapshot_file", [] {
+  using zuk::save::SnapshotLayout;
+  std::vector<zuk::fuzz::SeedFile> seeds;
+  // The on-disk game's layout, empty and with a stored thumbnail; an odd
+  // width; a file cut inside its last record.
+  const SnapshotLayout game{6, 4, 3};
+  seeds.push_back(zuk::save::BuildNewSnapshotFile(game));
+  std::vector<uint8_t> stored = zuk::save::BuildNewSnapshotFile(game);
+  zuk::TBitmap thumb(6, 4, zuk::TPixelFormat::pf32bit);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) thumb.SetPixel(x, y, static_cast<zuk::PixelValue>(0x10203 * (x + 4 * y)));
+  zuk::save::WriteSnapshotRecord(stored, game, 1, thumb);
+  seeds.push_back(stored);
+  seeds.push_back(zuk::save::BuildNewSnapshotFile(SnapshotLayout{161, 3, 2}));
+  std::vector<uint8_t> cut = stored;
+  cut.resize(cut.size() - 5);
+  seeds.push_back(cut);
   return seeds;
 });
 

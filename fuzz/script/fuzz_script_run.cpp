@@ -9,8 +9,19 @@
 // answers from the bytes. Opcode 71 loads a writer-made alpha-fade pattern
 // of the stage's half size under any name. Opcode 78 plays a writer-made
 // telop strip under any name over the small layer B, ticked after every
-// pass. The commands of the features not built yet answer too.
+// pass. The picture commands (opcodes 45, 48 to 50, 63, 129) work on the
+// stage's layers, every picture file missing as in a material check, so the
+// layer tints, blurs and fills of opcode 50 and the screen updates run on
+// whatever the layers hold. The snapshot commands (opcode 104) take, filter,
+// store and show 6 x 4 thumbnails of the stage: the thumbnail file lies in a
+// private folder beside a save path, and a layout button and a part of
+// snapshot frames (one cell larger than the thumbnail, one smaller) have ids
+// 1 and 2. The commands of the features not built yet answer too.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,7 +32,11 @@
 #include "commands/morph_commands.h"
 #include "commands/key_cursor_commands.h"
 #include "commands/overlay_layers.h"
+#include "commands/picture_commands.h"
+#include "commands/snapshot_commands.h"
 #include "commands/unbuilt_commands.h"
+#include "platform/files.h"
+#include "save/save_data.h"
 #include "scripthost/quiet_script_hosts.h"
 #include "script/zuk_script.h"
 #include "stage/stage.h"
@@ -97,6 +112,38 @@ class QuietKeyCursor : public zuk::KeyCursorHost {
   size_t at_ = 0;
 };
 
+// Every picture file is missing; as in a material check the command goes on.
+class MissingPictures final : public zuk::PictureSource {
+ public:
+  Loaded LoadPicture(zuk::PackFileRef&, std::string_view, int32_t) override { return {}; }
+  bool LoadStrip(zuk::PackFileRef&, std::string_view, int, std::optional<int>, int&, int&) override { return false; }
+  bool PictureExists(zuk::PackFileRef&, std::string_view) override { return false; }
+  bool ReportMissing(std::string_view) override { return true; }
+  void CountUse(zuk::PackFileRef&, std::string_view) override {}
+};
+
+// A snapshot frame: two cells of w x h stacked, cell 1 grey.
+std::unique_ptr<zuk::TBitmap> FramePicture(int w, int h) {
+  auto image = std::make_unique<zuk::TBitmap>(w, 2 * h, zuk::TPixelFormat::pf32bit);
+  image->FillRect(zuk::Bounds(0, h, w, h), zuk::RGBColor(90, 90, 90));
+  return image;
+}
+
+// Whole-file writes without the flush to disk (many per second here): a
+// temporary renamed over the file, as the save data's own writer does.
+bool QuickWrite(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string temp = path + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !ok) return false;
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+struct SaveFolder {
+  zuk::files::PrivateTempFolder dir{"zukfuzzscript"};
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -134,6 +181,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuk::AlphaFadeCommands alphaFade(script, patternFiles, zuk::Extent{kStageW, kStageH});
   alphaFade.Install();
   alphaFade.AllocAlphaFadeBuffer();
+  MissingPictures pictures;
+  zuk::TBitmap stripA(kStageW, kStageH, zuk::TPixelFormat::pf32bit), stripAMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
+  zuk::TBitmap stripB(kStageW, kStageH, zuk::TPixelFormat::pf32bit), stripBMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
+  zuk::PictureCommands pictureCommands(script, stage, pictures, stripA, stripAMask, stripB, stripBMask);
+  pictureCommands.Install();
+  static SaveFolder folder;
+  zuk::SystemConfig config{};
+  std::strcpy(config.shortName, "Fuzz");
+  config.saveSlotCount = 3;
+  config.thumbWidth = 6;
+  config.thumbHeight = 4;
+  zuk::save::SaveData saves(script, config);
+  saves.SetFileWriter(&QuickWrite);
+  if (folder.dir.ok()) {
+    saves.SetSavePath(folder.dir.path() + "/Fuzz.dat");
+    saves.CreateSnapshotFile(folder.dir.path());
+    saves.ValidateSnapshotFile(true);  // a file an earlier input damaged is made anew
+  }
+  zuk::LayoutObjectTables layout;
+  zuk::LayoutButton* button = layout.CreateButton(1);
+  button->cellWidth = 9;
+  button->cellHeight = 3;
+  button->image = FramePicture(9, 3);
+  zuk::LayoutPart* part = layout.CreatePart(2);
+  part->width = 4;
+  part->height = 5;
+  part->image = FramePicture(4, 5);
+  zuk::ScreenSnapshot snapshot;
+  zuk::SnapshotCommands snapshots(script, saves, stage, layout, snapshot, zuk::Extent{6, 4});
+  snapshots.Install();
+  saves.SetSnapshotSource(&snapshots);
   zuk::telop::TelopStrip strip;
   strip.width = kStageW / 2;
   strip.height = 40;

@@ -112,6 +112,49 @@ const bool registered = zuk::fuzz::RegisterSeeds("fuzz_script_run", [] {
     seeds.push_back(a.Finish());
   }
   {
+    // The layer effects of opcode 50 on a filled background: fills, preset
+    // tints of every kind (one in a handler), blurs, an explicit
+    // negative; then the colour-filter fades there and back.
+    ScriptAssembler a;
+    a.Begin(50, 16, 0).u8(6, 0).u8(7, 0x87).be16(10, 200).be16(12, 40).be16(14, 10);
+    a.Begin(50, 12, 0).u8(6, 2).u8(8, 0).u8(9, 1);
+    a.Begin(50, 12, 0).u8(6, 2).u8(8, 9).u8(9, 255);
+    a.Begin(50, 12, 0).u8(6, 4).u8(8, 1).u8(9, 6);
+    a.Begin(50, 12, 0).u8(6, 4).u8(8, 5).u8(9, 7);
+    a.Begin(50, 12, 0).u8(6, 4).u8(8, 7).u8(9, 7);
+    a.Begin(50, 16, 0).u8(6, 7).u8(7, 0x07).u8(8, 1).u8(9, 0x0C).be16(10, 255).be16(12, 255).be16(14, 255);
+    a.Begin(50, 8, 0).u8(6, 1);
+    a.Begin(49, 12, 0).u8(6, 32).u8(7, 0).be16(8, 1);
+    a.Begin(49, 12, 0).u8(6, 33).u8(7, 0).be16(8, 0);
+    a.EndPlay();
+    a.HandlerDeclaration(2);
+    a.Begin(50, 12, 0).u8(6, 2).u8(8, 6).u8(9, 2);
+    a.LeaveOrEnd();
+    seeds.push_back(a.Finish());
+  }
+  {
+    // Thumbnails: on, filter bits, a capture stored and shown on the
+    // button and the part (stored, live, none), dropped, off; then a slot
+    // out of range, which stops the script.
+    ScriptAssembler a;
+    a.Begin(50, 12, 0).u8(6, 0);
+    a.Begin(104, 12, 0);
+    a.Begin(104, 12, 6).u8(7, 1);
+    a.Begin(104, 12, 6).u8(7, 2);
+    a.Begin(104, 12, 2);
+    a.Begin(104, 12, 4).u8(6, 1).be16(10, 1);
+    a.Begin(104, 12, 5).u8(7, 3).be16(8, 1).be16(10, 1);
+    a.Begin(104, 12, 5).u8(7, 0x83).be16(8, 2).be16(10, 0xFFFE);
+    a.Begin(104, 12, 5).u8(7, 3).be16(8, 1).be16(10, 0xFFFF);
+    a.Begin(104, 12, 3);
+    a.Begin(104, 12, 5).u8(7, 0x83).be16(8, 2).be16(10, 2);
+    a.Begin(104, 12, 6).u8(7, 0);
+    a.Begin(104, 12, 1);
+    a.Begin(104, 12, 4).u8(6, 1).be16(10, 3);
+    a.EndPlay();
+    seeds.push_back(a.Finish());
+  }
+  {
     // A telop strip started with immediate and variable values, polled,
     // halted, started again and finished; a sub-op that does nothing.
     ScriptAssembler a;

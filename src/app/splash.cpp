@@ -86,14 +86,22 @@ void LoadFromLooseFiles(const std::string& folder, SplashContent& out) {
     if (auto text = ReadShortTextFile(*msg)) out.text = *text;
 }
 
+// Paints `colour` at every inked (0) bit of `bits` moved by (dx, dy); bytes
+// with no ink (white paper, most of the picture) are passed over whole.
 void Ink(TBitmap& dest, const std::vector<uint8_t>& bits, int stride, int dx, int dy, TColor colour) {
-  for (int y = 0; y < dest.Height(); ++y)
-    for (int x = 0; x < dest.Width(); ++x) {
-      const int sx = x - dx, sy = y - dy;
-      if (sx < 0 || sy < 0 || sx >= dest.Width() || sy >= dest.Height()) continue;
-      if (!((bits[size_t(sy) * stride + (sx >> 3)] >> (7 - (sx & 7))) & 1))
-        dest.SetPixel(x, y, ColorToPixel(colour));
+  const int w = dest.Width(), h = dest.Height();
+  for (int sy = 0; sy < h; ++sy) {
+    const int y = sy + dy;
+    if (y < 0 || y >= h) continue;
+    const uint8_t* row = bits.data() + size_t(sy) * stride;
+    for (int byte = 0; byte * 8 < w; ++byte) {
+      if (row[byte] == 0xFF) continue;
+      for (int sx = byte * 8; sx < std::min(w, byte * 8 + 8); ++sx) {
+        const int x = sx + dx;
+        if (x >= 0 && x < w && !((row[byte] >> (7 - (sx & 7))) & 1)) dest.SetPixel(x, y, ColorToPixel(colour));
+      }
     }
+  }
 }
 
 }  // namespace

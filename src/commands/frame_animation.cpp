@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "archive/lzss.h"
 
@@ -30,7 +31,10 @@ bool Meets(const TRect& a, const TRect& b) {
 
 oFrameAnimation::oFrameAnimation(Clock clock, Extent clip, Random random)
     : clock_(std::move(clock)), clip_(clip), random_(random ? std::move(random) : Random([] { return std::rand(); })) {
-  for (AnimeSlot& s : slots) s.frameBuffer.assign(kAnimeFrameBufferSize, 0);
+  for (AnimeSlot& s : slots) {
+    s.frameBuffer = ZeroedBuffer(kAnimeFrameBufferSize);
+    if (s.frameBuffer.empty()) throw std::bad_alloc();
+  }
   RestoreDefaultTick();
   end = [](int) {};  // IgnoreAnimeEnd
   lastTickTime = clock_ ? clock_() : 0;
@@ -164,7 +168,7 @@ void oFrameAnimation::UnloadSlot(int i) {
       changed = 1;
     }
   }
-  std::vector<uint8_t> buffer = std::move(s.frameBuffer);
+  ZeroedBuffer buffer = std::move(s.frameBuffer);
   s = AnimeSlot{};
   s.frameBuffer = std::move(buffer);
   loadedMask = static_cast<uint8_t>(loadedMask & ~(1u << i));

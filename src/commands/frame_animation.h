@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "base/zeroed_buffer.h"
 #include "commands/pan_file.h"
 #include "raster/bitmap.h"
 #include "raster/types.h"
@@ -42,7 +43,7 @@ struct AnimeSlot {
   uint8_t playing = 0;
   uint8_t loaded = 0;
   const uint8_t* pixels = nullptr;
-  std::vector<uint8_t> frameBuffer;  // kAnimeFrameBufferSize, kept across unloads
+  ZeroedBuffer frameBuffer;  // kAnimeFrameBufferSize, kept across unloads; untouched pages cost nothing
   uint32_t imageIndex = 0;
   uint16_t partIndex = 0;
   uint16_t frame = 0;

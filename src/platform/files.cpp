@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -127,19 +128,30 @@ int64_t FileSize(const std::string& path) {
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  // Read straight into the vector, sized by the file's length (a file that
+  // grows meanwhile is still read to its end): no copy through a buffer and
+  // no regrowth, which for a large file touches its size in fresh pages
+  // several times over.
   std::vector<uint8_t> out;
-  uint8_t buf[65536];
+  struct stat st{};
+  size_t capacity = 65536;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      static_cast<uint64_t>(st.st_size) < (uint64_t{1} << 40))
+    capacity = std::max<size_t>(static_cast<size_t>(st.st_size) + 1, 4096);
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
+    if (used == out.size()) out.resize(std::max(capacity, out.size() * 2));
+    const ssize_t n = read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
+    used += static_cast<size_t>(n);
   }
   close(fd);
+  out.resize(used);
   return out;
 }
 

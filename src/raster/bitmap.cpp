@@ -109,10 +109,15 @@ TBitmapHandleType TBitmap::HandleType() const {
 
 uint8_t* TBitmap::ScanLine(int row) {
   if (row < 0 || row >= height_ || stride_ == 0) return nullptr;
+  // Whoever holds a writable row may change it.
+  zeroed_ = false;
   return pixels_.data() + static_cast<size_t>(row) * static_cast<size_t>(stride_);
 }
 
-const uint8_t* TBitmap::ScanLine(int row) const { return const_cast<TBitmap*>(this)->ScanLine(row); }
+const uint8_t* TBitmap::ScanLine(int row) const {
+  if (row < 0 || row >= height_ || stride_ == 0) return nullptr;
+  return pixels_.data() + static_cast<size_t>(row) * static_cast<size_t>(stride_);
+}
 
 int TBitmap::PaletteSize() const {
   switch (format_) {
@@ -156,17 +161,21 @@ bool TBitmap::SetSize(int width, int height) {
   if (!Reallocate(width, height, format_, pixels, stride)) return false;
   const int rows = std::min(height, height_);
   const int bytes = std::min(stride, stride_);
-  for (int r = 0; r < rows && bytes > 0; ++r) {
+  // Content that is all 0 is not copied: the new pixels are 0 already, and
+  // their pages stay untouched.
+  const bool keep = rows > 0 && bytes > 0 && !zeroed_;
+  for (int r = 0; keep && r < rows; ++r) {
     std::memcpy(pixels.data() + static_cast<size_t>(r) * stride, ScanLine(r), static_cast<size_t>(bytes));
   }
   // Bits of a partly kept byte beyond the old width must read as 0.
-  if (width > width_ && width_ > 0 && bytes > 0) {
+  if (keep && width > width_ && width_ > 0) {
     for (int r = 0; r < rows; ++r) {
       uint8_t* row = pixels.data() + static_cast<size_t>(r) * stride;
       for (int x = width_; x < width; ++x) Store(row, x, format_, 0);
     }
   }
   pixels_ = std::move(pixels);
+  zeroed_ = !keep;
   stride_ = stride;
   width_ = width;
   height_ = height;
@@ -253,6 +262,21 @@ void TBitmap::FillRect(const TRect& rect, TColor colour) {
   if (left >= right || top >= bottom || !HasPixels(format_)) return;
   const PixelValue p = ColorToPixel(colour);
   const uint32_t encoded = EncodeFor(format_, p, IsPaletted(format_) ? NearestIndex(p) : 0);
+  // Filling 0 bytes into a picture that is all 0 changes nothing.
+  if (encoded == 0 && zeroed_) return;
+  if (format_ == TPixelFormat::pf32bit || format_ == TPixelFormat::pf8bit) {
+    // Whole rows of whole pixels: one fill each.
+    for (int y = top; y < bottom; ++y) {
+      uint8_t* row = ScanLine(y);
+      if (format_ == TPixelFormat::pf8bit) {
+        std::memset(row + left, static_cast<int>(encoded & 0xFF), static_cast<size_t>(right - left));
+      } else {
+        uint8_t* p = row + size_t(left) * 4;
+        for (int x = left; x < right; ++x, p += 4) std::memcpy(p, &encoded, 4);
+      }
+    }
+    return;
+  }
   for (int y = top; y < bottom; ++y) {
     uint8_t* row = ScanLine(y);
     for (int x = left; x < right; ++x) Store(row, x, format_, encoded);
@@ -272,6 +296,10 @@ void TBitmap::CopyRect(const TRect& destRect, const TBitmap& source, const TRect
   const int64_t x0 = std::max<int64_t>(destRect.Left, 0), x1 = std::min<int64_t>(destRect.Right, width_);
   const int64_t y0 = std::max<int64_t>(destRect.Top, 0), y1 = std::min<int64_t>(destRect.Bottom, height_);
   if (x0 >= x1 || y0 >= y1) return;
+  // 0 bytes moved over 0 bytes: nothing changes (a byte copy, no palette).
+  if (zeroed_ && source.zeroed_ && format_ == source.format_ &&
+      (format_ == TPixelFormat::pf32bit || (dw == sw && dh == sh && BitsOf(format_) >= 8)))
+    return;
   // Rectangles from scripts may span the whole int range: 128-bit products.
   auto sourceColumn = [&](int64_t x) {
     return sourceRect.Left + static_cast<int64_t>(static_cast<__int128>(x - destRect.Left) * sw / dw);

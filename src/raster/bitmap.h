@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "raster/types.h"
-#include "raster/zeroed_buffer.h"
+#include "base/zeroed_buffer.h"
 
 namespace zuk {
 
@@ -104,6 +104,11 @@ class TBitmap {
   TPixelFormat format_ = TPixelFormat::pf32bit;
   int stride_ = 0;
   ZeroedBuffer pixels_;
+  // Every pixel byte is known to be 0 (fresh memory nobody has written
+  // since): fills of 0 and copies of 0 onto it are skipped, so large work
+  // pictures that are never drawn cost no memory. Cleared whenever a
+  // writable row is handed out.
+  bool zeroed_ = true;
   std::array<RGBQuad, 256> palette_{};
 };
 

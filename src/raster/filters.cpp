@@ -10,6 +10,10 @@
 
 #include "raster/clip.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zuk {
 namespace {
 
@@ -34,92 +38,244 @@ std::atomic<int> g_rippleDirection{0};
 
 }  // namespace
 
+namespace {
+
+// One pixel of each filter; the vector forms below give the same bytes.
+inline void MonoPixel(uint8_t* p, FilterFactors factors, FilterMix mix) {
+  const int B = p[0], G = p[1], R = p[2];
+  const int luminance = 30 * R + 59 * G + 11 * B;
+  const int64_t grey = mix == FilterMix::Mixed ? (luminance + 100 * ((R + G + B) / 3)) / 200 : luminance / 100;
+  p[0] = Clamp255((grey * factors.Blue) >> 8);
+  p[1] = Clamp255((grey * factors.Green) >> 8);
+  p[2] = Clamp255((grey * factors.Red) >> 8);
+}
+
+inline void ColourPixel(uint8_t* p, FilterFactors factors, FilterMix mix) {
+  if (mix == FilterMix::Mixed) {
+    const int64_t mean = (p[0] + p[1] + p[2]) / 3;
+    p[0] = Clamp255(((p[0] + mean) * factors.Blue) >> 9);
+    p[1] = Clamp255(((p[1] + mean) * factors.Green) >> 9);
+    p[2] = Clamp255(((p[2] + mean) * factors.Red) >> 9);
+  } else {
+    p[0] = Clamp255((int64_t{p[0]} * factors.Blue) >> 8);
+    p[1] = Clamp255((int64_t{p[1]} * factors.Green) >> 8);
+    p[2] = Clamp255((int64_t{p[2]} * factors.Red) >> 8);
+  }
+}
+
+// Factors from 0 to 256 keep every product of a colour byte within 16 bits
+// and every result within 255: the vector forms need no clamp then.
+bool SixteenBitFactors(FilterFactors f) {
+  auto in = [](int v) { return v >= 0 && v <= 256; };
+  return in(f.Red) && in(f.Green) && in(f.Blue);
+}
+
+#if defined(__SSE2__)
+// Eight pixels at a time as three planes of 16-bit lanes. The divisions of
+// the formulas become high-half multiplies: for the value ranges here
+// (luminance up to 25500, channel sums up to 765, mixed greys up to 51000)
+// x / 100 = (x * 41944) >> 22, x / 3 = (x * 43691) >> 17 and
+// x / 200 = ((x >> 3) * 41944) >> 20 exactly.
+struct Planes {
+  __m128i lo, hi;  // the pixels as loaded
+  __m128i b, g, r;
+};
+
+inline __m128i Lanes16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+
+inline Planes Split(const uint8_t* p) {
+  Planes s;
+  s.lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  s.hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  s.b = _mm_packs_epi32(_mm_and_si128(s.lo, byte), _mm_and_si128(s.hi, byte));
+  s.g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s.lo, 8), byte), _mm_and_si128(_mm_srli_epi32(s.hi, 8), byte));
+  s.r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s.lo, 16), byte), _mm_and_si128(_mm_srli_epi32(s.hi, 16), byte));
+  return s;
+}
+
+// Stores the new colour planes (each lane at most 255) with the fourth
+// bytes as they were.
+inline void Join(uint8_t* p, const Planes& s, __m128i b, __m128i g, __m128i r) {
+  const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+  const __m128i lo = _mm_or_si128(_mm_unpacklo_epi16(bg, r), _mm_and_si128(s.lo, fourth));
+  const __m128i hi = _mm_or_si128(_mm_unpackhi_epi16(bg, r), _mm_and_si128(s.hi, fourth));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), hi);
+}
+
+inline __m128i MeanOf(const Planes& s) {
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(s.b, s.g), s.r);
+  return _mm_srli_epi16(_mm_mulhi_epu16(sum, Lanes16(43691)), 1);
+}
+
+int MonoRowVector(uint8_t* p, int pixels, FilterFactors f, FilterMix mix) {
+  const __m128i fb = Lanes16(f.Blue), fg = Lanes16(f.Green), fr = Lanes16(f.Red);
+  const __m128i hundredth = Lanes16(41944);
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8, p += 32) {
+    const Planes s = Split(p);
+    const __m128i luminance = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s.r, Lanes16(30)), _mm_mullo_epi16(s.g, Lanes16(59))),
+                                            _mm_mullo_epi16(s.b, Lanes16(11)));
+    __m128i grey;
+    if (mix == FilterMix::Mixed) {
+      const __m128i x = _mm_add_epi16(luminance, _mm_mullo_epi16(MeanOf(s), Lanes16(100)));
+      grey = _mm_srli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(x, 3), hundredth), 4);
+    } else {
+      grey = _mm_srli_epi16(_mm_mulhi_epu16(luminance, hundredth), 6);
+    }
+    Join(p, s, _mm_srli_epi16(_mm_mullo_epi16(grey, fb), 8), _mm_srli_epi16(_mm_mullo_epi16(grey, fg), 8),
+         _mm_srli_epi16(_mm_mullo_epi16(grey, fr), 8));
+  }
+  return i;
+}
+
+int ColourRowVector(uint8_t* p, int pixels, FilterFactors f, FilterMix mix) {
+  int i = 0;
+  if (mix == FilterMix::Mixed) {
+    // ((c + mean) * f) >> 9 = high half of (c + mean) * (f << 7).
+    const __m128i fb = Lanes16(f.Blue << 7), fg = Lanes16(f.Green << 7), fr = Lanes16(f.Red << 7);
+    for (; i + 8 <= pixels; i += 8, p += 32) {
+      const Planes s = Split(p);
+      const __m128i mean = MeanOf(s);
+      Join(p, s, _mm_mulhi_epu16(_mm_add_epi16(s.b, mean), fb), _mm_mulhi_epu16(_mm_add_epi16(s.g, mean), fg),
+           _mm_mulhi_epu16(_mm_add_epi16(s.r, mean), fr));
+    }
+  } else {
+    const __m128i fb = Lanes16(f.Blue), fg = Lanes16(f.Green), fr = Lanes16(f.Red);
+    for (; i + 8 <= pixels; i += 8, p += 32) {
+      const Planes s = Split(p);
+      Join(p, s, _mm_srli_epi16(_mm_mullo_epi16(s.b, fb), 8), _mm_srli_epi16(_mm_mullo_epi16(s.g, fg), 8),
+           _mm_srli_epi16(_mm_mullo_epi16(s.r, fr), 8));
+    }
+  }
+  return i;
+}
+#else
+int MonoRowVector(uint8_t*, int, FilterFactors, FilterMix) { return 0; }
+int ColourRowVector(uint8_t*, int, FilterFactors, FilterMix) { return 0; }
+#endif
+
+// Runs a row filter over the region: the vector form over the leading
+// pixels of each row when the factors allow, the pixel form for the rest.
+template <class Vector, class Pixel>
+void FilterRows(TBitmap& bitmap, const TRect& c, FilterFactors factors, FilterMix mix, Vector vector, Pixel pixel) {
+  if (c.IsEmpty()) return;
+  const bool fast = SixteenBitFactors(factors);
+  const int w = c.Right - c.Left;
+  for (int y = c.Top; y < c.Bottom; ++y) {
+    uint8_t* p = bitmap.ScanLine(y) + c.Left * 4;
+    int x = fast ? vector(p, w, factors, mix) : 0;
+    for (p += 4 * x; x < w; ++x, p += 4) pixel(p, factors, mix);
+  }
+}
+
+}  // namespace
+
 bool ApplyMonoFilter(TBitmap& bitmap, const TRect& rect, FilterFactors factors, FilterMix mix) {
   if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return false;
-  ForPixels(bitmap, Region(bitmap, rect), [&](uint8_t* p) {
-    const int B = p[0], G = p[1], R = p[2];
-    const int luminance = 30 * R + 59 * G + 11 * B;
-    const int64_t grey = mix == FilterMix::Mixed ? (luminance + 100 * ((R + G + B) / 3)) / 200 : luminance / 100;
-    p[0] = Clamp255((grey * factors.Blue) >> 8);
-    p[1] = Clamp255((grey * factors.Green) >> 8);
-    p[2] = Clamp255((grey * factors.Red) >> 8);
-  });
+  FilterRows(bitmap, Region(bitmap, rect), factors, mix, MonoRowVector, MonoPixel);
   return true;
 }
 
 bool ApplyColourFilter(TBitmap& bitmap, const TRect& rect, FilterFactors factors, FilterMix mix) {
   if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return false;
-  ForPixels(bitmap, Region(bitmap, rect), [&](uint8_t* p) {
-    if (mix == FilterMix::Mixed) {
-      const int64_t mean = (p[0] + p[1] + p[2]) / 3;
-      p[0] = Clamp255(((p[0] + mean) * factors.Blue) >> 9);
-      p[1] = Clamp255(((p[1] + mean) * factors.Green) >> 9);
-      p[2] = Clamp255(((p[2] + mean) * factors.Red) >> 9);
-    } else {
-      p[0] = Clamp255((int64_t{p[0]} * factors.Blue) >> 8);
-      p[1] = Clamp255((int64_t{p[1]} * factors.Green) >> 8);
-      p[2] = Clamp255((int64_t{p[2]} * factors.Red) >> 8);
-    }
-  });
+  FilterRows(bitmap, Region(bitmap, rect), factors, mix, ColourRowVector, ColourPixel);
   return true;
 }
+
+namespace {
+
+// The blur's kernels are sums of square boxes of ones: 6 is the 3 x 3 box
+// plus the centre once more (10), the default the 5 x 5 box plus the centre
+// (26), 7 the 7 x 7 box, the 5 x 5 box and the centre twice more (76). Each
+// box is a running sum: per column over the rows of the window, kept as the
+// window moves down, then per row across the columns. Every sum stays below
+// 76 * 255, so 16-bit lanes hold it, and being the same integer as the
+// direct sum of the taps it divides to the same byte.
+constexpr int kMargin = 3;  // zero pixels on each side of the copied rows
+
+struct BlurColumns {
+  std::vector<uint16_t> outer, inner;  // column sums of the big and (kernel 7) the 5-row window
+};
+
+inline void AddRow(std::vector<uint16_t>& sums, const uint8_t* row, size_t lanes) {
+  uint16_t* s = sums.data();
+  for (size_t i = 0; i < lanes; ++i) s[i] = static_cast<uint16_t>(s[i] + row[i]);
+}
+
+inline void SubtractRow(std::vector<uint16_t>& sums, const uint8_t* row, size_t lanes) {
+  uint16_t* s = sums.data();
+  for (size_t i = 0; i < lanes; ++i) s[i] = static_cast<uint16_t>(s[i] - row[i]);
+}
+
+// One output row from the column sums and the unfiltered centre row.
+template <int kRadius, int kDivisor, bool kInner>
+void BlurOutputRow(uint8_t* out, const BlurColumns& columns, const uint8_t* centre, int w, uint16_t* scratch) {
+  const size_t lanes = static_cast<size_t>(w) * 4;
+  const uint16_t* o = columns.outer.data() + kMargin * 4;
+  const uint16_t* n = kInner ? columns.inner.data() + kMargin * 4 : nullptr;
+  const uint8_t* m = centre + kMargin * 4;
+  constexpr int kCentre = kInner ? 2 : 1;
+  for (size_t i = 0; i < lanes; ++i) {
+    uint16_t sum = static_cast<uint16_t>(kCentre * m[i]);
+    for (int d = -kRadius; d <= kRadius; ++d) sum = static_cast<uint16_t>(sum + o[static_cast<ptrdiff_t>(i) + 4 * d]);
+    if constexpr (kInner) {
+      for (int d = -2; d <= 2; ++d) sum = static_cast<uint16_t>(sum + n[static_cast<ptrdiff_t>(i) + 4 * d]);
+    }
+    scratch[i] = static_cast<uint16_t>(sum / kDivisor);
+  }
+  for (int x = 0; x < w; ++x) {
+    out[4 * x] = static_cast<uint8_t>(scratch[4 * x]);
+    out[4 * x + 1] = static_cast<uint8_t>(scratch[4 * x + 1]);
+    out[4 * x + 2] = static_cast<uint8_t>(scratch[4 * x + 2]);
+  }
+}
+
+template <int kRadius, int kDivisor, bool kInner>
+bool BlurWith(TBitmap& bitmap, const TRect& c) {
+  const int w = c.Right - c.Left, h = c.Bottom - c.Top;
+  const size_t lanes = (static_cast<size_t>(w) + 2 * kMargin) * 4;
+  std::vector<uint8_t> copy;
+  BlurColumns columns;
+  std::vector<uint16_t> scratch;
+  try {
+    copy.assign(lanes * static_cast<size_t>(h), 0);
+    columns.outer.assign(lanes, 0);
+    if (kInner) columns.inner.assign(lanes, 0);
+    scratch.assign(static_cast<size_t>(w) * 4, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  auto row = [&](int y) { return copy.data() + static_cast<size_t>(y) * lanes; };
+  for (int y = 0; y < h; ++y)
+    std::memcpy(row(y) + kMargin * 4, bitmap.ScanLine(c.Top + y) + c.Left * 4, static_cast<size_t>(w) * 4);
+  // Rows above the first and below the last count as zero.
+  for (int y = 0; y < kRadius && y < h; ++y) AddRow(columns.outer, row(y), lanes);
+  if (kInner) {
+    for (int y = 0; y < 2 && y < h; ++y) AddRow(columns.inner, row(y), lanes);
+  }
+  for (int y = 0; y < h; ++y) {
+    if (y + kRadius < h) AddRow(columns.outer, row(y + kRadius), lanes);
+    if (kInner && y + 2 < h) AddRow(columns.inner, row(y + 2), lanes);
+    BlurOutputRow<kRadius, kDivisor, kInner>(bitmap.ScanLine(c.Top + y) + c.Left * 4, columns, row(y), w,
+                                             scratch.data());
+    if (y - kRadius >= 0) SubtractRow(columns.outer, row(y - kRadius), lanes);
+    if (kInner && y - 2 >= 0) SubtractRow(columns.inner, row(y - 2), lanes);
+  }
+  return true;
+}
+
+}  // namespace
 
 bool BlurRegion(TBitmap& bitmap, const TRect& rect, int kernel) {
   if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return false;
   const TRect c = Region(bitmap, rect);
   if (c.IsEmpty()) return true;
-  // Taps of a 7 x 7 grid; the smaller kernels use its middle.
-  int taps[7][7] = {};
-  int radius = 2, divisor = 26;
-  if (kernel == 6) {
-    radius = 1;
-    divisor = 10;
-  } else if (kernel == 7) {
-    radius = 3;
-    divisor = 76;
-  }
-  for (int y = 3 - radius; y <= 3 + radius; ++y) {
-    for (int x = 3 - radius; x <= 3 + radius; ++x) taps[y][x] = 1;
-  }
-  if (kernel == 7) {
-    for (int y = 1; y <= 5; ++y) {
-      for (int x = 1; x <= 5; ++x) taps[y][x] = 2;
-    }
-    taps[3][3] = 4;
-  } else {
-    taps[3][3] = 2;
-  }
-  // The unfiltered rectangle with a zero margin, so every tap reads as it was.
-  const int w = c.Right - c.Left, h = c.Bottom - c.Top, pw = w + 6;
-  std::vector<uint8_t> copy;
-  try {
-    copy.assign(static_cast<size_t>(pw) * (h + 6) * 4, 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(copy.data() + (static_cast<size_t>(y + 3) * pw + 3) * 4, bitmap.ScanLine(c.Top + y) + c.Left * 4,
-                static_cast<size_t>(w) * 4);
-  }
-  for (int y = 0; y < h; ++y) {
-    uint8_t* out = bitmap.ScanLine(c.Top + y) + c.Left * 4;
-    for (int x = 0; x < w; ++x, out += 4) {
-      int sum[3] = {0, 0, 0};
-      for (int ky = 3 - radius; ky <= 3 + radius; ++ky) {
-        const uint8_t* row = copy.data() + (static_cast<size_t>(y + ky) * pw + x) * 4;
-        for (int kx = 3 - radius; kx <= 3 + radius; ++kx) {
-          const int t = taps[ky][kx];
-          sum[0] += row[kx * 4] * t;
-          sum[1] += row[kx * 4 + 1] * t;
-          sum[2] += row[kx * 4 + 2] * t;
-        }
-      }
-      out[0] = static_cast<uint8_t>(sum[0] / divisor);
-      out[1] = static_cast<uint8_t>(sum[1] / divisor);
-      out[2] = static_cast<uint8_t>(sum[2] / divisor);
-    }
-  }
-  return true;
+  if (kernel == 6) return BlurWith<1, 10, false>(bitmap, c);
+  if (kernel == 7) return BlurWith<3, 76, true>(bitmap, c);
+  return BlurWith<2, 26, false>(bitmap, c);
 }
 
 uint8_t ContrastCurve(uint8_t v) {

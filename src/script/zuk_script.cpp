@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/byte_order.h"
 #include "base/cp932.h"
@@ -89,7 +90,8 @@ std::string ExpandLineBreakEscapes(std::string_view text) {
 // Construction
 
 ZUKScript::ZUKScript(const ScriptHosts& hosts, ScriptDataFiles& data)
-    : hosts_(hosts), data_(data), arena_(kArenaSize + kCodePadding, 0) {
+    : hosts_(hosts), data_(data), arena_(kArenaSize + kCodePadding) {
+  if (arena_.empty()) throw std::bad_alloc();
   params_.owner = this;
   params_.names = std::make_unique<VariableNameTable>();
   ClearVariableNameTable(*params_.names);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/zuk_file.h"
+#include "base/zeroed_buffer.h"
 #include "script/faceplate_reservation.h"
 #include "script/little_string.h"
 #include "script/scenario_state.h"
@@ -494,7 +495,7 @@ class ZUKScript {
   LayerAnimationSlots layerAnimation_{};
   WipeFigures wipeFigures_{};
   ScriptPresentation presentation_;
-  std::vector<uint8_t> arena_;
+  ZeroedBuffer arena_;  // from fresh zero pages: most areas are never touched
   std::vector<uint8_t> routineBuffer_;
   std::vector<uint8_t> animationBuffer_;
   std::array<uint32_t, 4> animationOffsets_{};

@@ -65,13 +65,60 @@ struct Edge {
   int64_t x0 = 0, x1 = 0;
   std::array<int64_t, N> u0{}, u1{}, v0{}, v1{};
   bool Spans(int64_t top, int64_t bottom) const { return y0 <= top && y1 >= bottom && y0 < y1; }
-  // Target x and the source coordinates at row y.
-  void At(int64_t y, int64_t& x, std::array<int64_t, N>& u, std::array<int64_t, N>& v) const {
-    const int64_t dy = y1 - y0, k = y - y0;
-    x = x0 + static_cast<int64_t>(Wide{x1 - x0} * k / dy);
+};
+
+// An edge walked down row by row: each coordinate's trunc(d * k / dy) is
+// kept as a quotient and remainder and stepped by additions: the values of
+// the row, exactly, without a division per row.
+template <size_t N>
+struct EdgeWalker {
+  struct Lane {
+    int64_t base = 0, q = 0, r = 0, qs = 0, rs = 0;
+    bool negative = false;
+    void Start(int64_t from, int64_t to, int64_t k, int64_t dy) {
+      base = from;
+      const int64_t d = to - from;
+      negative = d < 0;
+      const int64_t a = negative ? -d : d;
+      qs = a / dy;
+      rs = a % dy;
+      const Wide n = Wide{a} * k;
+      q = static_cast<int64_t>(n / dy);
+      r = static_cast<int64_t>(n % dy);
+    }
+    int64_t Value() const { return negative ? base - q : base + q; }
+    void Step(int64_t dy) {
+      q += qs;
+      r += rs;
+      if (r >= dy) {
+        r -= dy;
+        ++q;
+      }
+    }
+  };
+  int64_t dy;
+  Lane x;
+  std::array<Lane, N> u, v;
+  EdgeWalker(const Edge<N>& e, int64_t y) : dy(e.y1 - e.y0) {
+    const int64_t k = y - e.y0;
+    x.Start(e.x0, e.x1, k, dy);
     for (size_t i = 0; i < N; ++i) {
-      u[i] = u0[i] + static_cast<int64_t>(Wide{u1[i] - u0[i]} * k / dy);
-      v[i] = v0[i] + static_cast<int64_t>(Wide{v1[i] - v0[i]} * k / dy);
+      u[i].Start(e.u0[i], e.u1[i], k, dy);
+      v[i].Start(e.v0[i], e.v1[i], k, dy);
+    }
+  }
+  void Get(int64_t& xv, std::array<int64_t, N>& uv, std::array<int64_t, N>& vv) const {
+    xv = x.Value();
+    for (size_t i = 0; i < N; ++i) {
+      uv[i] = u[i].Value();
+      vv[i] = v[i].Value();
+    }
+  }
+  void Step() {
+    x.Step(dy);
+    for (size_t i = 0; i < N; ++i) {
+      u[i].Step(dy);
+      v[i].Step(dy);
     }
   }
 };
@@ -107,6 +154,13 @@ struct IndexRun {
 };
 IndexRun LinearRun(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t n) {
   if (step == 0) return start >= lo && start < hi ? IndexRun{0, n} : IndexRun{};
+  // Both ends inside (the usual case): the whole span, without a division.
+  if (n > 0 && start >= lo && start < hi) {
+    int64_t last;
+    if (!__builtin_mul_overflow(step, n - 1, &last) && !__builtin_add_overflow(last, start, &last) && last >= lo &&
+        last < hi)
+      return IndexRun{0, n};
+  }
   int64_t first, end;
   if (step > 0) {
     first = -FloorDiv(start - lo, step);         // ceil((lo - start) / step)
@@ -140,11 +194,24 @@ struct SourceView {
 };
 
 // Fills out[i] for i in the run with the source pixels the span samples.
+// The run is cut where the source row changes (rarely: a span runs along a
+// row of the target, and a morph bends rows only a little), so each piece
+// reads one row with a single step.
 void SampleRun(const SourceView& in, int64_t u, int64_t du, int64_t v, int64_t dv, const IndexRun& run, uint32_t* out) {
   int64_t uu = u + du * run.first, vv = v + dv * run.first;
   const DirectBmpControl& s = *in.s;
-  for (int64_t i = run.first; i < run.end; ++i, uu += du, vv += dv)
-    std::memcpy(out + i, s.rows[vv >> kFix] + (uu >> kFix) * 4, 4);
+  int64_t i = run.first;
+  while (i < run.end) {
+    const int64_t row = vv >> kFix;
+    // The last pixel of the run on this row: vv + dv * k stays in
+    // [row << kFix, (row + 1) << kFix) for k < count.
+    int64_t count = run.end - i;
+    if (dv > 0) count = std::min(count, (((row + 1) << kFix) - vv + dv - 1) / dv);
+    else if (dv < 0) count = std::min(count, (vv - (row << kFix)) / -dv + 1);
+    const uint8_t* line = s.rows[row];
+    for (const int64_t end = i + count; i < end; ++i, uu += du) std::memcpy(out + i, line + (uu >> kFix) * 4, 4);
+    vv += dv * count;
+  }
 }
 
 // (a * w + b * (256 - w)) >> 8 for blue, green and red at once, the fourth
@@ -254,11 +321,13 @@ void ScanQuad(const std::array<MorphPoint, 4>& tc, const std::array<std::array<M
       if (e.Spans(top, bottom) && found < 2) pair[found++] = &e;
     if (found != 2) continue;
     const int64_t y0 = std::max<int64_t>(top, limits.Top), y1 = std::min<int64_t>(bottom, limits.Bottom);
-    for (int64_t y = y0; y < y1; ++y) {
+    if (y0 >= y1) continue;
+    EdgeWalker<N> wa(*pair[0], y0), wb(*pair[1], y0);
+    for (int64_t y = y0; y < y1; ++y, wa.Step(), wb.Step()) {
       int64_t xa, xb;
       std::array<int64_t, N> ua, va, ub, vb;
-      pair[0]->At(y, xa, ua, va);
-      pair[1]->At(y, xb, ub, vb);
+      wa.Get(xa, ua, va);
+      wb.Get(xb, ub, vb);
       if (xb < xa) {
         std::swap(xa, xb);
         std::swap(ua, ub);
@@ -523,14 +592,14 @@ void CDrawMorph::DrawWarpedMesh(DirectBmpControl& target, const DirectBmpControl
   }
 }
 
-template <typename Span>
-void CDrawMorph::ScanBothMeshes(const DirectBmpControl& target, int p, Span&& span) {
+template <typename Span, typename Band>
+void CDrawMorph::ScanBothMeshes(const DirectBmpControl& target, int p, Span&& span, Band&& band) {
   const TRect limits = TargetLimits(target, clip_);
-  if (limits.IsEmpty()) return;
   const auto& grid = forward_.grid();
   const size_t stride = static_cast<size_t>(forward_.rowStride());
   for (size_t r = 0; r < static_cast<size_t>(forward_.rows()); ++r) {
-    for (size_t c = 0; c + 1 < stride; ++c) {
+    band(grid[r * stride].y, grid[(r + 1) * stride].y);
+    for (size_t c = 0; c + 1 < stride && !limits.IsEmpty(); ++c) {
       const size_t i0 = r * stride + c, i1 = i0 + 1, i2 = i0 + stride, i3 = i2 + 1;
       const std::array<std::array<MorphPoint, 4>, 2> sources{
           std::array<MorphPoint, 4>{MeshCorner(forward_, i0, 256 - p), MeshCorner(forward_, i1, 256 - p),
@@ -581,7 +650,7 @@ void CDrawMorph::DrawMorphFrame(DirectBmpControl& stage, const DirectBmpControl&
     SampleRun(newIn, u[1], du[1], v[1], dv[1], newIn.Inside(u[1], du[1], v[1], dv[1], n), d);
     if (w == 0) return;  // the blend leaves the new picture as it is
     BlendRun(d, o, n, w);
-  });
+  }, [](int64_t, int64_t) {});
   // What no quad covers (the last column and row of the mesh) is blended as
   // the whole clip would be.
   const size_t stride = static_cast<size_t>(forward_.rowStride());
@@ -595,6 +664,28 @@ void CDrawMorph::DrawMorphFrame(DirectBmpControl& stage, const DirectBmpControl&
 
 void CDrawMorph::DrawMorphFrameOverBackground(DirectBmpControl& stage, const DirectBmpControl& oldPicture,
                                               const DirectBmpControl& newPicture, DirectBmpControl& work, int p) {
+  const TRect& blend = blendRect_;
+  const bool scan = p > 0 && p < 256 && MeshesShareTheirGrid() && Usable32(stage) && Usable32(oldPicture) &&
+                    Usable32(newPicture) && blend == clip_;
+  if (scan && background_ && backgroundSource_ == backgroundDest_) {
+    // The background is copied one band of mesh rows at a time, just before
+    // the quads of that band blend over it: each row still holds the
+    // background before anything is laid on it, as after one copy of the
+    // whole, and the band is still in the cache when the blends read it.
+    const TRect& d = backgroundDest_;
+    auto copyRows = [&](int64_t top, int64_t bottom) {
+      const TRect rows{d.Left, static_cast<int32_t>(std::max<int64_t>(top, d.Top)), d.Right,
+                       static_cast<int32_t>(std::min<int64_t>(bottom, d.Bottom))};
+      if (!rows.IsEmpty()) SurfaceCopy(stage, rows, *background_, rows);
+    };
+    const auto& grid = forward_.grid();
+    const size_t stride = static_cast<size_t>(forward_.rowStride());
+    const int64_t first = grid.front().y, last = grid[static_cast<size_t>(forward_.rows()) * stride].y;
+    copyRows(d.Top, first);
+    ScanBlendsOverStage(stage, oldPicture, newPicture, p, copyRows);
+    copyRows(std::max(first, last), d.Bottom);
+    return;
+  }
   if (background_) {
     const TRect& d = backgroundDest_;
     if (backgroundSource_ != d) {
@@ -606,7 +697,6 @@ void CDrawMorph::DrawMorphFrameOverBackground(DirectBmpControl& stage, const Dir
     }
     SurfaceCopy(stage, d, *background_, backgroundSource_);
   }
-  const TRect& blend = blendRect_;
   if (p <= 0 || p >= 256) {
     SurfaceAlphaBlend(stage, blend, p <= 0 ? oldPicture : newPicture, blend, AlphaWeights::Normal, Opacity(255));
     return;
@@ -621,23 +711,32 @@ void CDrawMorph::DrawMorphFrameOverBackground(DirectBmpControl& stage, const Dir
     SurfaceAlphaBlend(stage, blend, work, blend, AlphaWeights::Normal, Opacity(static_cast<uint8_t>(255 - weight)));
     return;
   }
+  ScanBlendsOverStage(stage, oldPicture, newPicture, p, [](int64_t, int64_t) {});
+}
+
+template <typename Band>
+void CDrawMorph::ScanBlendsOverStage(DirectBmpControl& stage, const DirectBmpControl& oldPicture,
+                                     const DirectBmpControl& newPicture, int p, Band&& band) {
   // One scan for both pictures, each laid over the stage by its own alpha
   // at its curve weight, as the two passes through a cleared work picture
   // would (a sample outside its picture is a transparent pixel).
+  const uint8_t weight = MorphEasingCurve()[static_cast<size_t>(p)];
   const SourceView oldIn(oldPicture), newIn(newPicture);
   const int oldWeight = BlendWeight(weight), newWeight = BlendWeight(static_cast<uint8_t>(255 - weight));
   using Lanes = std::array<int64_t, 2>;
-  ScanBothMeshes(stage, p, [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v,
-                               const Lanes& dv) {
-    uint32_t* d = reinterpret_cast<uint32_t*>(stage.rows[y]) + from;
-    if (static_cast<size_t>(n) > scratch_.size()) scratch_.resize(static_cast<size_t>(n));
-    for (size_t k = 0; k < 2; ++k) {
-      const SourceView& in = k == 0 ? oldIn : newIn;
-      const IndexRun run = in.Inside(u[k], du[k], v[k], dv[k], n);
-      SampleRun(in, u[k], du[k], v[k], dv[k], run, scratch_.data());
-      OverRun(d + run.first, scratch_.data() + run.first, run.end - run.first, k == 0 ? oldWeight : newWeight);
-    }
-  });
+  ScanBothMeshes(
+      stage, p,
+      [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v, const Lanes& dv) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(stage.rows[y]) + from;
+        if (static_cast<size_t>(n) > scratch_.size()) scratch_.resize(static_cast<size_t>(n));
+        for (size_t k = 0; k < 2; ++k) {
+          const SourceView& in = k == 0 ? oldIn : newIn;
+          const IndexRun run = in.Inside(u[k], du[k], v[k], dv[k], n);
+          SampleRun(in, u[k], du[k], v[k], dv[k], run, scratch_.data());
+          OverRun(d + run.first, scratch_.data() + run.first, run.end - run.first, k == 0 ? oldWeight : newWeight);
+        }
+      },
+      band);
 }
 
 // --- The script's records ------------------------------------------------------------

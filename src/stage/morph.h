@@ -129,9 +129,15 @@ class CDrawMorph {
   static MorphPoint MeshCorner(const CMorpher& m, size_t i, int a);
   bool MeshesShareTheirGrid() const;
   // Every target pixel of the shared grid with its old (forward mesh at
-  // 256 - p) and new (backward mesh at p) source coordinates.
-  template <typename Span>
-  void ScanBothMeshes(const DirectBmpControl& target, int p, Span&& span);
+  // 256 - p) and new (backward mesh at p) source coordinates. Before the
+  // quads of each row of the mesh, band(top, bottom) is called with the
+  // target rows they lie in (rows of the grid, top to bottom).
+  template <typename Span, typename Band>
+  void ScanBothMeshes(const DirectBmpControl& target, int p, Span&& span, Band&& band);
+  // Both pictures laid over the stage along their meshes at p.
+  template <typename Band>
+  void ScanBlendsOverStage(DirectBmpControl& stage, const DirectBmpControl& oldPicture,
+                           const DirectBmpControl& newPicture, int p, Band&& band);
 
   CMorpher forward_, backward_;
   TRect clip_{-1, 0, -2, 0};

@@ -99,7 +99,8 @@ class StageOverlays {
 // A stage with nothing over its layers (before its owner attaches the real
 // overlays, and for stages that have none): nothing is drawn over the
 // layers, layer B draws itself, no pattern or compose picture is loaded.
-class NoStageOverlays final : public StageOverlays {
+// Fakes that answer one or two of the hooks start from it.
+class NoStageOverlays : public StageOverlays {
  public:
   void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
   void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}

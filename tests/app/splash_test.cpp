@@ -91,6 +91,43 @@ TEST_F(Splash, NothingToShowKeepsTheDefaults) {
   EXPECT_TRUE(ink);
 }
 
+// Every pixel of the text is black; every other pixel next to it (one up,
+// down, left or right) is silver; the rest is the background. Checked pixel
+// by pixel against the font's own ink, over the whole picture.
+TEST_F(Splash, TextIsBlackWithASilverOutlineAndNothingElseChanges) {
+  platform::FakeFonts fonts(6);
+  const auto font = fonts.Open(platform::FontRequest{"x", 12, 0});
+  ASSERT_TRUE(font);
+  SplashContent content;
+  content.text = "Sample text, and more";
+  const TBitmap composed = ComposeSplash(content, font.get());
+  const int stride = (kSplashWidth + 7) / 8;
+  std::vector<uint8_t> bits(size_t(stride) * kSplashHeight, 0xFF);
+  const int top = SplashTextTop(0, (kSplashHeight >> 1), font->metrics().height);
+  const int left = (kSplashWidth - font->TextWidth(content.text)) / 2;
+  font->DrawText(platform::MonoBitmapView{bits.data(), stride, kSplashWidth, kSplashHeight},
+                 platform::Rect{0, 0, kSplashWidth, kSplashHeight}, left, top, content.text);
+  auto ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < kSplashWidth && y < kSplashHeight &&
+           !((bits[size_t(y) * stride + (x >> 3)] >> (7 - (x & 7))) & 1);
+  };
+  int inked = 0, outlined = 0;
+  for (int y = 0; y < kSplashHeight; ++y)
+    for (int x = 0; x < kSplashWidth; ++x) {
+      PixelValue want = ColorToPixel(kSplashBackground);
+      if (ink(x, y)) {
+        want = MakePixel(0, 0, 0, 0);
+        ++inked;
+      } else if (ink(x, y - 1) || ink(x, y + 1) || ink(x - 1, y) || ink(x + 1, y)) {
+        want = MakePixel(192, 192, 192, 0);
+        ++outlined;
+      }
+      ASSERT_EQ(composed.GetPixel(x, y), want) << x << ", " << y;
+    }
+  EXPECT_GT(inked, 50);
+  EXPECT_GT(outlined, inked / 2);
+}
+
 TEST_F(Splash, TextSitsUnderTheLogo) {
   const std::tuple<int, int, int, int> cases[] = {
       {0, 0, 12, 257},       // ((314 - 240) >> 1) + 240 - 12 - 8

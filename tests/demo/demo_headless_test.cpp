@@ -17,12 +17,14 @@
 
 #include "app/command_line.h"
 #include "app/engine_main_form.h"
+#include "app/game_settings.h"
 #include "demo/demo_game.h"
 #include "demo/png_file.h"
 #include "platform/files.h"
 #include "support/journal_text.h"
 #include "platform/fonts/system_fonts.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/cdio/cdio_cd_audio.h"
 
 namespace zuk {
 namespace {
@@ -157,9 +159,12 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
     EXPECT_EQ(count("{$42:"), 3u);
-    // The chime after the title: one sound command, played without an error
-    // (a failed load would have stopped play before the end).
-    EXPECT_EQ(count("{$35:"), 1u);
+    // The title's music: its CD track asked for and, with no CD track
+    // playing, the BGM; the chime after the title: sound commands played
+    // without an error (a failed load would have stopped play before the end).
+    EXPECT_EQ(count("{$36:"), 1u);
+    EXPECT_EQ(count("{$39:"), 1u);
+    EXPECT_EQ(count("{$35:"), 2u);
     // Both morphs' points: cleared, the corners, the pairs, twice.
     EXPECT_EQ(count("{$41:"), 6u);
     // The two alpha-fade patterns, each loaded once.
@@ -191,6 +196,64 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     size_t differing = 0;
     for (size_t k = 0; k < want.pixels.size(); ++k) differing += want.pixels[k] != packed.rests[i].pixels[k];
     EXPECT_EQ(differing, 0u) << RestName(i) << ": pixels differ from the expected picture";
+  }
+}
+
+// The title's music with the player's CD alias on the demo's disc image
+// (read through libcdio): track 2 loops and the BGM stays silent; without
+// the alias no CD track plays and the Ogg BGM does.
+TEST(DemoGame, TheTitleLoopsTheCdTrackWithTheAliasElseTheBgm) {
+  files::PrivateTempFolder dir("zukdemocd");
+  std::string error;
+  const std::string root = dir.path() + "/loose";
+  ASSERT_TRUE(tools::WriteDemoGame(root, false, &error)) << error;
+  // The player's settings of this run only.
+  const std::string config = dir.path() + "/config";
+  const std::string registry = config + "/registry/SOFTWARE";
+  for (const std::string& folder : {config, config + "/registry", registry}) mkdir(folder.c_str(), 0700);
+  // One platform for both plays (a platform that ends lets its sound device
+  // close on its own, which a second one in the process may not wait for).
+  auto sdl = platform::sdl::SdlPlatform::Create({475, 314}, &error);
+  ASSERT_TRUE(sdl) << error;
+  platform::Platform& p = sdl->platform();
+  p.instanceLockFolder = dir.path();
+  platform::SystemFonts textFonts;
+  p.textFonts = &textFonts;
+  platform::CdioCdAudio cd;
+  p.cdAudio = &cd;
+  for (const bool alias : {true, false}) {
+    SCOPED_TRACE(alias ? "alias on the image" : "no alias");
+    const std::string stored = alias ? "[zukdemo]\nCD_Alias=zukdemo.cue\n" : "[zukdemo]\n";
+    ASSERT_TRUE(files::AtomicWriteFile(registry + "/zukengine.ini",
+                                       std::vector<uint8_t>(stored.begin(), stored.end())));
+    EngineProcessState process;
+    GameSettings settings(SettingsPlaces{config + "/registry", dir.path() + "/Documents", config, root});
+    auto form = std::make_unique<TEngineMainForm>(p, process, EngineStart{ParseCommandLine({"/d", root}), root},
+                                                  &settings);
+    form->FormShow();
+    ASSERT_FALSE(form->closed());
+    ASSERT_TRUE(form->hasSound());
+    // Up to the title's click wait (at most 20 s).
+    int ticks = 0;
+    const platform::TimerId waiter = p.loop->CreateTimer([&] {
+      if (PlayerWait(form->script().waitState()) || ++ticks > 400) p.loop->Quit();
+    });
+    p.loop->SetTimerInterval(waiter, 50);
+    p.loop->SetTimerEnabled(waiter, true);
+    p.loop->ClearQuit();
+    p.loop->Run();
+    ASSERT_TRUE(PlayerWait(form->script().waitState()));
+    EXPECT_EQ(form->cdAlias, alias ? "zukdemo.cue" : "");
+    const CDAudio& track = *form->cdAudio();
+    EXPECT_EQ(track.currentTrack(), alias ? 2 : 0);
+    EXPECT_EQ(track.loopFlag(), alias);
+    EXPECT_EQ(form->script().params().live.cdTrack, 2);  // remembered either way
+    EXPECT_EQ(form->sound().IsSoundChannelPlaying(2), alias ? 0 : 1);
+    if (!alias) {
+      const ChannelFileRecord record = form->sound().Record(2);
+      EXPECT_EQ(std::string(record.name, strnlen(record.name, sizeof record.name)), "title");
+    }
+    p.loop->DestroyTimer(waiter);
   }
 }
 

@@ -70,6 +70,24 @@ TEST(Files, ResolvesBackslashPathsComponentByComponent) {
   EXPECT_FALSE(ResolveUnder(dir.path(), "Top\\..\\Top\\patterns\\a.pdat"));
 }
 
+TEST(Files, ReadsWholeFilesOfEverySizeAndFilesThatGiveNoSize) {
+  PrivateTempFolder dir("zukfiles");
+  ASSERT_TRUE(dir.ok());
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1048579}}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    const std::string path = dir.path() + "/f" + std::to_string(size);
+    ASSERT_TRUE(AtomicWriteFile(path, data));
+    EXPECT_EQ(ReadWholeFile(path), data);
+  }
+  // Files under /proc say they are empty and still have contents.
+  const auto status = ReadWholeFile("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_NE(std::string(status->begin(), status->end()).find("Name:"), std::string::npos);
+  EXPECT_FALSE(ReadWholeFile(dir.path() + "/missing"));
+}
+
 TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
   PrivateTempFolder dir("zukfiles");
   ASSERT_TRUE(dir.ok());

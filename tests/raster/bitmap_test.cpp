@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "raster_test_util.h"
 
 namespace zuk {
@@ -169,6 +173,99 @@ TEST(Bitmap, CopiesAndFillsStayInsideOverhangingRectangles) {
   }
   TBitmap a(3, 3, TPixelFormat::pf32bit);
   a.CopyRect(Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), a, Rect(INT32_MIN, 0, INT32_MAX, 3));
+}
+
+// A fresh picture is known to be all 0, and fills of 0 and copies of 0 onto
+// it are skipped. Every sequence of writes must still give the bytes of the
+// same sequence on a picture that knows nothing (a writable row taken first).
+TEST(Bitmap, SkippedZeroWorkGivesTheSameBytesAsThePlainWork) {
+  using Step = std::function<void(TBitmap&)>;
+  auto sourceOf = [](TPixelFormat f, bool drawn) {
+    TBitmap s(9, 7, f);
+    if (drawn) s.FillRect(TRect{1, 1, 8, 6}, RGBColor(200, 100, 50));
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const TColor black = RGBColor(0, 0, 0);
+  auto cases = [&](TPixelFormat f) {
+    return std::vector<Case>{
+        {"row written, filled black",
+         {[](TBitmap& b) { b.ScanLine(2)[0] = 0x5A; }, [&](TBitmap& b) { b.FillRect(b.BoundsRect(), black); }}},
+        {"pixel set, grown",
+         {[](TBitmap& b) { b.SetPixel(3, 4, MakePixel(255, 255, 255, 0)); }, [](TBitmap& b) { b.SetSize(21, 13); }}},
+        {"row written, grown and shrunk",
+         {[](TBitmap& b) { b.ScanLine(5)[1] = 0xC3; }, [](TBitmap& b) { b.SetSize(40, 9); },
+          [](TBitmap& b) { b.SetSize(3, 6); }}},
+        {"filled, filled black",
+         {[](TBitmap& b) {
+            b.FillRect(TRect{2, 2, 9, 9}, RGBColor(9, 200, 9));
+          },
+          [&](TBitmap& b) {
+            b.FillRect(TRect{0, 0, 5, 5}, black);
+          }}},
+        {"drawn, blank copied over",
+         {[&, f](TBitmap& b) { b.Draw(1, 1, sourceOf(f, true)); },
+          [&, f](TBitmap& b) {
+            b.CopyRect(TRect{0, 0, 12, 10}, sourceOf(f, false), TRect{0, 0, 9, 7});
+          }}},
+        {"blank copied, stretched blank",
+         {[&, f](TBitmap& b) { b.Draw(0, 0, sourceOf(f, false)); },
+          [&, f](TBitmap& b) {
+            b.CopyRect(TRect{0, 0, 16, 16}, sourceOf(f, false), TRect{0, 0, 4, 4});
+          }}},
+        {"drawn copy, filled black",
+         {[&, f](TBitmap& b) {
+            TBitmap c = sourceOf(f, true);
+            c.SetSize(b.Width(), b.Height());
+            b = c;
+          },
+          [&](TBitmap& b) {
+            b.FillRect(TRect{0, 0, 4, 4}, black);
+          }}},
+        {"converted away and back",
+         {[](TBitmap& b) { b.SetPixel(1, 1, MakePixel(10, 20, 30, 0)); },
+          [](TBitmap& b) { b.SetPixelFormat(TPixelFormat::pf24bit); },
+          [&, f](TBitmap& b) {
+            b.SetPixelFormat(f);
+            b.FillRect(TRect{0, 0, 2, 1}, black);
+          }}},
+        {"fresh, filled black, grown",
+         {[&](TBitmap& b) { b.FillRect(b.BoundsRect(), black); }, [](TBitmap& b) { b.SetSize(30, 30); }}},
+        // Black is not entry 0 here: the fill must write.
+        {"white entry 0, filled black",
+         {[](TBitmap& b) {
+            if (b.PaletteSize()) {
+              b.Palette()[0] = RGBQuad{255, 255, 255, 0};
+              b.Palette()[1] = RGBQuad{0, 0, 0, 0};
+            }
+          },
+          [&](TBitmap& b) { b.FillRect(b.BoundsRect(), black); }}},
+    };
+  };
+  auto bytes = [](const TBitmap& b) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Stride());
+    return out;
+  };
+  for (const TPixelFormat f :
+       {TPixelFormat::pf32bit, TPixelFormat::pf24bit, TPixelFormat::pf8bit, TPixelFormat::pf1bit}) {
+    for (const Case& c : cases(f)) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(static_cast<int>(f)));
+      TBitmap fast(12, 10, f), plain(12, 10, f);
+      plain.ScanLine(0);
+      for (const Step& step : c.steps) {
+        step(fast);
+        step(plain);
+        plain.ScanLine(0);
+        ASSERT_EQ(fast.Width(), plain.Width());
+        ASSERT_EQ(fast.Height(), plain.Height());
+        EXPECT_EQ(bytes(fast), bytes(plain));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "raster_test_util.h"
 
@@ -228,6 +231,101 @@ TEST(ScaleAreaAverage, DerivedSizesAndRefusals) {
   TBitmap small = Solid(2, 2, 0, 0, 0);
   EXPECT_TRUE(ScaleAreaAverage(source, small, 0, 0, Extent{-1, -1}, Extent{4, 4}));  // clipped to 2 x 2
   EXPECT_EQ(small.ScanLine(1)[4], 10);
+}
+
+// The filters as plain per-pixel formulas (taps read from an unfiltered
+// copy, zero outside the rectangle): the fast forms must give these bytes.
+uint8_t Cut(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
+
+void PlainMono(TBitmap& b, const TRect& c, FilterFactors f, FilterMix mix) {
+  for (int y = c.Top; y < c.Bottom; ++y)
+    for (int x = c.Left; x < c.Right; ++x) {
+      uint8_t* p = b.ScanLine(y) + 4 * x;
+      const int lum = 30 * p[2] + 59 * p[1] + 11 * p[0];
+      const int64_t grey = mix == FilterMix::Mixed ? (lum + 100 * ((p[0] + p[1] + p[2]) / 3)) / 200 : lum / 100;
+      p[0] = Cut((grey * f.Blue) >> 8);
+      p[1] = Cut((grey * f.Green) >> 8);
+      p[2] = Cut((grey * f.Red) >> 8);
+    }
+}
+
+void PlainColour(TBitmap& b, const TRect& c, FilterFactors f, FilterMix mix) {
+  const int factor[3] = {f.Blue, f.Green, f.Red};
+  for (int y = c.Top; y < c.Bottom; ++y)
+    for (int x = c.Left; x < c.Right; ++x) {
+      uint8_t* p = b.ScanLine(y) + 4 * x;
+      const int64_t mean = (p[0] + p[1] + p[2]) / 3;
+      for (int k = 0; k < 3; ++k)
+        p[k] = mix == FilterMix::Mixed ? Cut(((p[k] + mean) * factor[k]) >> 9) : Cut((int64_t{p[k]} * factor[k]) >> 8);
+    }
+}
+
+void PlainBlur(TBitmap& b, const TRect& c, int kernel) {
+  const int radius = kernel == 6 ? 1 : kernel == 7 ? 3 : 2;
+  const int divisor = kernel == 6 ? 10 : kernel == 7 ? 76 : 26;
+  auto tap = [&](int dx, int dy) {
+    if (dx == 0 && dy == 0) return kernel == 7 ? 4 : 2;
+    return kernel == 7 && std::abs(dx) <= 2 && std::abs(dy) <= 2 ? 2 : 1;
+  };
+  const TBitmap before = b;
+  for (int y = c.Top; y < c.Bottom; ++y)
+    for (int x = c.Left; x < c.Right; ++x)
+      for (int k = 0; k < 3; ++k) {
+        int sum = 0;
+        for (int dy = -radius; dy <= radius; ++dy)
+          for (int dx = -radius; dx <= radius; ++dx) {
+            const int sx = x + dx, sy = y + dy;
+            if (sx >= c.Left && sx < c.Right && sy >= c.Top && sy < c.Bottom)
+              sum += before.ScanLine(sy)[4 * sx + k] * tap(dx, dy);
+          }
+        b.ScanLine(y)[4 * x + k] = static_cast<uint8_t>(sum / divisor);
+      }
+}
+
+TRect OnPicture(const TBitmap& b, TRect r) {
+  r.Left = std::max(r.Left, 0);
+  r.Top = std::max(r.Top, 0);
+  r.Right = std::min(r.Right, b.Width());
+  r.Bottom = std::min(r.Bottom, b.Height());
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+TEST(Filters, GiveThePlainFormulasBytesOnEveryColour) {
+  // Every (R, G) pair with B running through its own sequence, and random
+  // pictures of widths that leave every remainder of a vector step.
+  TBitmap all(256, 256, TPixelFormat::pf32bit);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) all.SetPixel(x, y, MakePixel(static_cast<uint8_t>(x * 7 + y * 13), y, x, 5));
+  test::Random rng(99);
+  std::vector<TBitmap> pictures{all};
+  for (int k = 0; k < 60; ++k) pictures.push_back(rng.Picture(rng.Int(1, 70), rng.Int(1, 12), TPixelFormat::pf32bit));
+  const int oddFactors[] = {-9, 0, 1, 255, 256, 257, 300, 70000};
+  int n = 0;
+  for (const TBitmap& picture : pictures) {
+    for (int round = 0; round < 4; ++round, ++n) {
+      const TRect r = n % 3 == 0 ? picture.BoundsRect() : rng.Rect(picture.Width(), picture.Height());
+      const bool odd = n % 5 == 4;
+      auto factor = [&] { return odd ? oddFactors[rng.Int(0, 7)] : rng.Int(0, 256); };
+      const FilterFactors f{factor(), factor(), factor()};
+      const FilterMix mix = n % 2 ? FilterMix::Mixed : FilterMix::Plain;
+      TBitmap mono = picture, monoWant = picture;
+      EXPECT_TRUE(ApplyMonoFilter(mono, r, f, mix));
+      PlainMono(monoWant, OnPicture(picture, r), f, mix);
+      EXPECT_TRUE(test::SameBytes(mono, monoWant)) << "mono, picture " << n;
+      TBitmap colour = picture, colourWant = picture;
+      EXPECT_TRUE(ApplyColourFilter(colour, r, f, mix));
+      PlainColour(colourWant, OnPicture(picture, r), f, mix);
+      EXPECT_TRUE(test::SameBytes(colour, colourWant)) << "colour, picture " << n;
+      if (picture.Width() > 100) continue;  // the plain blur is slow
+      const int kernel = 4 + round;
+      TBitmap blur = picture, blurWant = picture;
+      EXPECT_TRUE(BlurRegion(blur, r, kernel));
+      PlainBlur(blurWant, OnPicture(picture, r), kernel);
+      EXPECT_TRUE(test::SameBytes(blur, blurWant)) << "blur " << kernel << ", picture " << n;
+    }
+  }
 }
 
 TEST(Filters, StayInsideOverhangingRectangles) {

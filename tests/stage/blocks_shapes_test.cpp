@@ -353,16 +353,8 @@ TEST_F(TransitionTest, ShakeJumpsToThreeDifferentOffsets) {
   EXPECT_EQ(hx * 2, wx + 4);
 }
 
-class FlashOverlays : public StageOverlays {
+class FlashOverlays : public NoStageOverlays {
  public:
-  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
-  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
-  bool ObjectLayerVisible() override { return false; }
-  void DrawObjectLayer(TBitmap&, const TRect&) override {}
-  void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
-  bool AlphaFadePatternLoaded() override { return false; }
-  const TBitmap* ComposePicture() override { return nullptr; }
   std::vector<bool> holds;
   void HoldPartAnimes(bool hold) override { holds.push_back(hold); }
 };

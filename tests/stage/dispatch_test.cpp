@@ -75,14 +75,8 @@ class RecordingRoutines : public TransitionRoutines {
   }
 };
 
-class FakeOverlays : public StageOverlays {
+class FakeOverlays : public NoStageOverlays {
  public:
-  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
-  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
-  void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
-  const TBitmap* ComposePicture() override { return nullptr; }
-  void HoldPartAnimes(bool) override {}
   bool objectVisible = false;
   bool alphaLoaded = false;
   int objectDraws = 0;

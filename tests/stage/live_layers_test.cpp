@@ -12,13 +12,8 @@
 namespace zuk::testing {
 namespace {
 
-class RecordingLayers : public StageOverlays {
+class RecordingLayers : public NoStageOverlays {
  public:
-  void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
-  bool AlphaFadePatternLoaded() override { return false; }
-  const TBitmap* ComposePicture() override { return nullptr; }
-  void HoldPartAnimes(bool) override {}
   std::vector<std::string> calls;
   void DrawPartAnimes(TBitmap&, const TRect&, int depth, bool tick) override {
     calls.push_back("anim " + std::to_string(depth) + (tick ? " tick" : ""));

@@ -217,6 +217,73 @@ TEST(MorphFrames, BothFormsGiveThePlainBlendsForEveryAlpha) {
   }
 }
 
+// Real pulls (points inside the stage moved far, so quads stretch, shrink
+// and reach outside the pictures), on regular and staggered meshes and odd
+// sizes: one frame of either form gives the bytes of the plain passes, each
+// picture's mesh drawn on its own and blended.
+TEST(MorphFrames, PulledMeshesGiveThePlainPassesBytes) {
+  struct Size {
+    int w, h, columns, rows;
+  };
+  for (const Size& z : {Size{61, 45, 5, 4}, Size{96, 64, 10, 10}, Size{33, 70, 3, 7}}) {
+    const int W = z.w, H = z.h;
+    TBitmap oldPic = CodedPicture(W, H, 0), newPic = CodedPicture(W, H, 250), back = CodedPicture(W, H, 120);
+    for (TBitmap* pic : {&oldPic, &newPic})
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          uint8_t* px = pic->ScanLine(y) + 4 * x;
+          px[3] = static_cast<uint8_t>((x * 29 + y * 13 + (pic == &newPic ? 70 : 0)) % 256);
+          if ((x / 5 + y / 3) % 4 == 0) px[3] = 0;
+        }
+    for (bool staggered : {false, true}) {
+      CDrawMorph draw;
+      for (const MorphPoint& p : {MorphPoint{0, 0}, MorphPoint{W, 0}, MorphPoint{0, H}, MorphPoint{W, H}})
+        draw.AddMorphPair(p.x, p.y, p.x, p.y);
+      draw.AddMorphPair(W / 4, H / 2, 3 * W / 4, H / 3);
+      draw.AddMorphPair(W / 2, H / 5, W / 3, H - 3);
+      draw.AddMorphPair(W - 4, H - 4, W + 9, H / 2);
+      ASSERT_TRUE(draw.SetupMorphGrids(W, H, z.columns, z.rows));
+      draw.SetStaggered(staggered);
+      draw.SetMorphParameters(false, false, 0);
+      const TRect all = Rect(0, 0, W, H);
+      for (int p : {3, 90, 128, 201}) {
+        SCOPED_TRACE(::testing::Message() << W << "x" << H << " staggered " << staggered << " p " << p);
+        const uint8_t weight = MorphEasingCurve()[static_cast<size_t>(p)];
+        TBitmap stage(W, H, TPixelFormat::pf32bit), work(W, H, TPixelFormat::pf32bit);
+        TBitmap expect(W, H, TPixelFormat::pf32bit), expectWork(W, H, TPixelFormat::pf32bit);
+        {
+          BitmapSurface st(stage), wk(work), o(oldPic), n(newPic), e(expect), ew(expectWork);
+          draw.DrawMorphFrame(st.get(), o.get(), n.get(), wk.get(), p);
+          draw.DrawWarpedMesh(ew.get(), o.get(), draw.forward(), 256 - p);
+          draw.DrawWarpedMesh(e.get(), n.get(), draw.backward(), p);
+          SurfaceBlend(e.get(), all, ew.get(), Opacity(weight), all);
+        }
+        EXPECT_TRUE(SamePixels(stage, expect, Rect(0, 0, W - 1, H - 1))) << "whole";
+
+        // The background over the whole stage and over a part of it (the
+        // rest keeps what the stage held).
+        for (const TRect& backRect : {all, Rect(3, 2, W - 5, H - 4)}) {
+          TBitmap over = CodedPicture(W, H, 40), overExpect = over, layer(W, H, TPixelFormat::pf32bit);
+          {
+            BitmapSurface st(over), wk(work), o(oldPic), n(newPic), b(back), e(overExpect), l(layer);
+            draw.SetBackground(&b.get(), backRect, backRect, all);
+            draw.DrawMorphFrameOverBackground(st.get(), o.get(), n.get(), wk.get(), p);
+            draw.SetBackground(nullptr, all, all, all);
+            SurfaceCopy(e.get(), backRect, b.get(), backRect);
+            draw.DrawWarpedMesh(l.get(), o.get(), draw.forward(), 256 - p);
+            SurfaceAlphaBlend(e.get(), all, l.get(), all, AlphaWeights::Normal, Opacity(weight));
+            SurfaceFillBytes(l.get(), 0, all);
+            draw.DrawWarpedMesh(l.get(), n.get(), draw.backward(), p);
+            SurfaceAlphaBlend(e.get(), all, l.get(), all, AlphaWeights::Normal,
+                              Opacity(static_cast<uint8_t>(255 - weight)));
+          }
+          EXPECT_TRUE(SamePixels(over, overExpect, all)) << "over " << backRect.Right;
+        }
+      }
+    }
+  }
+}
+
 TEST(MorphFrames, GridSizes) {
   CDrawMorph draw;
   EXPECT_FALSE(draw.SetupMorphGrids(32, 24, 0, 10));

@@ -71,20 +71,13 @@ inline bool SameColours(const TBitmap& a, const TBitmap& b) {
 
 // Overlays with nothing live but a compose picture, shown while `loaded`,
 // and the alpha-fade pattern's loaded state.
-class ComposeOverlays : public StageOverlays {
+class ComposeOverlays : public NoStageOverlays {
  public:
   TBitmap compose;
   bool loaded = false;
   bool alphaFadeLoaded = false;
-  void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
-  void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
-  bool ObjectLayerVisible() override { return false; }
-  void DrawObjectLayer(TBitmap&, const TRect&) override {}
-  void DrawStreamLine(TBitmap&) override {}
-  bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
   bool AlphaFadePatternLoaded() override { return alphaFadeLoaded; }
   const TBitmap* ComposePicture() override { return loaded ? &compose : nullptr; }
-  void HoldPartAnimes(bool) override {}
 };
 
 class StageFixture : public ::testing::Test {

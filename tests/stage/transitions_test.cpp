@@ -404,16 +404,8 @@ TEST_F(TintScreenTest, ObjectLayerRecomposeStaysFiltered) {
   // fade that ends filtered must not end on the unfiltered recompose.
   switches.objectLayerStageMode = 2;
   // An object layer that is shown and draws nothing.
-  struct Visible final : StageOverlays {
-    void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
-    void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
+  struct Visible final : NoStageOverlays {
     bool ObjectLayerVisible() override { return true; }
-    void DrawObjectLayer(TBitmap&, const TRect&) override {}
-    void DrawStreamLine(TBitmap&) override {}
-    bool DrawLayerB(TBitmap*, const TRect&, TBitmap*) override { return false; }
-    bool AlphaFadePatternLoaded() override { return false; }
-    const TBitmap* ComposePicture() override { return nullptr; }
-    void HoldPartAnimes(bool) override {}
   } overlays;
   stage->SetOverlays(&overlays);
   SetBackground(200, 40, 10);

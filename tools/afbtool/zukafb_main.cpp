@@ -174,13 +174,5 @@ int Info(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (zuk::tools::WantsHelp(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc < 2) return Usage();
-  const std::string command = argv[1];
-  if (command == "create") return Create(argc, argv);
-  if (command == "info") return Info(argc, argv);
-  return Usage();
+  return zuk::tools::RunToolCommands(argc, argv, kUsage, {{"create", Create}, {"info", Info}});
 }

@@ -1,6 +1,7 @@
 #include "cli/tool_args.h"
 
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 namespace zuk::tools {
@@ -21,6 +22,18 @@ std::optional<int64_t> ParseWholeNumber(std::string_view text, int64_t lo, int64
   const auto [end, ec] = std::from_chars(first, last, v, 10);
   if (ec != std::errc() || end != last || v < lo || v > hi) return std::nullopt;
   return v;
+}
+
+int RunToolCommands(int argc, char** argv, const char* usage, std::initializer_list<ToolCommand> commands) {
+  if (WantsHelp(argc, argv)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc >= 2)
+    for (const ToolCommand& c : commands)
+      if (c.name == argv[1]) return c.run(argc, argv);
+  std::fputs(usage, stderr);
+  return 2;
 }
 
 }  // namespace zuk::tools

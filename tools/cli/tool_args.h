@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -17,5 +18,16 @@ bool WantsHelp(int argc, char** argv);
 // [lo, hi]; nullopt for anything else ("abc", "12x", "", "0x10", out of
 // range).
 std::optional<int64_t> ParseWholeNumber(std::string_view text, int64_t lo, int64_t hi);
+
+// One subcommand of a tool ("TOOL info FILE"): it gets all the arguments.
+struct ToolCommand {
+  std::string_view name;
+  int (*run)(int argc, char** argv);
+};
+
+// The main of a tool of subcommands: --help/-h prints `usage` to stdout and
+// gives 0; the command named by the first argument runs; none or an
+// unknown one prints `usage` to stderr and gives 2.
+int RunToolCommands(int argc, char** argv, const char* usage, std::initializer_list<ToolCommand> commands);
 
 }  // namespace zuk::tools

@@ -11,6 +11,7 @@
 #include "archive/zuk_file.h"
 #include "base/byte_order.h"
 #include "base/cp932.h"
+#include "demo/demo_music.h"
 #include "demo/demo_pictures.h"
 #include "demo/demo_scenes.h"
 #include "demo/demo_script.h"
@@ -29,6 +30,8 @@ namespace {
 
 // Auto mode's time on a finished page.
 constexpr int32_t kAutoPageMs = 2000;
+// The CD state at the title (1 while its track plays).
+constexpr uint16_t kCdStateVariable = Global(8);
 
 const char* const kFace = "ＭＳ ゴシック";
 
@@ -195,6 +198,14 @@ std::vector<uint8_t> Scenario(int32_t* messages) {
   // The title: shown at once, waits for a click, which rings a chime.
   LoadPicture(a, 1, "title");
   UpdateScreen(a, 0, 0);
+  // Its music: track 2 of the game CD, looping, when a CD track plays (the
+  // player's drive or image holds it); else the BGM.
+  const int cdPlays = a.NewLabel();
+  a.CdTrack(Imm(2), 2);
+  a.CdState(kCdStateVariable);
+  a.CompareJump(kOpJumpEq, Var(kCdStateVariable), Imm(1), cdPlays);
+  a.PlaySound(2, "title", kKindFolder3, Imm(0));
+  a.Bind(cdPlays);
   SavePoint(a);
   a.Wait(3);
   a.PlaySound(3, "chime", kKindFolder3, Imm(1));
@@ -315,12 +326,14 @@ GameTree DemoGame() {
   AddPictures(tree);
   AddAlphaFadePatterns(tree);
   tree.files.push_back({kKindFolder3, "chime.wav", ChimeWav()});
+  tree.files.push_back({kKindFolder3, TitleBgm().file, TitleBgm().bytes});
   return tree;
 }
 
 bool WriteDemoGame(const std::string& root, bool packed, std::string* error) {
   const GameTree tree = DemoGame();
   mkdir(root.c_str(), 0755);
+  if (!WriteDemoCd(root, std::string(ConfigText(tree.config.shortName)), error)) return false;
   if (!packed) return WriteLooseTree(tree, root, DefaultFormatKeys(), error);
   auto archive = BuildArchive(tree, DefaultFormatKeys(), error);
   if (!archive) return false;

@@ -1,7 +1,8 @@
 // The demo game, made from code: generated pictures (gradients, shapes, a
 // masked character figure), Japanese and ASCII texts, the "ゲーム" menu
 // (save and load, backlog, skip, auto mode, full screen, end), a close
-// handler and a scenario that shows the title, a character over a
+// handler and a scenario that shows the title with its music (the game
+// CD's track 2 when a CD track plays, else the Ogg BGM), a character over a
 // background with a crossfade, messages with a name plate, a page wait, a
 // change of scene through white, a choice whose answer decides the next
 // message, a click wait, then the character sliding in while her line
@@ -41,8 +42,8 @@ struct DemoLayout {
 
 GameTree DemoGame();
 
-// Writes `root`/Top (loose) or `root`/ZUKDatas.pck (packed). False with a
-// reason in *error.
+// Writes `root`/Top (loose) or `root`/ZUKDatas.pck (packed), and the game
+// CD's image beside it (demo_music.h). False with a reason in *error.
 bool WriteDemoGame(const std::string& root, bool packed, std::string* error);
 
 }  // namespace zuk::tools

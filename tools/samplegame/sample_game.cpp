@@ -169,6 +169,19 @@ GameTree SampleGame(const SampleGameOptions& o) {
       scene.Wait(0);
     } else if (o.pictureScene) {
       AddPictureScene(tree, scene);
+    } else if (o.cdTrack > 0) {
+      scene.CdTrack(Imm(o.cdTrack), 1);
+      const int playing = scene.NewLabel(), ended = scene.NewLabel();
+      scene.Bind(playing);
+      scene.CdState(Global(5));
+      scene.CompareJump(kOpJumpNe, Var(Global(5)), Imm(1), ended);
+      scene.WaitTimed(Global(1), Imm(1));
+      scene.Jump(playing);
+      scene.Bind(ended);
+      const Picture green = Picture24(640, 480, [](int, int) { return std::array<uint8_t, 3>{0, 255, 0}; });
+      tree.files.push_back({zuk::kKindImage, "green.bmp", lagtool::WriteBmp(green)});
+      LoadPicture(scene, 1, "green.bmp");
+      scene.Begin(49, 12).u8(6, 0).u8(7, 0).be16(8, 0).u8(10, 0);  // shown at once
     } else if (o.messageScene) {
       SetUpMessageWindow(scene, 20, 5);
       scene.Message(true, "Guide\nHello from the sample game.");
@@ -189,7 +202,7 @@ GameTree SampleGame(const SampleGameOptions& o) {
       loop.ArithInPlace(Global(4), 0, Imm(1));
       loop.CallScript("Loop");
       add("Loop.bsd", loop);
-    } else if (o.waitForClose || o.pictureScene || o.messageScene || o.motionScene) {
+    } else if (o.waitForClose || o.pictureScene || o.messageScene || o.motionScene || o.cdTrack > 0) {
       const int wait = init.NewLabel();
       init.Bind(wait);
       init.WaitTimed(Global(1), Imm(1));

@@ -52,6 +52,11 @@ struct SampleGameOptions {
   // the scenario opens it to play once and, when it is open, runs the same
   // marker command, plays it and waits for its end. Not owned; null: none.
   const std::vector<uint8_t>* movie = nullptr;
+  // A CD track (0: none): the scenario plays track `cdTrack` of the game CD
+  // once (the player's "CD_Alias" names the drive or image), waits while
+  // the CD state says a track plays, then shows the green picture
+  // "green.bmp" (640 x 480) at once and waits for the close request.
+  int cdTrack = 0;
   // The scenario first calls the scenario script "Missing", which the game
   // does not have: a script error that ends play.
   bool callMissingScript = false;

@@ -1,4 +1,4 @@
-// zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever] [--help-menu] [--full-screen]: writes the sample game (ROOT/Top or
+// zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] [--script-error] [--missing-picture NAME] [--jump-forever|--call-forever] [--help-menu] [--full-screen] [--cd-track N]: writes the sample game (ROOT/Top or
 // ROOT/ZUKDatas.pck), to be run with `zukengine /d ROOT`. With --wait the
 // game waits for the window to be closed instead of ending by itself; with
 // --pictures it shows a crossfaded picture scene and waits; with --motion
@@ -13,7 +13,8 @@
 // with --jump-forever or --call-forever its scene ends in a loop that never
 // waits (a jump to itself, a script calling itself by name); with --help-menu
 // it has a second menu "Help" with the item "About"; with --full-screen it
-// starts by switching to full screen.
+// starts by switching to full screen; with --cd-track N it plays track N of
+// the game CD once, waits for its end and then shows a green stage.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -27,7 +28,7 @@
 int main(int argc, char** argv) {
   constexpr char kUsage[] =
       "usage: zuksample ROOT [--packed] [--wait] [--pictures] [--motion] [--messages] [--sound FILE] [--movie FILE] "
-      "[--script-error] [--missing-picture NAME] [--jump-forever|--call-forever] [--help-menu] [--full-screen]\n";
+      "[--script-error] [--missing-picture NAME] [--jump-forever|--call-forever] [--help-menu] [--full-screen] [--cd-track N]\n";
   if (zuk::tools::WantsHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -46,6 +47,14 @@ int main(int argc, char** argv) {
     else if (flag == "--help-menu") options.helpMenu = true;
     else if (flag == "--full-screen") options.fullScreen = true;
     else if (flag == "--missing-picture" && i + 1 < argc) options.missingPicture = argv[++i];
+    else if (flag == "--cd-track" && i + 1 < argc) {
+      const std::string n = argv[++i];
+      if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1) {
+        std::fprintf(stderr, "zuksample: --cd-track takes a track from 1 to 99, not %s\n", n.c_str());
+        return 2;
+      }
+      options.cdTrack = std::stoi(n);
+    }
     else if (flag == "--jump-forever") options.runaway = zuk::tools::SampleGameOptions::Runaway::kJump;
     else if (flag == "--call-forever") options.runaway = zuk::tools::SampleGameOptions::Runaway::kCall;
     else if (flag == "--sound" && i + 1 < argc) {

@@ -86,25 +86,33 @@ bool ImGuiMenuBar::EnsureContext() {
   return true;
 }
 
-// The atlas holds Latin and the characters of the captions only: rasterising
+// The atlas holds ASCII and the characters of the captions only: rasterising
 // every Japanese glyph of the face would cost more than the rest of the
 // engine's start-up together.
 void ImGuiMenuBar::BuildFontAtlas() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+  // Printable ASCII (ImGui's fallback '?' among it); any other character a
+  // caption uses comes in with the captions' text.
+  static const ImWchar kAscii[] = {0x0020, 0x007E, 0};
+  builder.AddRanges(kAscii);
   builder.AddText(atlasText_.c_str());
   glyphRanges_.clear();
   builder.BuildRanges(&glyphRanges_);
   // The face is mapped, not read: ImGui reads only the tables of the glyphs
   // it rasterises, a small part of a large Japanese face.
   if (!fontFile_.empty() && !fontMap_.data) fontMap_.Map(fontFile_);
+  // Handed over as the atlas's own so that ImGui does not copy the whole
+  // face, then marked as ours at once: the mapping is unmapped by us, never
+  // freed by the atlas.
   ImFontConfig config;
-  config.FontDataOwnedByAtlas = false;
-  if (!fontMap_.data ||
-      !io.Fonts->AddFontFromMemoryTTF(fontMap_.data, static_cast<int>(fontMap_.size), kFontSize, &config,
-                                      glyphRanges_.Data)) {
+  config.FontDataOwnedByAtlas = true;
+  ImFont* font = fontMap_.data ? io.Fonts->AddFontFromMemoryTTF(fontMap_.data, static_cast<int>(fontMap_.size),
+                                                                kFontSize, &config, glyphRanges_.Data)
+                               : nullptr;
+  for (ImFontConfig& added : io.Fonts->ConfigData) added.FontDataOwnedByAtlas = false;
+  if (!font) {
     // Latin captions still read; Japanese ones show as boxes.
     if (!fontFile_.empty() || !warnedNoFont_)
       SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "menu bar: no Japanese font, using ImGui's own");

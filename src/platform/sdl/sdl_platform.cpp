@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/cp932.h"
+#include "base/zeroed_buffer.h"
 #include "platform/sdl/imgui_dialog_layer.h"
 #include "platform/sdl/imgui_menu_bar.h"
 #include "platform/sdl/imgui_settings_views.h"
@@ -56,6 +57,9 @@ ShiftState ButtonShift(Uint32 buttons) {
   return s;
 }
 
+// The pixel format of the window's textures (see NewTexture).
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_RGB888;
+
 class SdlWindow final : public Window {
  public:
   ~SdlWindow() override {
@@ -95,14 +99,20 @@ class SdlWindow final : public Window {
 
   bool SetClientSize(Size size) override {
     const Size want{std::max(1, size.width), std::max(1, size.height)};
+    // A picture of this size that nothing has drawn on yet is black already:
+    // it stays, with its texture.
+    if (texture_ && !shadowDrawn_ && want.width == stage_.width && want.height == stage_.height &&
+        !shadow_.empty()) {
+      if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
+      Render();
+      return true;
+    }
     // The texture and the picture copy of the new size first: when either
     // cannot be made, the window keeps its size, texture and picture.
     SDL_Texture* texture = FitsRenderer(want) ? NewTexture(want) : nullptr;
     if (!texture) return false;
-    std::vector<uint8_t> shadow;
-    try {
-      shadow.assign(static_cast<size_t>(want.width) * want.height * 4, 0);
-    } catch (const std::bad_alloc&) {
+    ZeroedBuffer shadow(static_cast<size_t>(want.width) * want.height * 4);
+    if (shadow.empty()) {
       SDL_DestroyTexture(texture);
       return false;
     }
@@ -110,8 +120,9 @@ class SdlWindow final : public Window {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = texture;
     shadow_ = std::move(shadow);
+    shadowDrawn_ = false;
     stage_ = want;
-    Upload(Rect{0, 0, stage_.width, stage_.height});
+    ClearTexture();
     if (!fullScreen_) {
       SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
       // The window grows out of the centred splash: centre it again so that
@@ -134,9 +145,10 @@ class SdlWindow final : public Window {
     if (r.empty() || !stage.pixels) return;
     // The picture copy always has the client size; never copy past it.
     if (shadow_.size() < static_cast<size_t>(stage_.width) * stage_.height * 4) return;
+    shadowDrawn_ = true;
     const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
     for (int y = r.top; y < r.bottom; ++y)
-      std::memcpy(&shadow_[(static_cast<size_t>(y) * stage_.width + r.left) * 4],
+      std::memcpy(shadow_.data() + (static_cast<size_t>(y) * stage_.width + r.left) * 4,
                   stage.row(y - b.top) + static_cast<size_t>(r.left - b.left) * 4, rowBytes);
     Upload(r);
     Render();
@@ -146,7 +158,8 @@ class SdlWindow final : public Window {
     bounds_ = bounds;
     const uint8_t px[4] = {static_cast<uint8_t>(background), static_cast<uint8_t>(background >> 8),
                            static_cast<uint8_t>(background >> 16), 0};
-    for (size_t i = 0; i + 4 <= shadow_.size(); i += 4) std::memcpy(&shadow_[i], px, 4);
+    for (size_t i = 0; i + 4 <= shadow_.size(); i += 4) std::memcpy(shadow_.data() + i, px, 4);
+    shadowDrawn_ = true;
     Upload(Rect{0, 0, stage_.width, stage_.height});
     Render();
   }
@@ -302,7 +315,7 @@ class SdlWindow final : public Window {
     if (texture) SDL_DestroyTexture(texture);
     texture = nullptr;
     if (!picture || !picture->pixels || picture->width <= 0 || picture->height <= 0) return false;
-    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture->width,
+    texture = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, picture->width,
                                 picture->height);
     if (!texture) return false;
     // Opaque pictures: their fourth byte is not an opacity.
@@ -341,9 +354,12 @@ class SdlWindow final : public Window {
   }
 
   SDL_Texture* NewTexture(Size size) {
-    // ARGB8888 is stored as the bytes B, G, R, A on a little-endian machine:
-    // exactly the engine's pixels, so rows are copied without conversion.
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
+    // RGB888 is stored as the bytes B, G, R, X on a little-endian machine:
+    // exactly the engine's pixels, so rows are copied without conversion,
+    // and the fourth byte (not an opacity) is ignored. It is also the format
+    // of the software renderer's window surface, which it then copies whole
+    // rows into (with ARGB8888 every pixel went through a conversion).
+    SDL_Texture* t = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, size.width,
                                        size.height);
     if (!t) return nullptr;
     // The engine's fourth byte is not an opacity.
@@ -360,16 +376,34 @@ class SdlWindow final : public Window {
     texture_ = FitsRenderer(stage_) ? NewTexture(stage_) : nullptr;
     if (!texture_) return false;
     if (clear) {
-      shadow_.assign(static_cast<size_t>(stage_.width) * stage_.height * 4, 0);
-      Upload(Rect{0, 0, stage_.width, stage_.height});
+      shadow_ = ZeroedBuffer(static_cast<size_t>(stage_.width) * stage_.height * 4);
+      if (shadow_.empty()) return false;
+      shadowDrawn_ = false;
+      ClearTexture();
     }
     return true;
+  }
+
+  // A new texture's pixels are not defined on every renderer: it is made
+  // black through a lock, which does not read the picture copy (black too,
+  // and its pages untouched until the stage is first drawn).
+  void ClearTexture() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture_ || SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+      Upload(Rect{0, 0, stage_.width, stage_.height});
+      return;
+    }
+    for (int y = 0; y < stage_.height; ++y)
+      std::memset(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, 0,
+                  static_cast<size_t>(stage_.width) * 4);
+    SDL_UnlockTexture(texture_);
   }
 
   void Upload(const Rect& r) {
     if (!texture_ || r.empty()) return;
     const SDL_Rect sr{r.left, r.top, r.width(), r.height()};
-    SDL_UpdateTexture(texture_, &sr, &shadow_[(static_cast<size_t>(r.top) * stage_.width + r.left) * 4],
+    SDL_UpdateTexture(texture_, &sr, shadow_.data() + (static_cast<size_t>(r.top) * stage_.width + r.left) * 4,
                       stage_.width * 4);
   }
 
@@ -377,7 +411,8 @@ class SdlWindow final : public Window {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Size stage_;
-  std::vector<uint8_t> shadow_;
+  ZeroedBuffer shadow_;  // fresh zero pages until the stage is first drawn
+  bool shadowDrawn_ = false;  // something was drawn on the picture copy since it was made
   bool fullScreen_ = false;
   bool bordered_ = true;
   Point windowPos_;
