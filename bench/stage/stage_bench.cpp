@@ -6,7 +6,9 @@
 // 800 x 600 and 1024 x 768, with the vector routines as the engine uses
 // them ("Plain" runs switch them off); the alpha-fade dissolve's steps (the
 // plain blend, the washed blend and the wash fading off, each also with
-// changed pixels only). Then every transition family the
+// changed pixels only); a mosaic step (blocks of 2 and the masked blend)
+// and a step of the glow-band and wave-light wipes. Then every transition
+// family the
 // screen update reaches, step by step, at both sizes (BM_Step/...).
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,8 @@
 #include "archive/dissolve_patterns.h"
 #include "raster/cpu.h"
 #include "raster/effects.h"
+#include "raster/mosaic.h"
+#include "raster/composite.h"
 #include "raster/pattern_blends.h"
 #include "raster/transition_blends.h"
 #include "stage/snapshot.h"
@@ -306,6 +310,41 @@ void BM_FilterSnapshot(benchmark::State& state, int flags) {
   }
 }
 
+// One step of the mosaic transition at its finest, as its loop does it:
+// the old picture in blocks of 2 into the work bitmap, blended onto the
+// stage picture through an 8-bit mask (the character layers' case).
+void BM_MosaicStep(benchmark::State& state) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TRect dest{0, 0, s.w, s.h};
+  for (auto _ : state) {
+    MosaicBlocks(s.work, dest, 2, dest, s.oldScreen);
+    BlendByGreyMask(s.baseStage, dest, s.work, dest, s.layerAMask, dest);
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
+// One step of the glow-band and wave-light wipes (a band 128 rows deep,
+// 8 steps: 8 rows a step upward), run through the routine on a stage whose
+// presenter does nothing. Reported per step.
+void BM_BandGlowStep(benchmark::State& state, bool waveLight) {
+  SetVector(state);
+  Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TRect dest{0, 0, s.w, s.h};
+  int steps = 0;
+  for (int p = 8; p < s.h - 8 + 128; p += 8) ++steps;
+  for (auto _ : state) {
+    const TransitionCall c{s.baseStage, dest, s.stageBitmap, s.oldScreen, {8, 0}};
+    if (waveLight) s.stage->WaveLightBandWipe(c, 0, false);
+    else s.stage->GlowBandWipe(c, 0, false);
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_step"] = benchmark::Counter(
+      steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  SetMmxAvailable(false);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int vector : {1, 0}) {
     b->Args({800, 600, vector});
@@ -327,6 +366,9 @@ BENCHMARK_CAPTURE(BM_AlphaFadeStep, Washed, 1)->Apply(AlphaFadeSizes);
 BENCHMARK_CAPTURE(BM_AlphaFadeStep, WashFadingOff, 2)->Apply(AlphaFadeSizes);
 BENCHMARK(BM_RippleDissolveFrame)->Apply(Sizes);
 BENCHMARK(BM_AnimateLayersFrame)->Apply(Sizes);
+BENCHMARK(BM_MosaicStep)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_BandGlowStep, GlowBand, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_BandGlowStep, WaveLight, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_CaptureSnapshot, AreaAverage, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_CaptureSnapshot, Stretch, 0)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_FilterSnapshot, Grey, 1)->Unit(benchmark::kMicrosecond);
@@ -496,6 +538,9 @@ constexpr Family kFamilies[] = {
     {"RippleWaveLayers", 8, 12, false},
     {"RippleDissolve", 8, 13, false},
     {"RippleDissolveLayers", 8, 14, false},
+    {"Mosaic", 8, 5, false},
+    {"MosaicLayers", 8, 6, false},
+    {"MosaicNewOnly", 8, 7, false},
     {"ShapeRectangle", 8, 18, false},
     {"ShapeCircle", 8, 20, false},
     {"ShapeEllipseShrink", 8, 23, false},
@@ -508,6 +553,9 @@ constexpr Family kFamilies[] = {
     {"CheckerWipe", 16, 2, false},
     {"CombWipe", 16, 3, false},
     {"InterleaveWipe", 16, 4, false},
+    {"GlowBand", 16, 5, false},
+    {"GlowBandChanged", 16, 5, true},
+    {"WaveLight", 16 + 3, 6, false},
     {"PatternWipe1Bit", 16, 0x7000, false},
     {"PatternWipe1BitAcross", 16 + 3, 0x7000, false},
     {"PatternWipe8Bit", 16, 0x7000 | kEightBitPattern, false},

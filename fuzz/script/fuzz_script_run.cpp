@@ -10,9 +10,12 @@
 // of the stage's half size under any name. Opcode 78 plays a writer-made
 // telop strip under any name over the small layer B, ticked after every
 // pass. The picture commands (opcodes 45, 48 to 50, 63, 129) work on the
-// stage's layers, every picture file missing as in a material check, so the
-// layer tints, blurs and fills of opcode 50 and the screen updates run on
-// whatever the layers hold. The snapshot commands (opcode 104) take, filter,
+// stage's layers: a name whose length is a multiple of 5 is missing (as in
+// a material check the command goes on), any other loads a small picture
+// of a size its length gives, into the layer, strip or compose picture of
+// its target; so the tints, blurs, fills and region mosaics (form 6, on
+// real layers and compose pictures) of opcode 50 and the screen updates run
+// on whatever the layers hold. The snapshot commands (opcode 104) take, filter,
 // store and show 6 x 4 thumbnails of the stage: the thumbnail file lies in a
 // private folder beside a save path, and a layout button and a part of
 // snapshot frames (one cell larger than the thumbnail, one smaller) have ids
@@ -112,14 +115,81 @@ class QuietKeyCursor : public zuk::KeyCursorHost {
   size_t at_ = 0;
 };
 
-// Every picture file is missing; as in a material check the command goes on.
-class MissingPictures final : public zuk::PictureSource {
+// Names whose length is a multiple of 5 are missing (the command goes on,
+// as in a material check); any other loads a picture of a size its length
+// gives, into the layer, strip or compose picture of its target.
+class SomePictures final : public zuk::PictureSource {
  public:
-  Loaded LoadPicture(zuk::PackFileRef&, std::string_view, int32_t) override { return {}; }
-  bool LoadStrip(zuk::PackFileRef&, std::string_view, int, std::optional<int>, int&, int&) override { return false; }
-  bool PictureExists(zuk::PackFileRef&, std::string_view) override { return false; }
+  SomePictures(zuk::Stage& stage, zuk::TBitmap& compose, zuk::TBitmap* strips[4])
+      : stage_(stage), compose_(compose), strips_{strips[0], strips[1], strips[2], strips[3]} {}
+  Loaded LoadPicture(zuk::PackFileRef&, std::string_view name, int32_t target) override {
+    if (name.size() % 5 == 0) return {};
+    const int w = 1 + static_cast<int>(name.size() % 29), h = 1 + static_cast<int>(name.size() % 17);
+    zuk::StageBitmaps& b = stage_.bitmaps();
+    const zuk::TColor colour = zuk::RGBColor(static_cast<uint8_t>(name.size() * 37), 90, 200);
+    if (target <= 1) {
+      b.background.SetSize(w, h);
+      b.background.FillRect(b.background.BoundsRect(), colour);
+    } else if (target <= 6) {
+      const bool a = target != 4 && target != 6;
+      if (a) stage_.ResetWorkBuffers(target, w, h, std::nullopt, std::nullopt);
+      else stage_.ResetWorkBuffers(target, std::nullopt, std::nullopt, w, h);
+      (a ? b.layerA : b.layerB).FillRect(zuk::TRect{0, 0, w, h}, colour);
+      (a ? b.layerAMask : b.layerBMask).FillRect(zuk::TRect{0, 0, w / 2 + 1, h}, zuk::RGBColor(255, 255, 255));
+    } else if (target == 10 || target == 11) {
+      compose_.SetSize(w, h);
+      compose_.FillRect(zuk::TRect{0, 0, w, h}, colour);
+    } else {
+      return {};
+    }
+    return Loaded{true, w, h};
+  }
+  bool LoadStrip(zuk::PackFileRef&, std::string_view name, int strip, std::optional<int> cells, int& count,
+                 int& cellHeight) override {
+    if (name.size() % 5 == 0) return false;
+    count = std::clamp(cells.value_or(2), 1, 8);
+    cellHeight = 1 + static_cast<int>(name.size() % 5);
+    const int w = 1 + static_cast<int>(name.size() % 7);
+    strips_[2 * (strip & 1)]->SetSize(w, cellHeight * (count + 1));
+    strips_[2 * (strip & 1) + 1]->SetSize(w, cellHeight * (count + 1));
+    return true;
+  }
+  bool PictureExists(zuk::PackFileRef&, std::string_view name) override { return name.size() % 3 == 0; }
   bool ReportMissing(std::string_view) override { return true; }
   void CountUse(zuk::PackFileRef&, std::string_view) override {}
+
+ private:
+  zuk::Stage& stage_;
+  zuk::TBitmap& compose_;
+  zuk::TBitmap* strips_[4];
+};
+
+// The compose picture while the commands hold one; nothing else is live.
+class ComposeOnly final : public zuk::StageOverlays {
+ public:
+  zuk::TBitmap compose{1, 1, zuk::TPixelFormat::pf32bit};
+  const zuk::PictureCommands* commands = nullptr;
+  void DrawPartAnimes(zuk::TBitmap&, const zuk::TRect&, int, bool) override {}
+  void DrawWindows(zuk::TBitmap&, const zuk::TRect&, const zuk::TRect*) override {}
+  bool ObjectLayerVisible() override { return false; }
+  void DrawObjectLayer(zuk::TBitmap&, const zuk::TRect&) override {}
+  void DrawStreamLine(zuk::TBitmap&) override {}
+  bool DrawLayerB(zuk::TBitmap*, const zuk::TRect&, zuk::TBitmap*) override { return false; }
+  bool AlphaFadePatternLoaded() override { return false; }
+  const zuk::TBitmap* ComposePicture() override {
+    return commands && commands->composePictureLoaded ? &compose : nullptr;
+  }
+  void HoldPartAnimes(bool) override {}
+};
+
+// The region mosaic hook as the main form wires it.
+class MosaicHook final : public zuk::PictureEffects {
+ public:
+  zuk::PictureCommands* commands = nullptr;
+  void MosaicPictureLayers(const zuk::MosaicRegion& record, int kind) override {
+    commands->ApplyMosaicPictureLayers(record, kind);
+  }
+  void ApplyObjectLayerAutoShow() override {}
 };
 
 // A snapshot frame: two cells of w x h stacked, cell 1 grey.
@@ -181,11 +251,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuk::AlphaFadeCommands alphaFade(script, patternFiles, zuk::Extent{kStageW, kStageH});
   alphaFade.Install();
   alphaFade.AllocAlphaFadeBuffer();
-  MissingPictures pictures;
+  zuk::TBitmap frameMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
+  stage.SetFrameWorkMask(&frameMask);
+  ComposeOnly overlays;
+  stage.SetOverlays(&overlays);
   zuk::TBitmap stripA(kStageW, kStageH, zuk::TPixelFormat::pf32bit), stripAMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
   zuk::TBitmap stripB(kStageW, kStageH, zuk::TPixelFormat::pf32bit), stripBMask(kStageW, kStageH, zuk::TPixelFormat::pf8bit);
+  zuk::TBitmap* strips[4] = {&stripA, &stripAMask, &stripB, &stripBMask};
+  SomePictures pictures(stage, overlays.compose, strips);
   zuk::PictureCommands pictureCommands(script, stage, pictures, stripA, stripAMask, stripB, stripBMask);
   pictureCommands.Install();
+  overlays.commands = &pictureCommands;
+  MosaicHook mosaic;
+  mosaic.commands = &pictureCommands;
+  pictureCommands.SetEffects(&mosaic);
   static SaveFolder folder;
   zuk::SystemConfig config{};
   std::strcpy(config.shortName, "Fuzz");

@@ -50,6 +50,36 @@ const bool registered = zuk::fuzz::RegisterSeeds("fuzz_script_run", [] {
     seeds.push_back(a.Finish());
   }
   {
+    // Pictures on every layer, a compose picture, region mosaics of every
+    // shape and kind, a mosaic transition and a glow band.
+    ScriptAssembler a;
+    for (const uint8_t kind : {1, 5, 6}) {
+      auto c = a.Begin(48, 16);
+      c.u8(6, kind).be32(8, 2);
+      c.u8(7, static_cast<uint8_t>(a.InlineText(kind == 1 ? "background.bmp" : kind == 5 ? "charaA.bmp" : "b.bmp")));
+    }
+    for (uint8_t shape = 0; shape < 8; ++shape) {
+      if (shape == 4) {
+        auto o = a.Begin(49, 20);
+        o.u8(6, 113);
+        o.u8(7, static_cast<uint8_t>(a.InlineText("mask.bmp")));
+      }
+      a.Begin(50, 20)
+          .u8(6, 6)
+          .u8(8, shape)
+          .u8(9, static_cast<uint8_t>(shape == 7 ? 12 : shape % 7))
+          .value16(10, Imm(2 << (shape % 6)), 7, 0)
+          .value16(12, Imm(20), 7, 1)
+          .value16(14, Imm(2), 7, 2)
+          .value16(16, Imm(3), 7, 3)
+          .value16(18, Imm(14), 7, 4);
+    }
+    a.Begin(49, 12).u8(6, 8).u8(7, 4).be16(8, 5).u8(10, 0);
+    a.Begin(45, 12).u8(6, 16).u8(7, 4).be16(8, 6).u8(10, 0);
+    a.EndPlay();
+    seeds.push_back(a.Finish());
+  }
+  {
     // The morph's commands: corners, points and settings.
     ScriptAssembler a;
     auto corners = a.Begin(65, 28, 0);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/engine_main_form.h"
 #include "base/byte_order.h"
+#include "base/cp932.h"
 #include "save/save_messages.h"
 
 namespace zuk {
@@ -57,7 +59,8 @@ void GetLayer(const uint8_t* p, PictureLayerRecord& r, std::vector<std::string>*
   r.filter = p[2];
   r.mosaicBlock = p[3];
   if (p[0] == kLayerNameTooLong && lostNames) lostNames->push_back(GetName(p + 12));
-  if (p[0] != kLayerLoaded) return;
+  // A damaged record that says loaded but names nothing is an empty layer.
+  if (p[0] != kLayerLoaded || p[12] == 0) return;
   std::memcpy(r.ref.data(), p + 4, 4);
   r.x = static_cast<int16_t>(LoadLE16(p + 8));
   r.y = static_cast<int16_t>(LoadLE16(p + 10));
@@ -88,6 +91,124 @@ void GetStrip(const uint8_t* p, CellStripRecord& s) {
   s.name = name;
 }
 
+// The region mosaic of each layer (background, A, B) lies in scene bytes
+// that older saves leave 0, so an older save reads as "no mosaic" and an
+// older build never looks at them: a state byte, the two corners (left
+// and top, right and bottom, signed 16-bit each), the compose picture's
+// file reference and its name, unterminated when it fills the field.
+// The state byte: bit 0 a record is kept, bit 1 the compose picture was a
+// mask, bit 2 the layers were merged first (kind 12), bit 3 the compose
+// picture's name was longer than the field (only its first bytes are
+// kept), bits 4-7 the shape (every shape above 6 draws nothing, kept as 15).
+constexpr size_t kMosaicNameField = 23;
+struct MosaicSlot {
+  size_t state, corner1, corner2, ref, name;
+};
+constexpr size_t kSceneA = offsetof(ScenarioState, scene72);
+constexpr size_t kSceneB = offsetof(ScenarioState, scene194);
+constexpr size_t kSceneC = offsetof(ScenarioState, scene208);
+constexpr size_t kSceneD = offsetof(ScenarioState, scene636);
+constexpr size_t kSceneLayersEnd = offsetof(ScenarioState, scene964) + kFillAt + 4;   // after the base fill
+constexpr size_t kSceneStripsEnd = offsetof(ScenarioState, scene3156) + 2 * kStripRecordSize;  // after the strips
+constexpr MosaicSlot kMosaicSlots[3] = {
+    // The background: behind the cell strips.
+    {kSceneStripsEnd + 23, kSceneStripsEnd + 28, kSceneStripsEnd + 32, kSceneStripsEnd + 24, kSceneStripsEnd},
+    // Layer A: its name, state and reference in the first free area, its
+    // corners behind the base fill.
+    {kSceneA + 23, kSceneLayersEnd, kSceneLayersEnd + 4, kSceneA + 24, kSceneA},
+    // Layer B.
+    {kSceneC + 23, kSceneB, kSceneStripsEnd + 36, kSceneD, kSceneC},
+};
+constexpr uint8_t kMosaicKept = 1, kMosaicMask = 2, kMosaicMerged = 4, kMosaicNameLost = 8;
+
+// Each field inside its free area (the areas are the state's unnamed
+// scene bytes; nothing else of the state lies there).
+constexpr bool Inside(size_t at, size_t size, size_t area, size_t areaSize) {
+  return at >= area && at + size <= area + areaSize;
+}
+constexpr size_t kStripsArea = offsetof(ScenarioState, scene3156), kLayersArea = offsetof(ScenarioState, scene964);
+static_assert(Inside(kMosaicSlots[0].name, kMosaicNameField, kStripsArea, sizeof(ScenarioState::scene3156)));
+static_assert(kMosaicSlots[0].name >= kSceneStripsEnd);
+static_assert(Inside(kMosaicSlots[0].state, 1, kStripsArea, sizeof(ScenarioState::scene3156)));
+static_assert(Inside(kMosaicSlots[0].ref, 4, kStripsArea, sizeof(ScenarioState::scene3156)));
+static_assert(Inside(kMosaicSlots[0].corner1, 4, kStripsArea, sizeof(ScenarioState::scene3156)));
+static_assert(Inside(kMosaicSlots[0].corner2, 4, kStripsArea, sizeof(ScenarioState::scene3156)));
+static_assert(Inside(kMosaicSlots[1].name, kMosaicNameField, kSceneA, sizeof(ScenarioState::scene72)));
+static_assert(Inside(kMosaicSlots[1].state, 1, kSceneA, sizeof(ScenarioState::scene72)));
+static_assert(Inside(kMosaicSlots[1].ref, 4, kSceneA, sizeof(ScenarioState::scene72)));
+static_assert(Inside(kMosaicSlots[1].corner1, 4, kLayersArea, sizeof(ScenarioState::scene964)));
+static_assert(Inside(kMosaicSlots[1].corner2, 4, kLayersArea, sizeof(ScenarioState::scene964)));
+static_assert(Inside(kMosaicSlots[2].name, kMosaicNameField, kSceneC, sizeof(ScenarioState::scene208)));
+static_assert(Inside(kMosaicSlots[2].state, 1, kSceneC, sizeof(ScenarioState::scene208)));
+static_assert(Inside(kMosaicSlots[2].ref, 4, kSceneD, sizeof(ScenarioState::scene636)));
+static_assert(Inside(kMosaicSlots[2].corner1, 4, kSceneB, sizeof(ScenarioState::scene194)));
+static_assert(Inside(kMosaicSlots[2].corner2, 4, kStripsArea, sizeof(ScenarioState::scene3156)));
+// Within one area the fields do not overlap.
+static_assert(kMosaicSlots[0].name + kMosaicNameField <= kMosaicSlots[0].state &&
+              kMosaicSlots[0].state + 1 <= kMosaicSlots[0].ref && kMosaicSlots[0].ref + 4 <= kMosaicSlots[0].corner1 &&
+              kMosaicSlots[0].corner1 + 4 <= kMosaicSlots[0].corner2 &&
+              kMosaicSlots[0].corner2 + 4 <= kMosaicSlots[2].corner2);
+static_assert(kMosaicSlots[1].name + kMosaicNameField <= kMosaicSlots[1].state &&
+              kMosaicSlots[1].state + 1 <= kMosaicSlots[1].ref);
+static_assert(kMosaicSlots[1].corner1 + 4 <= kMosaicSlots[1].corner2);
+static_assert(kMosaicSlots[2].name + kMosaicNameField <= kMosaicSlots[2].state);
+
+uint8_t* At(ScenarioState& state, size_t offset) { return reinterpret_cast<uint8_t*>(&state) + offset; }
+const uint8_t* At(const ScenarioState& state, size_t offset) {
+  return reinterpret_cast<const uint8_t*>(&state) + offset;
+}
+
+void PutMosaic(ScenarioState& state, const MosaicSlot& slot, const PictureLayerRecord& r) {
+  uint8_t* name = At(state, slot.name);
+  std::memset(name, 0, kMosaicNameField);
+  *At(state, slot.state) = 0;
+  std::memset(At(state, slot.ref), 0, 4);
+  std::memset(At(state, slot.corner1), 0, 4);
+  std::memset(At(state, slot.corner2), 0, 4);
+  if (!r.mosaicOn) return;
+  const MosaicRegion& m = r.mosaic;
+  uint8_t bits = kMosaicKept;
+  if (m.flags & kMosaicMaskFlag) bits |= kMosaicMask;
+  if (m.flags & kMosaicMergedFlag) bits |= kMosaicMerged;
+  if (m.name.size() > kMosaicNameField) bits |= kMosaicNameLost;
+  bits |= static_cast<uint8_t>(std::min<int>(m.shape, 15) << 4);
+  *At(state, slot.state) = bits;
+  StoreLE16(At(state, slot.corner1), static_cast<uint16_t>(m.left));
+  StoreLE16(At(state, slot.corner1) + 2, static_cast<uint16_t>(m.top));
+  StoreLE16(At(state, slot.corner2), static_cast<uint16_t>(m.right));
+  StoreLE16(At(state, slot.corner2) + 2, static_cast<uint16_t>(m.bottom));
+  std::memcpy(At(state, slot.ref), m.ref.data(), 4);
+  std::memcpy(name, m.name.data(), std::min(m.name.size(), kMosaicNameField));
+}
+
+void GetMosaic(const ScenarioState& state, const MosaicSlot& slot, PictureLayerRecord& r,
+               std::vector<std::string>* lostNames) {
+  r.mosaicOn = false;
+  r.mosaic = MosaicRegion{};
+  const uint8_t bits = *At(state, slot.state);
+  if (!(bits & kMosaicKept)) return;
+  const char* name = reinterpret_cast<const char*>(At(state, slot.name));
+  const std::string kept(name, strnlen(name, kMosaicNameField));
+  if (bits & kMosaicNameLost) {
+    // The mask cannot be named again: the layer comes back without this
+    // mosaic, and the load says which picture it left out.
+    if (lostNames) lostNames->push_back(kept);
+    return;
+  }
+  MosaicRegion& m = r.mosaic;
+  r.mosaicOn = true;
+  m.shape = static_cast<uint8_t>(bits >> 4);
+  if (bits & kMosaicMask) m.flags |= kMosaicMaskFlag;
+  if (bits & kMosaicMerged) m.flags |= kMosaicMergedFlag;
+  m.blockSize = r.mosaicBlock;
+  m.left = static_cast<int16_t>(LoadLE16(At(state, slot.corner1)));
+  m.top = static_cast<int16_t>(LoadLE16(At(state, slot.corner1) + 2));
+  m.right = static_cast<int16_t>(LoadLE16(At(state, slot.corner2)));
+  m.bottom = static_cast<int16_t>(LoadLE16(At(state, slot.corner2) + 2));
+  std::memcpy(m.ref.data(), At(state, slot.ref), 4);
+  m.name = kept;
+}
+
 }  // namespace
 
 static_assert(kFillAt + 4 <= sizeof(ScenarioState::scene964));
@@ -105,6 +226,9 @@ void StorePictureScene(const PictureSceneRecords& records, ScenarioState& state)
   layers[kFillAt + 3] = bg.fillBlue;
   PutStrip(state.scene3156, records.layerA.strip);
   PutStrip(state.scene3156 + kStripRecordSize, records.layerB.strip);
+  PutMosaic(state, kMosaicSlots[0], records.background);
+  PutMosaic(state, kMosaicSlots[1], records.layerA);
+  PutMosaic(state, kMosaicSlots[2], records.layerB);
 }
 
 PictureSceneRecords LoadPictureScene(const ScenarioState& state, std::vector<std::string>* lostNames) {
@@ -119,6 +243,9 @@ PictureSceneRecords LoadPictureScene(const ScenarioState& state, std::vector<std
   r.background.fillBlue = layers[kFillAt + 3];
   GetStrip(state.scene3156, r.layerA.strip);
   GetStrip(state.scene3156 + kStripRecordSize, r.layerB.strip);
+  GetMosaic(state, kMosaicSlots[0], r.background, lostNames);
+  GetMosaic(state, kMosaicSlots[1], r.layerA, lostNames);
+  GetMosaic(state, kMosaicSlots[2], r.layerB, lostNames);
   return r;
 }
 
@@ -190,6 +317,47 @@ int FormSceneKeeper::RestoreSounds() {
   return 0;
 }
 
+// The layers' region mosaics, in the order background, A, B, each with the
+// compose picture it was made through loaded again (and left loaded while
+// it applies). A layer without a picture has nothing to mosaic; a mask that
+// cannot be loaded drops that layer's mosaic and gives -3.
+int FormSceneKeeper::RestoreMosaics(const PictureSceneRecords& saved) {
+  FormStage* stage = form_.stage();
+  PictureCommands& pictures = stage->commands();
+  PictureSource& source = stage->pictures();
+  int result = 0;
+  const std::pair<int, const PictureLayerRecord*> layers[] = {
+      {1, &saved.background}, {5, &saved.layerA}, {6, &saved.layerB}};
+  std::optional<std::pair<std::array<uint8_t, 4>, std::string>> lastMask;
+  for (const auto& [kind, record] : layers) {
+    if (!record->mosaicOn || (record->name.empty() && !(kind == 1 && record->fillOn))) continue;
+    const MosaicRegion& m = record->mosaic;
+    const bool masked = !m.name.empty();
+    if (masked) {
+      // The character layers share a mask that was just loaded.
+      const bool same = kind != 1 && lastMask && lastMask->first == m.ref && cp932::EqualsIgnoreCase(lastMask->second, m.name);
+      if (!same) {
+        PackFileRef ref{m.ref};
+        lastMask.reset();
+        if (!source.LoadPicture(ref, m.name, (m.flags & kMosaicMaskFlag) ? 11 : 10).ok) {
+          PictureLayerRecord& live = kind == 1 ? pictures.records().background
+                                     : kind == 5 ? pictures.records().layerA
+                                                 : pictures.records().layerB;
+          live.mosaicOn = false;
+          live.mosaic = MosaicRegion{};
+          result = -3;
+          continue;
+        }
+        lastMask.emplace(m.ref, m.name);
+      }
+    }
+    pictures.composePictureLoaded = masked;
+    pictures.ApplyMosaicPictureLayers(m, kind == 1 && (m.flags & kMosaicMergedFlag) ? 12 : kind);
+    pictures.composePictureLoaded = false;
+  }
+  return result;
+}
+
 int FormSceneKeeper::RestorePictures(const PictureSceneRecords& saved, const ScenarioState& state) {
   FormStage* stage = form_.stage();
   if (!stage) return 0;
@@ -236,6 +404,7 @@ int FormSceneKeeper::RestorePictures(const PictureSceneRecords& saved, const Sce
     pictures.ShowStripCell(strip, placed, s.x, s.y, s.cell);
   }
   pictures.records() = kept;
+  if (RestoreMosaics(kept) != 0) result = -3;
   // The rebuilt stage comes in with the load's crossfade.
   stage->stage().UpdateScreen(8, 0, 0, TColor{}, false);
   return result;

@@ -16,9 +16,11 @@ class TEngineMainForm;
 
 // The picture records in the saved state: the background and the two
 // character layers (file, position, tint, filter, mosaic block, the base
-// fill), and the cell strips of the two character layers. A name longer
-// than its 31-byte field is not kept (the layer comes back empty); its first
-// 31 bytes go to `lostNames` so the load can say what it left out.
+// fill), the cell strips of the two character layers and the layers'
+// region mosaics. A name longer than its 31-byte field is not kept (the
+// layer comes back empty); its first 31 bytes go to `lostNames` so the load
+// can say what it left out. The same for a mosaic's compose-picture name
+// longer than 23 bytes (the layer comes back without that mosaic).
 void StorePictureScene(const PictureSceneRecords& records, ScenarioState& state);
 PictureSceneRecords LoadPictureScene(const ScenarioState& state, std::vector<std::string>* lostNames = nullptr);
 
@@ -35,6 +37,7 @@ class FormSceneKeeper final : public save::SceneKeeper {
   int RestoreSounds();
   int RestorePictures(const PictureSceneRecords& saved, const ScenarioState& state);
   void RestoreAlphaFade(const ScenarioState& state);
+  int RestoreMosaics(const PictureSceneRecords& saved);
   TEngineMainForm& form_;
 };
 

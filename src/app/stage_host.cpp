@@ -82,6 +82,7 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   commands_ = std::make_unique<PictureCommands>(script, *stage_, *source_, s.stripA, s.stripAMask, s.stripB,
                                                 s.stripBMask);
   commands_->SetEffects(&objectLayer_);
+  objectLayer_.pictures = commands_.get();
   commands_->Install();
   objectLayer_.composePicture = [this]() -> const TBitmap* {
     return commands_->composePictureLoaded ? &opeGraph_ : nullptr;
@@ -148,7 +149,5 @@ bool FormAlphaFadeFiles::ReportMissing(std::string_view fileName) {
   report_.ReportMissingMaterial(fileName, kCategoryAlpha);
   return true;
 }
-
-void FormObjectLayer::MosaicPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer mosaic"); }
 
 }  // namespace zuk

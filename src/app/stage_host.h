@@ -143,9 +143,12 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
   // The pattern commands' buffer and remembered name.
   bool AlphaFadePatternLoaded() override { return alphaFadeLoaded && alphaFadeLoaded(); }
   std::function<bool()> alphaFadeLoaded;
-  // The region mosaic of the picture layers is not built yet: the journal
-  // says so and the layers stay as they are.
-  void MosaicPictureLayers(const uint8_t* command) override;
+  // The region mosaic of opcode 50 form 6, on the picture commands' layers
+  // and records.
+  void MosaicPictureLayers(const MosaicRegion& record, int kind) override {
+    if (pictures) pictures->ApplyMosaicPictureLayers(record, kind);
+  }
+  PictureCommands* pictures = nullptr;
 
  private:
   LayoutObjectTables& layout_;

@@ -34,7 +34,7 @@ PictureCommands::PictureCommands(ZUKScript& script, Stage& stage, PictureSource&
   stageBottom = stage.display().Height;
 }
 
-void NoPictureEffects::MosaicPictureLayers(const uint8_t*) { ReportNotAvailable("picture-layer mosaic"); }
+void NoPictureEffects::MosaicPictureLayers(const MosaicRegion&, int) { ReportNotAvailable("picture-layer mosaic"); }
 
 void PictureCommands::Install() {
   script_.SetCommandHandler(48, [](ZUKScript& s, const uint8_t* c, void* x) {
@@ -331,9 +331,11 @@ void PictureCommands::FillBaseLayer(uint8_t red, uint8_t green, uint8_t blue) {
   stage_.rects().backgroundDest = stage_.rects().backgroundSource = TRect{0, 0, d.Width, d.Height};
   if (AtDepth0()) {
     PictureLayerRecord& r = records_.background;
-    const uint8_t mosaic = r.mosaicBlock;
-    r = PictureLayerRecord{};
-    r.mosaicBlock = mosaic;
+    PictureLayerRecord kept;
+    kept.mosaicBlock = r.mosaicBlock;
+    kept.mosaicOn = r.mosaicOn;
+    kept.mosaic = r.mosaic;
+    r = kept;
     r.fillOn = true;
     r.fillRed = red;
     r.fillGreen = green;
@@ -407,12 +409,100 @@ int32_t PictureCommands::LayerEffectCommand(const uint8_t* cmd) {
         if (len >= 10) TintPictureLayers(cmd[8], GetColourFilterPreset(cmd[9]), cmd[9]);
         break;
       case 4: if (len >= 10) FilterPictureLayers(cmd[8], cmd[9]); break;
-      case 6: if (len >= 20) effects_->MosaicPictureLayers(cmd); break;
+      case 6: if (len >= 20) effects_->MosaicPictureLayers(BuildMosaicRegion(cmd), cmd[9]); break;
       default: FillBaseLayer(0, 0, 0); break;  // 1, and the undefined forms
     }
   }
   composePictureLoaded = false;
   return kScriptGoOn;
+}
+
+MosaicRegion PictureCommands::BuildMosaicRegion(const uint8_t* cmd) {
+  const uint8_t b7 = cmd[7];
+  const int kind = cmd[9];
+  MosaicRegion r;
+  r.shape = cmd[8];
+  const int32_t size = Operand16(cmd, 10, b7 & 1) & 0x7F;
+  if (size >= 64) r.blockSize = 64;
+  else if (size >= 32) r.blockSize = 32;
+  else if (size >= 16) r.blockSize = 16;
+  else if (size >= 8) r.blockSize = 8;
+  else if (size >= 4) r.blockSize = 4;
+  else r.blockSize = size == 0 && kind == 12 ? 0 : 2;
+  auto corner = [&](int offset, int bit) {
+    return static_cast<int16_t>(std::clamp(Operand16(cmd, offset, (b7 >> bit) & 1), -32768, 32767));
+  };
+  const int16_t x0 = corner(12, 1), y0 = corner(14, 2), x1 = corner(16, 3), y1 = corner(18, 4);
+  r.left = std::min(x0, x1);
+  r.right = std::max(x0, x1);
+  r.top = std::min(y0, y1);
+  r.bottom = std::max(y0, y1);
+  if (composePictureLoaded) {
+    r.ref = opeGraph.ref.bytes;
+    r.name = opeGraph.name.substr(0, kMosaicNameMax);
+    if (opeGraph.mask) r.flags |= kMosaicMaskFlag;
+  }
+  if (r.left == r.right || r.top == r.bottom) {
+    const StageRects& rects = stage_.rects();
+    TRect place{};
+    switch (kind) {
+      case 1: place = rects.backgroundDest; break;
+      case 3: case 5: place = rects.layerADest; break;
+      case 4: case 6: place = rects.layerBDest; break;
+      case 0: case 2:
+        place = stage_.displayRect();
+        if (r.shape == 1) r.shape = 0;
+        break;
+      default: return r;
+    }
+    auto c16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    r.left = c16(place.Left);
+    r.top = c16(place.Top);
+    r.right = c16(place.Right);
+    r.bottom = c16(place.Bottom);
+  }
+  return r;
+}
+
+void PictureCommands::ApplyMosaicPictureLayers(const MosaicRegion& record, int kind) {
+  const bool depth0 = AtDepth0();
+  MosaicRegion r = record;
+  struct Target {
+    PictureLayerRecord* record;
+    int mode;
+  };
+  const Target bg{&records_.background, 1}, a{&records_.layerA, 5}, b{&records_.layerB, 6};
+  std::vector<Target> targets;
+  switch (kind) {
+    case 0: targets = {bg, a, b}; break;
+    case 1: targets = {bg}; break;
+    case 2: targets = {a, b}; break;
+    case 3: case 5: targets = {a}; break;
+    case 4: case 6: targets = {b}; break;
+    case 12:
+      // The character layers go into the background, and with them their
+      // mosaics.
+      if (depth0) {
+        for (PictureLayerRecord* l : {&records_.layerA, &records_.layerB}) {
+          l->mosaicOn = false;
+          l->mosaic = MosaicRegion{};
+          l->mosaicBlock = 0;
+        }
+      }
+      stage_.MergeLayersIntoBase();
+      r.flags |= kMosaicMergedFlag;
+      targets = {bg};
+      break;
+    default: return;
+  }
+  for (const Target& t : targets) {
+    if (depth0) {
+      t.record->mosaicOn = true;
+      t.record->mosaic = r;
+      t.record->mosaicBlock = r.blockSize;
+    }
+    if (r.blockSize != 0) stage_.ApplyMosaicRegion(r, t.mode);
+  }
 }
 
 // --- Opcodes 49 and 45 ----------------------------------------------------------

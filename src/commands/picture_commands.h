@@ -20,6 +20,7 @@
 #include "archive/zuk_file.h"
 #include "raster/bitmap.h"
 #include "raster/filters.h"
+#include "stage/mosaic_region.h"
 #include "stage/stage.h"
 #include "script/zuk_script.h"
 
@@ -57,6 +58,10 @@ struct PictureLayerRecord {
   uint8_t tint = 0;         // preset + 1, 0 none
   uint8_t filter = 0;       // type + 1, 0 none
   uint8_t mosaicBlock = 0;  // block size of the layer's mosaic record
+  // The layer's region mosaic (opcode 50 form 6), when one was recorded;
+  // its block size is `mosaicBlock`.
+  bool mosaicOn = false;
+  MosaicRegion mosaic;
   CellStripRecord strip;    // character layers only
   bool fillOn = false;      // background only
   uint8_t fillRed = 0, fillGreen = 0, fillBlue = 0;
@@ -103,7 +108,10 @@ class PictureSource {
 class PictureEffects {
  public:
   virtual ~PictureEffects() = default;
-  virtual void MosaicPictureLayers(const uint8_t* command) = 0;
+  // The region mosaic of `record` on the layers of `kind` (0 background, A
+  // and B; 1 background; 2 A and B; 3, 5 A; 4, 6 B; 12 the character
+  // layers merged into the background first), recorded at depth 0.
+  virtual void MosaicPictureLayers(const MosaicRegion& record, int kind) = 0;
   virtual void ApplyObjectLayerAutoShow() = 0;
 };
 
@@ -112,7 +120,7 @@ class PictureEffects {
 // layer to show.
 class NoPictureEffects final : public PictureEffects {
  public:
-  void MosaicPictureLayers(const uint8_t* command) override;
+  void MosaicPictureLayers(const MosaicRegion& record, int kind) override;
   void ApplyObjectLayerAutoShow() override {}
 };
 
@@ -152,6 +160,15 @@ class PictureCommands {
   void FilterPictureLayers(int kind, int type);
   // kind: 0-1 background, 2-3-5 layer A, 4-6 layer B.
   void SetPictureLayerRects(int kind, int x, int y, int width, int height);
+  // The record of an opcode 50 form 6 command: the shape (byte 8), the
+  // block size (operand at 10, low 7 bits: 2 to 63 down to a power of two,
+  // 64 and more 64, 0 and 1 2, but 0 kept for kind 12), the corners
+  // (operands at 12 to 18) sorted, and the compose picture while one is
+  // loaded. An empty rectangle becomes the placement rectangle of the
+  // kind's layer (1, 3 to 6) or the whole display (0, 2; shape 1 then 0).
+  MosaicRegion BuildMosaicRegion(const uint8_t* cmd);
+  // The mosaic operation behind the hook (see PictureEffects).
+  void ApplyMosaicPictureLayers(const MosaicRegion& record, int kind);
 
   PictureSceneRecords& records() { return records_; }
   // The live strip of layer 0 (A) or 1 (B), kept also inside handlers.

@@ -29,8 +29,7 @@ bool IntersectRects(TRect* out, const TRect& a, const TRect& b) {
   return hit;
 }
 
-// The stage's own routines: the built transitions, and the crossfade for
-// every routine that is not built yet.
+// The stage's own routines.
 class Stage::OwnRoutines final : public TransitionRoutines {
  public:
   explicit OwnRoutines(Stage& s) : s_(s) {}
@@ -40,7 +39,9 @@ class Stage::OwnRoutines final : public TransitionRoutines {
     return s_.PatternDissolveSoft(c, changed, direction);
   }
   bool RandomBlock(const TransitionCall& c) override { return s_.RandomBlockTransition(c); }
-  bool Mosaic(const TransitionCall& c, bool, int) override { return s_.CrossfadeTransition(c); }
+  bool Mosaic(const TransitionCall& c, bool layersOnly, int direction) override {
+    return s_.MosaicTransition(c, layersOnly, direction);
+  }
   bool RippleWave(const TransitionCall& c, bool layers) override { return s_.RippleWaveTransition(c, layers); }
   bool RippleDissolve(const TransitionCall& c, bool layers) override { return s_.RippleDissolveTransition(c, layers); }
   bool Morph(const TransitionCall& c, bool layersOnly) override { return s_.MorphTransition(c, layersOnly); }
@@ -48,14 +49,15 @@ class Stage::OwnRoutines final : public TransitionRoutines {
   bool ShapeWipe(const TransitionCall& c, uint32_t shape, int bit) override {
     return s_.ShapeWipeTransition(c, 2 * shape + static_cast<uint32_t>(bit & 1));
   }
-  bool Wipe(const TransitionCall& c, uint32_t effect, int sub, bool) override {
+  bool Wipe(const TransitionCall& c, uint32_t effect, int sub, bool changed) override {
     switch (effect) {
       case 0: return s_.BandWipeTransition(c, sub);
       case 1: return s_.GradientWipeTransition(c, sub);
       case 2: return s_.CheckerWipeTransition(c, sub);
       case 3: return s_.CombWipeTransition(c, sub);
       case 4: return s_.InterleaveWipeTransition(c, sub);
-      default: return s_.CrossfadeTransition(c);
+      case 5: return s_.GlowBandWipe(c, sub, changed);
+      default: return s_.WaveLightBandWipe(c, sub, changed);
     }
   }
   bool PatternDissolve(const TransitionCall& c, int sub, uint32_t pattern) override {
@@ -452,24 +454,26 @@ bool Stage::PresentStageWait(bool clean, const TRect& rect, uint32_t deadline, c
     target = &bm_.work;
   }
   DrawLiveLayers(*target, rect, rect2, false, switches_.animationTicksInWaits != 0);
-  if (deadline != 0) {
-    uint32_t now = services_.Now();
-    // Compared through the tick difference: the clock turns over every 49.7
-    // days, and a wait that spans the turn must neither end at once nor
-    // last until the clock comes round again.
-    while (!platform::TickReached(now, deadline)) {
-      // The window stays responsive on every pass; the engine's handlers
-      // only run while there is time for them.
-      if (deadline - now > 100) services_.ProcessMessages();
-      else services_.Pump();
-      services_.SpinPause();
-      now = services_.Now();
-      services_.ServiceSoundFades();
-    }
-  }
+  if (deadline != 0) WaitUntil(deadline);
   services_.Present(*target, rect);
   if (rect2) services_.Present(*target, *rect2);
   return SkipInput();
+}
+
+void Stage::WaitUntil(uint32_t deadline) {
+  uint32_t now = services_.Now();
+  // Compared through the tick difference: the clock turns over every 49.7
+  // days, and a wait that spans the turn must neither end at once nor last
+  // until the clock comes round again.
+  while (!platform::TickReached(now, deadline)) {
+    // The window stays responsive on every pass; the engine's handlers only
+    // run while there is time for them.
+    if (deadline - now > 100) services_.ProcessMessages();
+    else services_.Pump();
+    services_.SpinPause();
+    now = services_.Now();
+    services_.ServiceSoundFades();
+  }
 }
 
 bool Stage::SkipInput() {

@@ -24,6 +24,7 @@
 #include "script/zuk_script.h"
 #include "stage/alpha_fade_pattern.h"
 #include "stage/morph.h"
+#include "stage/mosaic_region.h"
 #include "stage/snapshot.h"
 #include "stage/transition_timing.h"
 
@@ -126,10 +127,9 @@ struct TransitionCall {
 // The routines that the screen update selects; false reports a failed
 // precondition. The stage's own implementation runs the crossfade, the
 // alpha-fade pattern dissolves, the tiled pattern sequence, the random
-// blocks, the shape wipe, the wipes, the pattern dissolve, the ripples, the
-// slides, the tile scatter, the morph and the colour-filter fade, and hands
-// every routine not built yet (mosaic, the glow and wave-light bands) to the
-// crossfade, so a script still sees a transition.
+// blocks, the mosaic, the shape wipe, the wipes with the glow and
+// wave-light bands, the pattern dissolve, the ripples, the slides, the tile
+// scatter, the morph and the colour-filter fade.
 class TransitionRoutines {
  public:
   virtual ~TransitionRoutines() = default;
@@ -407,6 +407,34 @@ class Stage {
   MorphSettings& morphSettings() { return morphSettings_; }
 
 
+  // --- Mosaics and the glow bands ---------------------------------------------
+  // The region mosaic of `record` on the layer of `mode` (1 the background,
+  // 5 character layer A, 6 B), inside the record's shape or, while a
+  // compose picture is loaded, through that picture (centred on the
+  // display) as a grey mask. The blocks are averaged into the frame scratch
+  // first; everything clips to the layer's shown part and to the bitmaps.
+  // False when the layer or the scratch is not 32-bit; another mode does
+  // nothing.
+  bool ApplyMosaicRegion(const MosaicRegion& record, int mode);
+  // The mosaic transition (family 8, effects 5 to 10): the old picture
+  // breaks into ever coarser blocks (`direction` 0 or +1), a hold of 4 (0)
+  // or 8 (+1) step times without a present, then the new picture comes out
+  // of blocks that grow finer (0 or -1), and the new picture. The ladder
+  // of block sizes comes from the step count. With `layersOnly` only the
+  // character layers' area changes, else a loaded compose picture limits it;
+  // where that mask is 0 the stage keeps the old picture until the end.
+  // Skip input in either half goes to the new picture. False when a mask is
+  // needed and there is no mask plane.
+  bool MosaicTransition(const TransitionCall& c, bool layersOnly, int direction);
+  // The gradient-band wipes (family 16, effects 5 and 6): a band 128
+  // pixels deep blends the new picture in behind a bright edge of the
+  // script's wipe-edge colour, drawn from a fixed profile (glow) or from a
+  // grey light texture (wave light). `direction` 0 upward, 1 downward, 2
+  // leftward, 3 rightward; 4 to 7 show the new picture at once. With
+  // `changedOnly` pixels equal in both pictures are never written.
+  bool GlowBandWipe(const TransitionCall& c, int direction, bool changedOnly);
+  bool WaveLightBandWipe(const TransitionCall& c, int direction, bool changedOnly);
+
   // The skip and the final present of a routine: `new` onto BaseStage, shown
   // clean without a deadline.
   void PresentFinal(const TransitionCall& c);
@@ -455,6 +483,12 @@ class Stage {
   void MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p);
   // The new picture onto the stage, shown clean with the deadline.
   bool RippleFinal(const TransitionCall& c, uint32_t deadline);
+  // The compose picture centred on black in the 8-bit `mask` over the
+  // display, read as grey from its blue bytes.
+  void DrawComposeMask(TBitmap& mask, const TBitmap& compose);
+  // The waiting rule of a timed step without a present.
+  void WaitUntil(uint32_t deadline);
+  bool BandGlowWipe(const TransitionCall& c, int direction, bool changedOnly, bool waveLight);
 
   StageBitmaps bm_;
   Extent display_;
@@ -489,6 +523,28 @@ class Stage {
 // it (CopyThroughMask) writes only the changed pixels.
 TBitmap BuildEqualPixelMask(const TBitmap& oldPicture, const TRect& oldRect, const TBitmap& newPicture,
                             const TRect& newRect);
+
+// The block sizes of the mosaic transition for a step count: bits 2 and 3
+// of the count choose 2, 4 or 6 levels (none set: 6 from 16 steps on, else
+// 2): (8, 64), (4, 8, 32, 64) or (2, 4, 8, 16, 32, 64).
+std::vector<int> MosaicLadder(int steps);
+
+// The soft edge of the region mosaic in the 8-bit `mask`: 0 over `shown`,
+// then 15 filled ellipses, the k-th inset by k pixels on every side of
+// `region` and of grey (k + 1) x 0x11, so the edge rises in steps of 0x11
+// to 0xFF from 14 pixels in. An inset past the centre draws nothing.
+// Clipped to `shown` and the mask.
+void DrawSoftEllipseMask(TBitmap& mask, const TRect& shown, const TRect& region);
+
+// The wave-light textures: 64 x 64 grey (8-bit) pictures, image `n` for
+// wipe direction n. Image 0 is a streaky light whose row averages rise from
+// about 4 (row 0) to about 187 (rows 19 and 20) and fall to 0 (row 63);
+// image 1 is it upside down, image 2 it transposed, image 3 image 2
+// mirrored left to right. Generated, always the same.
+TBitmap WaveLightTexture(int n);
+
+// The alpha of the glow band's edge, 64 lines from the new picture's side.
+extern const std::array<uint8_t, 64> kGlowBandProfile;
 
 // True when a and b overlap; `out` (when given) receives the overlap, or
 // (0, 0, 0, 0).

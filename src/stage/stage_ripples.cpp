@@ -38,6 +38,20 @@ RippleTerms AnimationTerms(const LayerMotion& s, const LayerMotion& e, int64_t t
 
 // --- Ripple transitions ---------------------------------------------------------
 
+void Stage::DrawComposeMask(TBitmap& mask, const TBitmap& compose) {
+  const TRect d = displayRect();
+  mask.FillRect(d, RGBColor(0, 0, 0));
+  const int left = (d.Width() - compose.Width()) / 2, top = (d.Height() - compose.Height()) / 2;
+  if (compose.PixelFormat() != TPixelFormat::pf32bit || mask.PixelFormat() != TPixelFormat::pf8bit) return;
+  const int y0 = std::max({0, top, d.Top}), y1 = std::min({mask.Height(), top + compose.Height(), d.Bottom});
+  const int x0 = std::max({0, left, d.Left}), x1 = std::min({mask.Width(), left + compose.Width(), d.Right});
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* from = compose.ScanLine(y - top);
+    uint8_t* to = mask.ScanLine(y);
+    for (int x = x0; x < x1; ++x) to[x] = from[(x - left) * 4];
+  }
+}
+
 bool Stage::BuildTransitionMask(bool layersOnly, bool* inForce) {
   *inForce = false;
   const TBitmap* compose = overlays_->ComposePicture();
@@ -47,18 +61,7 @@ bool Stage::BuildTransitionMask(bool layersOnly, bool* inForce) {
   if (compose) {
     // The compose picture, centred on black, limits the ripple to its area;
     // it is read as grey from its blue bytes.
-    const TRect d = displayRect();
-    mask.FillRect(d, RGBColor(0, 0, 0));
-    const int left = (d.Width() - compose->Width()) / 2, top = (d.Height() - compose->Height()) / 2;
-    if (compose->PixelFormat() == TPixelFormat::pf32bit && mask.PixelFormat() == TPixelFormat::pf8bit) {
-      const int y0 = std::max({0, top, d.Top}), y1 = std::min({mask.Height(), top + compose->Height(), d.Bottom});
-      const int x0 = std::max({0, left, d.Left}), x1 = std::min({mask.Width(), left + compose->Width(), d.Right});
-      for (int y = y0; y < y1; ++y) {
-        const uint8_t* from = compose->ScanLine(y - top);
-        uint8_t* to = mask.ScanLine(y);
-        for (int x = x0; x < x1; ++x) to[x] = from[(x - left) * 4];
-      }
-    }
+    DrawComposeMask(mask, *compose);
   } else {
     BuildOverlayMask(mask);
   }

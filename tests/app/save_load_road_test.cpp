@@ -6,6 +6,7 @@
 #include "app/form_save_load.h"
 #include "platform/fake_platform.h"
 #include "platform/files.h"
+#include "save/save_messages.h"
 #include "samplegame/sample_game.h"
 #include "support/engine_run.h"
 
@@ -38,6 +39,79 @@ TEST(PictureScene, RecordsRoundTripThroughTheState) {
   EXPECT_TRUE(LoadPictureScene(state, &lost).layerB.name.empty());
   EXPECT_EQ(lost, std::vector<std::string>{std::string(31, 'b')});
   EXPECT_EQ(LoadPictureScene(state).layerA, r.layerA);
+}
+
+TEST(PictureScene, MosaicRecordsRoundTripThroughTheState) {
+  PictureSceneRecords r;
+  r.background.name = "bg.bmp";
+  auto region = [](uint8_t shape, uint8_t flags, uint8_t size, std::string name) {
+    MosaicRegion m;
+    m.shape = shape;
+    m.flags = flags;
+    m.blockSize = size;
+    m.left = -300;
+    m.top = 5;
+    m.right = 32000;
+    m.bottom = 480;
+    m.ref = {9, 8, 7, 6};
+    m.name = std::move(name);
+    return m;
+  };
+  r.background.mosaicOn = true;
+  r.background.mosaic = region(3, kMosaicMergedFlag, 16, "");
+  r.background.mosaicBlock = 16;
+  r.layerA.name = "CHARA";
+  r.layerA.mosaicOn = true;
+  r.layerA.mosaic = region(6, kMosaicMaskFlag, 2, std::string(23, 'n'));
+  r.layerA.mosaicBlock = 2;
+  r.layerB.name = "B";
+  r.layerB.mosaicOn = true;
+  r.layerB.mosaic = region(0, 0, 64, "m.bmp");
+  r.layerB.mosaicBlock = 64;
+  r.layerB.strip = CellStripRecord{4, 2, 10, 20, {5, 6, 7, 8}, "B_V.lag"};
+  ScenarioState state{};
+  StorePictureScene(r, state);
+  EXPECT_EQ(LoadPictureScene(state), r);
+  // The file form keeps it too.
+  EXPECT_EQ(LoadPictureScene(LoadScenarioState(StoreScenarioState(state))), r);
+
+  // A compose-picture name longer than its field: the layer comes back
+  // without that mosaic, and the load names what it left out.
+  r.layerA.mosaic.name = std::string(24, 'n');
+  StorePictureScene(r, state);
+  std::vector<std::string> lost;
+  const PictureSceneRecords back = LoadPictureScene(state, &lost);
+  EXPECT_FALSE(back.layerA.mosaicOn);
+  EXPECT_EQ(lost, std::vector<std::string>{std::string(23, 'n')});
+  EXPECT_EQ(back.layerB, r.layerB);
+  EXPECT_EQ(back.background, r.background);
+
+  // A save of an older build (those bytes 0) has no mosaics, whatever its
+  // block-size byte says; nothing of the other records moved.
+  ScenarioState old{};
+  r.layerA.mosaic.name = "x";
+  StorePictureScene(r, old);
+  for (uint8_t* area : {old.scene72, old.scene194, old.scene208, old.scene636})
+    std::fill(area, area + 4, uint8_t{0});
+  std::fill(old.scene72, old.scene72 + sizeof old.scene72, uint8_t{0});
+  std::fill(old.scene208, old.scene208 + sizeof old.scene208, uint8_t{0});
+  std::fill(old.scene3156 + 88, old.scene3156 + sizeof old.scene3156, uint8_t{0});
+  std::fill(old.scene964 + 136, old.scene964 + sizeof old.scene964, uint8_t{0});
+  const PictureSceneRecords older = LoadPictureScene(old);
+  for (const PictureLayerRecord* l : {&older.background, &older.layerA, &older.layerB}) {
+    EXPECT_FALSE(l->mosaicOn);
+    EXPECT_EQ(l->mosaic, MosaicRegion{});
+  }
+  EXPECT_EQ(older.layerB.strip, r.layerB.strip);
+  EXPECT_EQ(older.layerA.mosaicBlock, 2);
+
+  // A damaged layer record that says loaded but names nothing reads as an
+  // empty layer (and so stores and reads back the same).
+  ScenarioState damaged{};
+  damaged.scene964[0] = 1;
+  damaged.scene964[8] = 40;
+  const PictureSceneRecords empty = LoadPictureScene(damaged);
+  EXPECT_EQ(empty.background, PictureLayerRecord{});
 }
 
 TEST(EngineSaveLoad, APictureNameTooLongToKeepIsNamedInTheMaterialReport) {
@@ -170,6 +244,100 @@ TEST(EngineSaveLoad, TintsAndFiltersComeBackInAFreshRun) {
   TBitmap warm(b.background.Width(), b.background.Height(), TPixelFormat::pf32bit);
   warm.FillRect(warm.BoundsRect(), RGBColor(135, 56, 38));
   EXPECT_TRUE(SamePixels(b.background, warm));
+}
+
+// Mosaics saved and loaded in a fresh run: a soft ellipse on the
+// background, one through a compose picture on layer A, a merge of kind
+// 12, a mask picture that is gone, and a save without any.
+TEST(EngineSaveLoad, MosaicsComeBackInAFreshRun) {
+  files::PrivateTempFolder dir("zuksaveload");
+  const std::string root = dir.path() + "/game";
+  const std::string documents = dir.path() + "/Documents";
+  std::string error;
+  tools::SampleGameOptions options;
+  options.pictureScene = true;
+  ASSERT_TRUE(tools::WriteSampleGame(root, false, options, &error)) << error;
+  auto region = [](uint8_t shape, uint8_t size, TRect r, std::string mask) {
+    MosaicRegion m;
+    m.shape = shape;
+    m.blockSize = size;
+    m.left = static_cast<int16_t>(r.Left);
+    m.top = static_cast<int16_t>(r.Top);
+    m.right = static_cast<int16_t>(r.Right);
+    m.bottom = static_cast<int16_t>(r.Bottom);
+    m.ref = PackFileRef::OfKind(kKindImage).bytes;
+    m.name = std::move(mask);
+    return m;
+  };
+  struct Saved {
+    TBitmap background, layerA;
+    PictureSceneRecords records;
+  };
+  Saved saved[4];
+  {
+    platform::FakePlatform fake({640, 480});
+    fake.platform().instanceLockFolder = dir.path();
+    EngineProcessState process;
+    TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
+    form.FormShow();
+    fake.loop.RunUntil(fake.clock.Now() + 3000);
+    ASSERT_NE(form.stage(), nullptr);
+    PictureCommands& pictures = form.stage()->commands();
+    const StageBitmaps& b = form.stage()->stage().bitmaps();
+    auto keep = [&](int slot) {
+      saved[slot] = Saved{b.background, b.layerA, pictures.records()};
+      ASSERT_TRUE(form.saveData()->SaveSlot(slot, false));
+    };
+    // Blurred first, so the blocks differ from the pixels they cover.
+    pictures.FilterPictureLayers(1, 7);
+    pictures.FilterPictureLayers(5, 7);
+    keep(0);  // no mosaic
+    pictures.ApplyMosaicPictureLayers(region(2, 8, TRect{100, 100, 420, 300}, ""), 1);
+    // The compose picture (the background's picture: blue on its right
+    // half) limits layer A's mosaic.
+    PackFileRef ref = PackFileRef::OfKind(kKindImage);
+    ASSERT_TRUE(form.stage()->pictures().LoadPicture(ref, "bg.bmp", 10).ok);
+    pictures.composePictureLoaded = true;
+    pictures.ApplyMosaicPictureLayers(region(1, 16, TRect{0, 0, 640, 480}, "bg.bmp"), 5);
+    pictures.composePictureLoaded = false;
+    keep(1);
+    // One record per layer: the merge is made on the scene without
+    // mosaics, so that its record alone rebuilds it.
+    form.saveData()->LoadSlot(0, PackFileRef::OfKind(kKindScript), std::nullopt);
+    pictures.ApplyMosaicPictureLayers(region(0, 4, TRect{}, ""), 12);
+    keep(2);
+    pictures.records().layerA.mosaicOn = true;
+    pictures.records().layerA.mosaic = region(1, 8, TRect{0, 0, 640, 480}, "gone.bmp");
+    ASSERT_TRUE(form.saveData()->SaveSlot(3, false));
+    saved[3].records = pictures.records();
+  }
+  ASSERT_FALSE(SamePixels(saved[1].background, saved[0].background));
+  ASSERT_FALSE(SamePixels(saved[1].layerA, saved[0].layerA));
+  platform::FakePlatform fake({640, 480});
+  fake.platform().instanceLockFolder = dir.path();
+  EngineProcessState process;
+  TEngineMainForm form(fake.platform(), process, EngineStart{ParseCommandLine({"/d", root}), root, documents});
+  form.FormShow();
+  fake.loop.RunUntil(fake.clock.Now() + 3000);
+  ASSERT_NE(form.stage(), nullptr);
+  const StageBitmaps& b = form.stage()->stage().bitmaps();
+  for (const int slot : {1, 0, 2}) {
+    form.saveData()->LoadSlot(slot, PackFileRef::OfKind(kKindScript), std::nullopt);
+    EXPECT_TRUE(fake.dialogs.shown().empty()) << slot;
+    EXPECT_EQ(form.stage()->commands().records(), saved[slot].records) << slot;
+    EXPECT_TRUE(SamePixels(b.background, saved[slot].background)) << slot;
+    EXPECT_TRUE(SamePixels(b.layerA, saved[slot].layerA)) << slot;
+    EXPECT_FALSE(form.stage()->commands().composePictureLoaded);
+  }
+  EXPECT_NE(form.stage()->commands().records().background.mosaic.flags & kMosaicMergedFlag, 0);
+  // The mask is gone: the picture error, layer A without its mosaic, the
+  // rest of the scene back.
+  form.saveData()->LoadSlot(3, PackFileRef::OfKind(kKindScript), std::nullopt);
+  ASSERT_EQ(fake.dialogs.shown().size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown()[0].text, save::kMsgRestorePictureBroken);
+  EXPECT_FALSE(form.stage()->commands().records().layerA.mosaicOn);
+  EXPECT_TRUE(form.stage()->commands().records().background.mosaicOn);
+  EXPECT_FALSE(form.closed());
 }
 
 // 0.1 s of 16-bit mono at 22.05 kHz.

@@ -407,3 +407,188 @@ TEST_F(PictureCommandsTest, FailedUpdateShowsItsMessage) {
 
 }  // namespace
 }  // namespace zuk::testing
+
+// --- Opcode 50 form 6: the region mosaic ------------------------------------------
+
+namespace zuk::testing {
+namespace {
+
+// The hook as the main form wires it: onto the commands' own operation.
+class MosaicHook final : public PictureEffects {
+ public:
+  explicit MosaicHook(PictureCommands& c) : c_(c) {}
+  void MosaicPictureLayers(const MosaicRegion& record, int kind) override {
+    ++calls;
+    c_.ApplyMosaicPictureLayers(record, kind);
+  }
+  void ApplyObjectLayerAutoShow() override {}
+  int calls = 0;
+
+ private:
+  PictureCommands& c_;
+};
+
+class PictureMosaicTest : public PictureCommandsTest {
+ protected:
+  std::unique_ptr<MosaicHook> hook;
+  void SetUp() override {
+    PictureCommandsTest::SetUp();
+    hook = std::make_unique<MosaicHook>(*commands);
+    commands->SetEffects(hook.get());
+    pictures.files["bg.lag"] = FakePicture{640, 480, 0, 0, 0};
+    pictures.files["a.lag"] = FakePicture{100, 200, 0, 200, 0};
+    pictures.files["b.lag"] = FakePicture{80, 120, 0, 0, 200};
+  }
+  static void Mosaic(ScriptAssembler& a, uint8_t kind, uint8_t shape, int size, TRect r) {
+    a.Begin(50, 20)
+        .u8(6, 6)
+        .u8(8, shape)
+        .u8(9, kind)
+        .value16(10, Imm(size), 7, 0)
+        .value16(12, Imm(r.Left), 7, 1)
+        .value16(14, Imm(r.Top), 7, 2)
+        .value16(16, Imm(r.Right), 7, 3)
+        .value16(18, Imm(r.Bottom), 7, 4);
+  }
+  void Scene() {
+    ScriptAssembler a;
+    Picture(a, 1, "bg.lag");
+    Picture(a, 5, "a.lag", std::pair{200, 0});
+    Picture(a, 6, "b.lag", std::pair{500, 0});
+    Run(a);
+    host.ended = false;
+  }
+  // Runs one mosaic command on a fresh scene; the records after it.
+  PictureSceneRecords RunMosaic(uint8_t kind, uint8_t shape, int size, TRect r, uint8_t depth = 0) {
+    Scene();
+    ScriptAssembler a;
+    Mosaic(a, kind, shape, size, r);
+    Run(a, depth);
+    return commands->records();
+  }
+};
+
+TEST_F(PictureMosaicTest, BlockSizesAndCorners) {
+  struct Case {
+    uint8_t kind;
+    int size;
+    uint8_t block;
+  };
+  const Case cases[] = {{1, 20, 16}, {1, 1, 2}, {1, 0, 2}, {1, 90, 64}, {1, 3, 2}, {1, 63, 32}, {1, 64, 64},
+                        {1, 200, 64},  // the low 7 bits: 72
+                        {12, 0, 0},   {12, 5, 4}};
+  for (const Case& c : cases) {
+    const PictureSceneRecords r = RunMosaic(c.kind, 1, c.size, TRect{50, 40, 10, 5});
+    EXPECT_TRUE(r.background.mosaicOn) << c.size;
+    EXPECT_EQ(r.background.mosaicBlock, c.block) << c.size << " kind " << int(c.kind);
+    EXPECT_EQ(r.background.mosaic.blockSize, c.block) << c.size;
+    // The corners come sorted.
+    const MosaicRegion& m = r.background.mosaic;
+    EXPECT_EQ((TRect{m.left, m.top, m.right, m.bottom}), (TRect{10, 5, 50, 40})) << c.size;
+  }
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_FALSE(commands->composePictureLoaded);
+}
+
+TEST_F(PictureMosaicTest, EmptyRectanglesAndTheLayersOfEachKind) {
+  struct Case {
+    uint8_t kind;
+    uint8_t shape;
+    bool bg, a, b;
+    TRect rect;  // the recorded rectangle
+    uint8_t recordedShape;
+  };
+  // A at (150, 260, 100 x 200), B at (460, 340, 80 x 120).
+  const Case cases[] = {
+      {1, 1, true, false, false, TRect{0, 0, 640, 480}, 1},
+      {5, 2, false, true, false, TRect{150, 260, 250, 460}, 2},
+      {3, 1, false, true, false, TRect{150, 260, 250, 460}, 1},
+      {6, 1, false, false, true, TRect{460, 340, 540, 460}, 1},
+      {4, 4, false, false, true, TRect{460, 340, 540, 460}, 4},
+      {0, 1, true, true, true, TRect{0, 0, 640, 480}, 0},
+      {2, 1, false, true, true, TRect{0, 0, 640, 480}, 0},
+      {2, 2, false, true, true, TRect{0, 0, 640, 480}, 2},
+      {7, 1, false, false, false, TRect{}, 0},
+  };
+  for (const Case& c : cases) {
+    const PictureSceneRecords r = RunMosaic(c.kind, c.shape, 8, TRect{30, 30, 30, 90});
+    const std::string what = "kind " + std::to_string(c.kind);
+    EXPECT_EQ(r.background.mosaicOn, c.bg) << what;
+    EXPECT_EQ(r.layerA.mosaicOn, c.a) << what;
+    EXPECT_EQ(r.layerB.mosaicOn, c.b) << what;
+    for (const PictureLayerRecord* l : {&r.background, &r.layerA, &r.layerB}) {
+      if (!l->mosaicOn) continue;
+      const MosaicRegion& m = l->mosaic;
+      EXPECT_EQ((TRect{m.left, m.top, m.right, m.bottom}), c.rect) << what;
+      EXPECT_EQ(m.shape, c.recordedShape) << what;
+    }
+  }
+}
+
+TEST_F(PictureMosaicTest, ThePixelsChangeInsideHandlersTooButNotTheRecords) {
+  // Layer A is one colour: its mosaic is the same colour, so the pixels
+  // are checked on a two-coloured background instead.
+  Scene();
+  StageBitmaps& b = stage->bitmaps();
+  b.background.FillRect(TRect{0, 0, 640, 480}, RGBColor(0, 0, 0));
+  b.background.FillRect(TRect{0, 0, 3, 480}, RGBColor(0, 0, 200));
+  ScriptAssembler a;
+  Mosaic(a, 1, 1, 4, TRect{0, 0, 8, 8});
+  Run(a, 1);
+  EXPECT_EQ(hook->calls, 1);
+  // Block x 0-3: three columns of 200 and one of 0 -> 150.
+  EXPECT_EQ(Rgb(b.background, 3, 0), 150u);
+  EXPECT_EQ(Rgb(b.background, 3, 8), 0u);
+  EXPECT_FALSE(commands->records().background.mosaicOn);
+}
+
+TEST_F(PictureMosaicTest, TheComposePictureGoesIntoTheRecord) {
+  Scene();
+  commands->composePictureLoaded = true;
+  commands->opeGraph.ref = PackFileRef{{1, 2, 3, 4}};
+  commands->opeGraph.mask = true;
+  commands->opeGraph.name = std::string(37, 'm');
+  ScriptAssembler a;
+  Mosaic(a, 5, 4, 8, TRect{1, 2, 3, 4});
+  Run(a);
+  const MosaicRegion& m = commands->records().layerA.mosaic;
+  EXPECT_EQ(m.name, std::string(37, 'm'));
+  EXPECT_EQ(m.ref, (std::array<uint8_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(m.flags, kMosaicMaskFlag);
+  // The command ends the compose picture's turn.
+  EXPECT_FALSE(commands->composePictureLoaded);
+  // Without one the record names none.
+  ScriptAssembler b;
+  Mosaic(b, 5, 4, 8, TRect{1, 2, 3, 4});
+  host.ended = false;
+  Run(b);
+  EXPECT_TRUE(commands->records().layerA.mosaic.name.empty());
+  EXPECT_EQ(commands->records().layerA.mosaic.flags, 0);
+}
+
+TEST_F(PictureMosaicTest, KindTwelveMergesTheLayersFirst) {
+  Scene();
+  ScriptAssembler a;
+  Mosaic(a, 5, 1, 8, TRect{});  // a mosaic on A first
+  Mosaic(a, 12, 1, 0, TRect{0, 0, 640, 480});
+  Run(a);
+  const PictureSceneRecords& r = commands->records();
+  EXPECT_FALSE(r.layerA.mosaicOn);
+  EXPECT_EQ(r.layerA.mosaicBlock, 0);
+  EXPECT_EQ(r.layerA.mosaic, MosaicRegion{});
+  EXPECT_FALSE(r.layerB.mosaicOn);
+  ASSERT_TRUE(r.background.mosaicOn);
+  EXPECT_EQ(r.background.mosaic.flags, kMosaicMergedFlag);
+  EXPECT_EQ(r.background.mosaicBlock, 0);
+  // The characters are in the background now, their layers transparent.
+  const StageBitmaps& b = stage->bitmaps();
+  EXPECT_EQ(Rgb(b.background, 200, 300), Rgb(Solid(1, 1, 0, 200, 0), 0, 0));
+  EXPECT_EQ(Rgb(b.background, 500, 400), Rgb(Solid(1, 1, 0, 0, 200), 0, 0));
+  EXPECT_EQ(Rgb(b.layerAMask, 50, 50), 0u);
+  // The names of the character layers stay: a load brings them back and
+  // merges them again.
+  EXPECT_EQ(r.layerA.name, "a.lag");
+}
+
+}  // namespace
+}  // namespace zuk::testing

@@ -56,10 +56,17 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # rest 15 the sky comes in from the left through a 16-step pattern, 200 ms
 # a step.
 plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 "
-text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 "
 declare -A move=([2]=Return [3]=space)
 morph_rest=12
 dissolve_rest=15
+# After rest 17 the credits scroll up through a 400 x 300 window at (200,
+# 60) for 8 s: a violet panel with gold names (not the button's orange); a
+# click finishes them, and rest 18 shows their last window under a message.
+credits_rest=17
+credits_rect=400x300+200+60
+panel='(abs(r-0.235)<0.03&&abs(g-0.078)<0.03&&abs(b-0.353)<0.03)?1:0'
+gold='(r>0.9&&g>0.8&&g<0.9&&b<0.4)?1:0'
 # Around the figure's head, which the morph moves (stage coordinates).
 head_rect=100x110+360+200
 # The click at rest 13 starts two seconds in which clicks and keys change
@@ -163,6 +170,37 @@ check_timed() {
   [ "$took" -ge 2000 ] || { echo "$form: the button came $took ms after the click, before the two seconds"; exit 1; }
 }
 
+# The credits after rest 17, which started at $1: once the strip fills its
+# window (polled, up to 10 s), the window's edges show the panel and its
+# middle column gold names, not the room behind; a click then shows the
+# last window at once (rest 18, well before the 8 s), and it stays.
+check_credits() {
+  local started=$1 filled=""
+  for _ in $(seq 50); do
+    stage_shot
+    if [ "$(count_pixels 1x1+210+62 "$panel")" = 1 ]; then filled=1; break; fi
+    sleep 0.2
+  done
+  [ -n "$filled" ] || { echo "$form: the credits did not fill their window"; exit 1; }
+  local point
+  for point in 1x1+210+62 1x1+210+210 1x1+210+357 1x1+590+62 1x1+590+357; do
+    [ "$(count_pixels "$point" "$panel")" = 1 ] || { echo "$form: credits: no panel colour at $point"; exit 1; }
+  done
+  [ "$(count_pixels 1x300+400+60 "$gold")" -gt 0 ] || { echo "$form: credits: no gold name in the window"; exit 1; }
+  [ "$(differing_at "$credits_rect" "$expected/rest$((credits_rest + 1)).png")" != 0 ] ||
+    { echo "$form: the credits reached their end before the click"; exit 1; }
+  xdotool mousemove --window "$window" 400 300 mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  reach "$expected/rest$((credits_rest + 1)).png"
+  local took=$(($(now) - started))
+  [ "$took" -lt 7500 ] || { echo "$form: the click did not finish the credits ($took ms)"; exit 1; }
+  sleep 1
+  stage_shot
+  [ "$(differing_at "$credits_rect" "$expected/rest$((credits_rest + 1)).png")" = 0 ] ||
+    { echo "$form: the credits' last window did not stay"; exit 1; }
+}
+
 # After $1 (what the player did to end play): the engine ends within 10 s
 # with status 0; `journal` is its journal.
 play_ended() {
@@ -215,6 +253,8 @@ for form in $runs; do
         check_timed "$started"
       elif [ "$n" = "$dissolve_rest" ]; then
         check_dissolve
+      elif [ "$n" = "$credits_rest" ]; then
+        check_credits "$started"
       elif still_at "$expected/rest$n.png"; then
         # A key through XTEST into the focused window is never lost.
         [ -z "${move[$n]:-}" ] || { echo "$form: rest $n: ${move[$n]} not taken"; exit 1; }
@@ -228,10 +268,10 @@ for form in $runs; do
   x_key alt+F4
   play_ended "closing the window"
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: sixteen numbered messages (ten with a name line, as the
-  # plate checks above show, six without), then the end.
+  # The road: seventeen numbered messages (ten with a name line, as the
+  # plate checks above show, seven without), then the end.
   numbered=$(grep -c '{\$0C:' <<< "$journal" || true)
-  [ "$numbered" = 16 ] || { echo "$form: journal shows $numbered numbered messages"; exit 1; }
+  [ "$numbered" = 17 ] || { echo "$form: journal shows $numbered numbered messages"; exit 1; }
 done
 
 if [[ " $runs " == *" menu "* ]]; then

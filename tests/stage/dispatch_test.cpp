@@ -214,5 +214,28 @@ TEST_F(DispatchTest, ObjectLayerStageModes) {
   }
 }
 
+TEST_F(DispatchTest, TileScatterIgnoresTheChangedPixelsFlag) {
+  // The stage's own tile scatter: its steps read no equal-pixel mask, so
+  // the flag changes nothing that is shown. A fresh stage for each run, so
+  // both draw the same random tiles.
+  std::vector<std::vector<uint32_t>> runs;
+  for (const bool changed : {false, true}) {
+    Make(W, H);
+    stage->SetOverlays(&overlays);
+    SetBackground(200, 100, 50);
+    stage->UpdateScreen(0, 0, 0, RGBColor(0, 0, 0), false);
+    SetBackground(10, 100, 50);
+    services.presents.clear();
+    ASSERT_TRUE(stage->UpdateScreen(64, 2, 0, RGBColor(0, 0, 0), changed));
+    std::vector<uint32_t> pixels;
+    for (const Presented& p : services.presents)
+      for (int y = 0; y < p.pixels.Height(); ++y)
+        for (int x = 0; x < p.pixels.Width(); ++x) pixels.push_back(Rgb(p.pixels, x, y));
+    runs.push_back(std::move(pixels));
+  }
+  EXPECT_GT(runs[0].size(), 0u);
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 }  // namespace
 }  // namespace zuk::testing

@@ -8,7 +8,8 @@
 // message, a click wait, then the character sliding in while her line
 // types, the background rippling and a ripple dissolve, the figure's
 // morphs, two seconds that clicks do not shorten, a layout button the script
-// waits on, and the end of play. The README's run command plays
+// waits on, pattern dissolves, the credits scrolling up, and the end of
+// play. The README's run command plays
 // it; the end-to-end tests drive it.
 #pragma once
 

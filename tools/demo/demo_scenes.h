@@ -7,6 +7,7 @@
 #pragma once
 
 #include "packtool/game_tree.h"
+#include "demo/demo_script.h"
 #include "scriptasm/script_assembler.h"
 
 namespace zuk::tools::demo {
@@ -21,6 +22,20 @@ void WaitsScene(scriptasm::ScriptAssembler& a);
 // puts its ".afb" patterns into the game.
 void AlphaFadeScene(scriptasm::ScriptAssembler& a);
 void AddAlphaFadePatterns(GameTree& tree);
+
+// Where the credits strip scrolls on the stage, how long it takes, and its
+// colours: a violet panel with gold names and lighter headings.
+struct CreditsLayout {
+  static constexpr int kLeft = 200, kTop = 60, kWidth = 400, kHeight = 300;
+  static constexpr int kStripWidth = 400, kStripHeight = 1500;
+  static constexpr int kTenths = 80;
+  static constexpr Rgb8 kPanel{60, 20, 90}, kName{240, 215, 80}, kHeading{250, 230, 160};
+};
+// The credits scroll up through a window of the stage (a telop strip made
+// from a generated picture); a click finishes them. AddCreditsStrip puts
+// the strip's ".tsf" into the game.
+void CreditsScene(scriptasm::ScriptAssembler& a);
+void AddCreditsStrip(GameTree& tree);
 
 // Every scene above, in the order the demo plays them.
 void LaterScenes(scriptasm::ScriptAssembler& a);
