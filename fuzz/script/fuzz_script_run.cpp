@@ -19,7 +19,9 @@
 // store and show 6 x 4 thumbnails of the stage: the thumbnail file lies in a
 // private folder beside a save path, and a layout button and a part of
 // snapshot frames (one cell larger than the thumbnail, one smaller) have ids
-// 1 and 2. The commands of the features not built yet answer too.
+// 1 and 2.
+// Opcode 70 loads a writer-made stream line under any name, stepped after
+// every pass and drawn into a picture of the stage's size.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,14 +32,16 @@
 #include <vector>
 
 #include "afbtool/afb_writer.h"
+#include "slptool/slp_writer.h"
 #include "commands/alpha_fade_commands.h"
 #include "commands/memory_alpha_fade_files.h"
 #include "commands/morph_commands.h"
 #include "commands/key_cursor_commands.h"
 #include "commands/overlay_layers.h"
+#include "commands/memory_stream_line_files.h"
+#include "commands/stream_line_commands.h"
 #include "commands/picture_commands.h"
 #include "commands/snapshot_commands.h"
-#include "commands/unbuilt_commands.h"
 #include "platform/files.h"
 #include "save/save_data.h"
 #include "scripthost/quiet_script_hosts.h"
@@ -225,8 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"Main.bsd", "GameMenu.bsd", "GameBodyScript.bsd", "RoutineHandle.bsd", "Sub.bsd"})
     files.Put(zuk::kKindScript, name, bytes);
   zuk::ZUKScript script(host.hosts(), files);
-  zuk::UnbuiltCommands unbuilt(script);
-  unbuilt.Install();
   QuietKeyCursor keyCursor(data, size);
   zuk::KeyCursorCommands keyCommands(script, keyCursor);
   keyCommands.Install();
@@ -302,6 +304,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuk::TelopPlayer telop(telopHost, s.layerB, s.layerBMask);
   zuk::TelopCommands telopCommands(script, telop);
   telopCommands.Install();
+  zuk::slptool::SlpSpec line = zuk::slptool::StripedSpec(kStageW * 2, kStageH / 2, 6, 3);
+  line.viewWidth = kStageW;
+  line.transparent = true;
+  const std::vector<uint8_t> lineFile = zuk::slptool::WriteSlp(line);
+  zuk::fuzz::MemoryStreamLineFiles lineFiles(lineFile);
+  zuk::StreamLineCommands streamLine(script, lineFiles, [&s] { return s.services.now; });
+  streamLine.Install();
+  streamLine.AllocStreamLineBuffer(0);
+  zuk::TBitmap lineTarget(kStageW, kStageH, zuk::TPixelFormat::pf32bit);
   script.random().Seed(1);
   script.LoadMenuScript(0);
   script.LoadBodyScript();
@@ -318,6 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (script.layerMotion().run) layers.StepMotion(s.services.now, nullptr);
     telopHost.now = s.services.now;
     if (telop.running()) telop.TelopTick(nullptr);
+    if (streamLine.StepRunning(s.services.now)) streamLine.Draw(lineTarget);
     const int32_t state = script.waitState();
     if (state == zuk::kScriptError || state == zuk::kScriptEndPlay) break;
     script.setWaitState(0);

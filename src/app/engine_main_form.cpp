@@ -49,9 +49,6 @@ bool TEngineMainForm::Construct(const EngineStart& start) {
   hosts.input = this;
   hosts.menus = this;
   script_ = std::make_unique<ZUKScript>(hosts, *scriptData_);
-  // First, so that every group installed later takes its opcodes over.
-  unbuilt_ = std::make_unique<UnbuiltCommands>(*script_);
-  unbuilt_->Install();
   script_->SetCommandHandler(123, &TEngineMainForm::MenuItemStateCommand, this);
   sound_ = std::make_unique<SoundChannels>(*script_, *fileEng_, *platform_.clock, &materialReport_, soundHost_);
   script_->hosts().sound = sound_.get();
@@ -280,6 +277,7 @@ void TEngineMainForm::InitSecondStage() {
     if (!BacklogOpen()) TickFrameAnimation();
   });
   loop.SetTimerInterval(animTimer_, kAnimTimerMs);
+  streamLineTimer_ = loop.CreateTimer([this] { platform_.loop->SetTimerEnabled(streamLineTimer_, false); });
   waitTimer_ = loop.CreateTimer([this] {
     platform_.loop->SetTimerEnabled(waitTimer_, false);
     EndTimedWait();
@@ -422,8 +420,9 @@ bool TEngineMainForm::PrepareFirstScenario() {
   std::array<uint32_t, 4> fileSizes = {sizes[0], sizes[1], sizes[2], sizes[3]};
   // The pattern buffer before the first scene can load a pattern.
   const bool alphaFade = !stage_ || stage_->alphaFade().AllocAlphaFadeBuffer();
+  const bool streamLine = !stage_ || stage_->streamLine().AllocStreamLineBuffer(config_.streamLineBufferSize);
   script_->AllocScriptWorkBuffer(config_.animationBufferSize, fileSizes);
-  return alphaFade && script_->waitState() != 3;
+  return alphaFade && streamLine && script_->waitState() != 3;
 }
 
 void TEngineMainForm::FirstIdle(bool& done) {
@@ -497,8 +496,23 @@ void TEngineMainForm::EngineIdle(bool& done) {
   if (cdCommands_) cdCommands_->ServiceCdAudio();
   const LayerMotionPass layers = StepOverlayLayers(done);
   const FormTelop::Tick telop = TickTelop(done);
-  if (layers.changed || telop.changed) ShowMovedLayers();
+  const bool streamLineMoved = StepStreamLine();
+  if (layers.changed || telop.changed || streamLineMoved) ShowMovedLayers();
   if (layers.ended || telop.ended) EndMotionWaits(layers.ended, telop.ended);
+}
+
+bool TEngineMainForm::StepStreamLine() {
+  platform::EventLoop& loop = *platform_.loop;
+  if (!stage_ || !stage_->streamLine().running()) {
+    if (loop.IsTimerEnabled(streamLineTimer_)) loop.SetTimerEnabled(streamLineTimer_, false);
+    return false;
+  }
+  StreamLineCommands& strip = stage_->streamLine();
+  const uint32_t now = platform_.clock->Now();
+  const bool moved = strip.StepRunning(now);
+  loop.SetTimerInterval(streamLineTimer_, strip.MsToNextStep(now));
+  loop.SetTimerEnabled(streamLineTimer_, true);
+  return moved;
 }
 
 TEngineMainForm::LayerMotionPass TEngineMainForm::StepOverlayLayers(bool& done) {
@@ -734,7 +748,8 @@ void TEngineMainForm::FormDestroy() {
 TEngineMainForm::~TEngineMainForm() {
   FormDestroy();
   if (platform_.loop) {
-    for (platform::TimerId t : {animTimer_, waitTimer_, autoModeTimer_, menuDisableTimer_, matNotFoundTimer_})
+    for (platform::TimerId t :
+         {animTimer_, waitTimer_, autoModeTimer_, menuDisableTimer_, matNotFoundTimer_, streamLineTimer_})
       if (t) platform_.loop->DestroyTimer(t);
     platform_.loop->SetIdleHandler({});
   }

@@ -58,7 +58,6 @@
 #include "save/user_data_stores.h"
 #include "commands/match_mask_commands.h"
 #include "commands/snapshot_commands.h"
-#include "commands/unbuilt_commands.h"
 
 #include <functional>
 
@@ -486,6 +485,11 @@ class TEngineMainForm : public ScriptSystemHost,
     bool ended = false;
   };
   LayerMotionPass StepOverlayLayers(bool& done);
+  // The idle pass's stream line while it runs: the step due (a new pass
+  // after the last), and a wake-up for the next step, so the loop waits
+  // for it instead of spinning. True when the window moved, so the stage is
+  // recomposed and shown.
+  bool StepStreamLine();
   // The telop strip's tick while it runs (the pass then comes straight
   // back).
   FormTelop::Tick TickTelop(bool& done);
@@ -542,7 +546,6 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<ZukFileScriptData> scriptData_;
   std::unique_ptr<FormVariableList> varList_;
   std::unique_ptr<ZUKScript> script_;
-  std::unique_ptr<UnbuiltCommands> unbuilt_;     // the features not built yet
   std::unique_ptr<UserFileCommands> userFiles_;  // opcode 168
   std::unique_ptr<FormKeyCursor> keyCursor_;     // opcodes 77, 135, 140
   std::unique_ptr<MatchMaskCommands> matchMasks_;  // opcode 146
@@ -600,6 +603,8 @@ class TEngineMainForm : public ScriptSystemHost,
   std::unique_ptr<CDisplay> display_;
   std::function<int(int)> soundProbe_;
   platform::TimerId animTimer_ = 0, waitTimer_ = 0, autoModeTimer_ = 0, menuDisableTimer_ = 0, matNotFoundTimer_ = 0;
+  // Wakes the idle pass when the running stream line's next step is due.
+  platform::TimerId streamLineTimer_ = 0;
   bool materialPanelShown_ = false;
   std::string materialPanelText_;
   std::string materialPanelCategory_;

@@ -382,6 +382,8 @@ int FormSceneKeeper::RestorePictures(const PictureSceneRecords& saved, const Sce
     }
     pictures.SetPictureLayerRects(kind, record->x, record->y, pic.width, pic.height);
   }
+  // The stream line with its saved settings, running again when it ran.
+  stage->streamLine().RestoreStreamLine();
   RestoreAlphaFade(state);
   if (saved.background.fillOn && saved.background.name.empty())
     pictures.FillBaseLayer(saved.background.fillRed, saved.background.fillGreen, saved.background.fillBlue);

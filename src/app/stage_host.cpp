@@ -97,6 +97,10 @@ FormStage::FormStage(platform::Platform& platform, WorkSurfaces& s, Extent displ
   alphaFade_->Install();
   stage_->SetAlphaFadePattern(&alphaFade_->pattern());
   objectLayer_.alphaFadeLoaded = [this] { return alphaFade_->PatternLoaded(); };
+  streamLineFiles_ = std::make_unique<FormStreamLineFiles>(files, report);
+  streamLine_ = std::make_unique<StreamLineCommands>(script, *streamLineFiles_, [this] { return services_.Now(); });
+  streamLine_->Install();
+  objectLayer_.drawStreamLine = [this](TBitmap& target) { streamLine_->Draw(target); };
   // Steps are timed by the engine, not by the display's refresh.
   if (platform.window) platform.window->SetVsync(false);
 }
@@ -111,8 +115,10 @@ void FormStage::MoveOverlayLayer(int layer, int32_t left, int32_t top) { overlay
 
 namespace {
 
-// A pattern file read through the data-file API (archive entries unpacked).
-class StreamReader final : public AlphaFadeFiles::Reader {
+// A pattern or stream-line file read through the data-file API (archive
+// entries unpacked).
+template <class Base>
+class StreamReader final : public Base {
  public:
   StreamReader(ZUKFile& files, std::string_view name, PackFileRef ref) : stream_(files, name, ref) {}
   int64_t Size() override { return stream_.Size(); }
@@ -138,7 +144,18 @@ std::unique_ptr<AlphaFadeFiles::Reader> FormAlphaFadeFiles::Open(PackFileRef& re
   if (!files_.DataFileExists(ref.kind(), &ref, nullptr, &found, fileName)) return nullptr;
   ref = found;
   try {
-    return std::make_unique<StreamReader>(files_, fileName, ref);
+    return std::make_unique<StreamReader<AlphaFadeFiles::Reader>>(files_, fileName, ref);
+  } catch (const EFOpenError&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<StreamLineFiles::Reader> FormStreamLineFiles::Open(PackFileRef& ref, std::string_view fileName) {
+  PackFileRef found = ref;
+  if (!files_.DataFileExists(ref.kind(), &ref, nullptr, &found, fileName)) return nullptr;
+  ref = found;
+  try {
+    return std::make_unique<StreamReader<StreamLineFiles::Reader>>(files_, fileName, ref);
   } catch (const EFOpenError&) {
     return nullptr;
   }

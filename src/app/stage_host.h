@@ -17,6 +17,7 @@
 #include "commands/morph_commands.h"
 #include "commands/overlay_layers.h"
 #include "commands/picture_commands.h"
+#include "commands/stream_line_commands.h"
 #include "platform/platform.h"
 #include "script/layer_host.h"
 #include "stage/stage.h"
@@ -131,9 +132,11 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
   void ApplyObjectLayerAutoShow() override {
     if (layout_.objectLayerFilled) layout_.objectLayerVisible = layout_.objectLayerAutoShow;
   }
-  // Stream lines are not built yet: none is ever loaded, so there is
-  // nothing to draw.
-  void DrawStreamLine(TBitmap&) override {}
+  // The stream line's strip while it is visible.
+  void DrawStreamLine(TBitmap& target) override {
+    if (drawStreamLine) drawStreamLine(target);
+  }
+  std::function<void(TBitmap&)> drawStreamLine;
   // The running telop strip in place of layer B (false: none runs, the
   // layer draws itself).
   bool DrawLayerB(TBitmap* target, const TRect& dest, TBitmap* maskTarget) override {
@@ -188,6 +191,26 @@ class FormAlphaFadeFiles final : public AlphaFadeFiles {
   MaterialReport& report_;
 };
 
+// The stream-line files: the game's data files, a miss listed in the
+// material report under "SLINE" while material checking is on.
+class FormStreamLineFiles final : public StreamLineFiles {
+ public:
+  FormStreamLineFiles(ZUKFile& files, MaterialReport& report) : files_(files), report_(report) {}
+  std::unique_ptr<Reader> Open(PackFileRef& ref, std::string_view fileName) override;
+  bool ReportMissingFileOrError(std::string_view fileName, std::string_view errorText) override {
+    return report_.ReportMissingFileOrError(fileName, kCategoryStreamLine, errorText);
+  }
+  uint32_t LargestDataSize() override {
+    uint32_t size = 0;
+    files_.GetStreamLineBufferSizes(1, &size);
+    return size;
+  }
+
+ private:
+  ZUKFile& files_;
+  MaterialReport& report_;
+};
+
 // Everything the form holds of the stage, made once the work surfaces
 // exist. It answers the interpreter's overlay-layer calls.
 class FormStage final : public ScriptLayerHost, public InputStageHost {
@@ -207,6 +230,8 @@ class FormStage final : public ScriptLayerHost, public InputStageHost {
   OverlayLayers& overlayLayers() { return *overlayLayers_; }
   // Opcode 71 and the pattern buffer the dissolves play.
   AlphaFadeCommands& alphaFade() { return *alphaFade_; }
+  // Opcode 70, its buffer and the strip the idle pass steps.
+  StreamLineCommands& streamLine() { return *streamLine_; }
 
   // --- The interpreter's layer host: the picture layers as the
   // layer-motion commands and system variables see them (layer 0 the
@@ -229,6 +254,8 @@ class FormStage final : public ScriptLayerHost, public InputStageHost {
   std::unique_ptr<OverlayLayers> overlayLayers_;
   std::unique_ptr<FormAlphaFadeFiles> alphaFiles_;
   std::unique_ptr<AlphaFadeCommands> alphaFade_;
+  std::unique_ptr<FormStreamLineFiles> streamLineFiles_;
+  std::unique_ptr<StreamLineCommands> streamLine_;
 };
 
 }  // namespace zuk

@@ -115,4 +115,10 @@ class TBitmap {
 // Row bytes of a picture in that format, rounded up to 4; 0 without pixels.
 int StrideFor(int width, TPixelFormat format);
 
+// A 32-bit picture with pixels the routines can reach (device-independent,
+// not empty): what the stage's pixel routines work on.
+inline bool Is32BitDib(const TBitmap& b) {
+  return b.PixelFormat() == TPixelFormat::pf32bit && b.HandleType() == TBitmapHandleType::bmDIB && !b.Empty();
+}
+
 }  // namespace zuk

@@ -11,9 +11,16 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "raster/bitmap.h"
 #include "raster/types.h"
 
 namespace zuk::detail {
+
+// True when all three pictures are 32-bit (the blends' only format).
+inline bool All32(const TBitmap& a, const TBitmap& b, const TBitmap& c) {
+  return a.PixelFormat() == TPixelFormat::pf32bit && b.PixelFormat() == TPixelFormat::pf32bit &&
+         c.PixelFormat() == TPixelFormat::pf32bit;
+}
 
 struct Placed {
   TRect rect;     // the rectangle on its picture

@@ -12,14 +12,10 @@
 namespace zuk {
 namespace {
 
+using detail::All32;
 using detail::ClipRun;
 using detail::Placed;
 using detail::Run;
-
-bool All32(const TBitmap& a, const TBitmap& b, const TBitmap& c) {
-  return a.PixelFormat() == TPixelFormat::pf32bit && b.PixelFormat() == TPixelFormat::pf32bit &&
-         c.PixelFormat() == TPixelFormat::pf32bit;
-}
 
 // Run index 0 the work picture, 1 the old one, 2 the new one.
 Run Clip(const TBitmap& work, const TRect& area, const TBitmap& o, const TRect& oldRect, const TBitmap& n,

@@ -11,14 +11,10 @@
 namespace zuk {
 namespace {
 
+using detail::All32;
 using detail::ClipRun;
 using detail::Placed;
 using detail::Run;
-
-bool All32(const TBitmap& a, const TBitmap& b, const TBitmap& c) {
-  return a.PixelFormat() == TPixelFormat::pf32bit && b.PixelFormat() == TPixelFormat::pf32bit &&
-         c.PixelFormat() == TPixelFormat::pf32bit;
-}
 
 // Index 0 the destination, 1 and 2 the two pictures in argument order.
 Run Triple(const TBitmap& d, const TRect& dr, const TBitmap& a, const TRect& ar, const TBitmap& b, const TRect& br) {

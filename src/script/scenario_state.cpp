@@ -84,7 +84,18 @@ struct Codec {
     Bytes(635, s.channel2Loop);
     Bytes(636, s.scene636);
     I32(640, s.resumeOffset);
-    Bytes(644, s.scene644);
+    Bytes(644, s.streamLine.running);
+    Bytes(645, s.streamLine.direction);
+    U16(646, s.streamLine.step);
+    U16(648, s.streamLine.x);
+    U16(650, s.streamLine.y);
+    U16(652, s.streamLine.width);
+    U16(654, s.streamLine.height);
+    U16(656, s.streamLine.interval);
+    U16(658, s.streamLine.extra);
+    U16(660, s.streamLine.spare);
+    Bytes(662, s.streamLine.ref);
+    Bytes(666, s.scene666);
     I32(672, s.layoutValue);
     Bytes(676, s.textSwitches);
     I32(680, s.clearedBySave);
@@ -97,7 +108,8 @@ struct Codec {
     Bytes(3156, s.scene3156);
     I32s(3284, s.locals);
     Bytes(3540, s.faceplates23);
-    Bytes(3630, s.scene3630);
+    Bytes(3630, s.streamLineName);
+    Bytes(3662, s.scene3662);
     I32(3664, s.slotKey);
   }
 };

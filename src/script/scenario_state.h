@@ -33,6 +33,27 @@ struct ChannelFileRecord {
 };
 static_assert(sizeof(ChannelFileRecord) == 36);
 
+// The stream line's settings (saved with the game) and the reference of its
+// file; the file's name lies apart, at 3630 (empty: none is loaded). Width
+// and height are the destination's minimum size; x and y are signed.
+struct StreamLineSettings {
+  uint8_t running;    // 0: 1 while the strip runs
+  uint8_t direction;  // 1
+  uint16_t step;      // 2
+  uint16_t x;         // 4
+  uint16_t y;         // 6
+  uint16_t width;     // 8
+  uint16_t height;    // 10
+  uint16_t interval;  // 12: 10 ms units
+  uint16_t extra;     // 14
+  uint16_t spare;     // 16
+  uint8_t ref[4];     // 18: PackFileRef
+};
+static_assert(sizeof(StreamLineSettings) == 22);
+static_assert(offsetof(StreamLineSettings, step) == 2);
+static_assert(offsetof(StreamLineSettings, extra) == 14);
+static_assert(offsetof(StreamLineSettings, ref) == 18);
+
 struct ScenarioState {
   uint16_t saveYear;              // 0
   uint8_t saveMonth;              // 2
@@ -65,7 +86,8 @@ struct ScenarioState {
   uint8_t channel2Loop;           // 635
   uint8_t scene636[4];            // 636
   int32_t resumeOffset;           // 640
-  uint8_t scene644[28];           // 644
+  StreamLineSettings streamLine;  // 644
+  uint8_t scene666[6];            // 666
   int32_t layoutValue;            // 672: message-window layout value - 10000
   uint8_t textSwitches[4];        // 676: 0xE005-0xE008
   int32_t clearedBySave;          // 680
@@ -78,7 +100,8 @@ struct ScenarioState {
   uint8_t scene3156[128];         // 3156
   int32_t locals[kLocalCount];    // 3284
   uint8_t faceplates23[90];       // 3540: Faceplate reservations 2 and 3
-  uint8_t scene3630[34];          // 3630
+  char streamLineName[32];        // 3630: the loaded stream line's file
+  uint8_t scene3662[2];           // 3662
   int32_t slotKey;                // 3664
 };
 static_assert(sizeof(ScenarioState) == kScenarioStateSize);
@@ -96,11 +119,13 @@ static_assert(offsetof(ScenarioState, alphaFade) == 340);
 static_assert(offsetof(ScenarioState, channel3Loop) == 377);
 static_assert(offsetof(ScenarioState, channel4Loop) == 378);
 static_assert(offsetof(ScenarioState, scene636) == 636);
-static_assert(offsetof(ScenarioState, scene644) == 644);
+static_assert(offsetof(ScenarioState, streamLine) == 644);
+static_assert(offsetof(ScenarioState, scene666) == 666);
 static_assert(offsetof(ScenarioState, scene964) == 964);
 static_assert(offsetof(ScenarioState, scene3156) == 3156);
 static_assert(offsetof(ScenarioState, faceplates23) == 3540);
-static_assert(offsetof(ScenarioState, scene3630) == 3630);
+static_assert(offsetof(ScenarioState, streamLineName) == 3630);
+static_assert(offsetof(ScenarioState, scene3662) == 3662);
 static_assert(offsetof(ScenarioState, slotValues) == 40);
 static_assert(offsetof(ScenarioState, playSeconds) == 100);
 static_assert(offsetof(ScenarioState, channelAttenuation) == 200);

@@ -11,10 +11,6 @@
 namespace zuk {
 namespace {
 
-bool Is32BitDib(const TBitmap& b) {
-  return b.PixelFormat() == TPixelFormat::pf32bit && b.HandleType() == TBitmapHandleType::bmDIB && !b.Empty();
-}
-
 bool HasPixels(const TBitmap& b) { return b.HandleType() == TBitmapHandleType::bmDIB && !b.Empty(); }
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }

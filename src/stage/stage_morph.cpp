@@ -7,13 +7,6 @@
 #include "stage/stage.h"
 
 namespace zuk {
-namespace {
-
-bool Is32BitDib(const TBitmap& b) {
-  return b.PixelFormat() == TPixelFormat::pf32bit && b.HandleType() == TBitmapHandleType::bmDIB && !b.Empty();
-}
-
-}  // namespace
 
 bool Stage::MorphTransition(const TransitionCall& c, bool layersOnly) {
   const int32_t w = display_.Width, h = display_.Height;

@@ -13,10 +13,6 @@
 namespace zuk {
 namespace {
 
-bool Is32BitDib(const TBitmap& b) {
-  return b.PixelFormat() == TPixelFormat::pf32bit && b.HandleType() == TBitmapHandleType::bmDIB && !b.Empty();
-}
-
 // Entry i: the angle ((i + 30) mod 60) x 6 degrees, so entry 0 is 180
 // degrees; the quarter turns are exact.
 struct AngleTables {

@@ -7,14 +7,6 @@
 #include "stage/stage.h"
 
 namespace zuk {
-namespace {
-
-bool Is32BitDib(const TBitmap& b) {
-  return b.PixelFormat() == TPixelFormat::pf32bit && b.HandleType() == TBitmapHandleType::bmDIB && !b.Empty();
-}
-
-}  // namespace
-
 void Stage::PresentFinal(const TransitionCall& c) {
   c.stage.CopyRect(c.dest, c.newPicture, c.dest);
   PresentStageWait(true, c.dest, 0);

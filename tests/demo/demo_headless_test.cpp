@@ -147,28 +147,33 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(play->status, 0);
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
-    // The road: seventeen numbered messages (ten with a name line, the
-    // answer to the choice among them, and seven without).
+    // The road: nineteen numbered messages (twelve with a name line, the
+    // answer to the choice and the voice's among them, and seven without).
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
-    EXPECT_EQ(count("{$0C:"), 17u);
+    EXPECT_EQ(count("{$0C:"), 19u);
     EXPECT_EQ(count("{$0A:") + count("{$0B:"), 0u);
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
     EXPECT_EQ(count("{$42:"), 3u);
     // The title's music: its CD track asked for and, with no CD track
-    // playing, the BGM; the chime after the title: sound commands played
-    // without an error (a failed load would have stopped play before the end).
+    // playing, the BGM; the chime after the title and the masked voice:
+    // sound commands played without an error (a failed load would have
+    // stopped play before the end).
     EXPECT_EQ(count("{$36:"), 1u);
     EXPECT_EQ(count("{$39:"), 1u);
-    EXPECT_EQ(count("{$35:"), 2u);
+    EXPECT_EQ(count("{$35:"), 3u);
     // Both morphs' points: cleared, the corners, the pairs, twice.
     EXPECT_EQ(count("{$41:"), 6u);
     // The two alpha-fade patterns, each loaded once.
     EXPECT_EQ(count("{$47:"), 2u);
+    // The clouds: loaded, started, stopped and set up again; the name mask:
+    // registered, its result, on, then all deleted and off.
+    EXPECT_EQ(count("{$46:"), 4u);
+    EXPECT_EQ(count("{$92:"), 5u);
     // Every command the demo gives is built: none reports a missing feature.
     EXPECT_EQ(count("not available"), 0u) << play->journal;
   }

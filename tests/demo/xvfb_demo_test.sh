@@ -54,16 +54,17 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # the choice: the click in the middle picks its first item. After rest 12
 # the figure morphs back over the sky for 6 s, which a click ends. After
 # rest 15 the sky comes in from the left through a 16-step pattern, 200 ms
-# a step.
-plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 "
-text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 "
+# a step. After rest 17 clouds drift over the sky for three seconds; at
+# rest 18 they have stopped.
+plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 18 19 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 "
 declare -A move=([2]=Return [3]=space)
 morph_rest=12
 dissolve_rest=15
-# After rest 17 the credits scroll up through a 400 x 300 window at (200,
+# After rest 19 the credits scroll up through a 400 x 300 window at (200,
 # 60) for 8 s: a violet panel with gold names (not the button's orange); a
-# click finishes them, and rest 18 shows their last window under a message.
-credits_rest=17
+# click finishes them, and rest 20 shows their last window under a message.
+credits_rest=19
 credits_rect=400x300+200+60
 panel='(abs(r-0.235)<0.03&&abs(g-0.078)<0.03&&abs(b-0.353)<0.03)?1:0'
 gold='(r>0.9&&g>0.8&&g<0.9&&b<0.4)?1:0'
@@ -76,6 +77,24 @@ timed_rest=13
 button_rest=14
 button_rect=20x20+390+274
 orange='(r>0.85&&g>0.4&&g<0.8&&b<0.45)?1:0'
+
+# The clouds' strip window (stage coordinates), a part of it where the
+# strip is transparent at its first place (the sky shows), a part inside the
+# first cloud, and the stage below the band, which the clouds never touch.
+drift_rest=17
+clouds_rest=18
+sky_rest=16
+cloud_band=800x180+0+40
+clear_sky=120x40+340+60
+cloud_core=20x10+180+105
+below_band=800x190+0+220
+
+# Pixels inside rectangle $1 that differ between two stage shots $2 and $3.
+shots_differ() {
+  convert "$2" -crop "$1" +repage "$work/a-crop.png"
+  convert "$3" -crop "$1" +repage "$work/b-crop.png"
+  compare -metric AE "$work/a-crop.png" "$work/b-crop.png" null: 2>&1 || true
+}
 
 # Pixels of the last stage shot inside a rectangle that differ from the
 # same rectangle of an expected picture.
@@ -121,6 +140,46 @@ check_dissolve() {
   old=$(differing_at 16x16+692+92 "$expected/rest$dissolve_rest.png")
   [ "$new" = 0 ] && [ "$old" = 0 ] ||
     { echo "$form: 1.6 s into the pattern dissolve: $new pixels differ at 1/8, $old at 7/8"; exit 1; }
+}
+
+# The clouds after rest 17: once the crossfade to the sky has ended (the
+# hill at the left looks as at rest 18), two shots 200 ms apart differ in
+# the strip's window and agree below it. A click the window did not take is
+# given again.
+check_drift() {
+  local i
+  for i in $(seq 60); do
+    stage_shot
+    [ "$(differing_at 200x100+0+250 "$expected/rest$clouds_rest.png")" = 0 ] && break
+    if [ "$i" = 20 ] && [ "$(differing_at 200x100+0+250 "$expected/rest$drift_rest.png")" = 0 ]; then
+      xdotool mousemove --window "$window" 400 300 click 1
+    fi
+    sleep 0.1
+  done
+  cp "$work/shot.png" "$work/drift-a.png"
+  sleep 0.2
+  stage_shot
+  cp "$work/shot.png" "$work/drift-b.png"
+  local inside outside
+  inside=$(shots_differ "$cloud_band" "$work/drift-a.png" "$work/drift-b.png")
+  outside=$(shots_differ "$below_band" "$work/drift-a.png" "$work/drift-b.png")
+  [ "$inside" -gt 0 ] && [ "$outside" = 0 ] ||
+    { echo "$form: drifting clouds: $inside pixels changed in the strip's window, $outside below it"; exit 1; }
+}
+# At rest 18 the clouds have stopped: two shots 200 ms apart agree in the
+# window; where the strip is transparent the sky of rest 16 shows, and the
+# first cloud is white.
+check_stopped() {
+  cp "$work/shot.png" "$work/stopped-a.png"
+  sleep 0.2
+  stage_shot
+  local moved sky cloud
+  moved=$(shots_differ "$cloud_band" "$work/stopped-a.png" "$work/shot.png")
+  [ "$moved" = 0 ] || { echo "$form: stopped clouds: $moved pixels changed in 200 ms"; exit 1; }
+  sky=$(differing_at "$clear_sky" "$expected/rest$sky_rest.png")
+  [ "$sky" = 0 ] || { echo "$form: the transparent sky differs from the background in $sky pixels"; exit 1; }
+  cloud=$(count_pixels "$cloud_core" "$white")
+  [ "$cloud" = 200 ] || { echo "$form: the first cloud is white in $cloud of 200 pixels"; exit 1; }
 }
 
 # The morph after rest 12, which started at $1 (ms since the epoch):
@@ -222,6 +281,7 @@ for form in $runs; do
   x_find_window "$engine_pid" "ZUKEngine デモ" --onlyvisible
   for n in $(seq "$rests"); do
     reach "$expected/rest$n.png"
+    if [ "$n" = "$clouds_rest" ]; then check_stopped; fi
     ink=$(count_pixels "$text_rect" "$white")
     if [[ "$text_rests" == *" $n "* ]]; then
       [ "$ink" -gt 100 ] || { echo "$form: rest $n: no text ink ($ink)"; exit 1; }
@@ -253,6 +313,8 @@ for form in $runs; do
         check_timed "$started"
       elif [ "$n" = "$dissolve_rest" ]; then
         check_dissolve
+      elif [ "$n" = "$drift_rest" ]; then
+        check_drift
       elif [ "$n" = "$credits_rest" ]; then
         check_credits "$started"
       elif still_at "$expected/rest$n.png"; then
@@ -268,10 +330,10 @@ for form in $runs; do
   x_key alt+F4
   play_ended "closing the window"
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: seventeen numbered messages (ten with a name line, as the
+  # The road: nineteen numbered messages (twelve with a name line, as the
   # plate checks above show, seven without), then the end.
   numbered=$(grep -c '{\$0C:' <<< "$journal" || true)
-  [ "$numbered" = 17 ] || { echo "$form: journal shows $numbered numbered messages"; exit 1; }
+  [ "$numbered" = 19 ] || { echo "$form: journal shows $numbered numbered messages"; exit 1; }
 done
 
 if [[ " $runs " == *" menu "* ]]; then

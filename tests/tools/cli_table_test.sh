@@ -4,7 +4,7 @@
 # with 2 (or 1) and a message naming the problem; none of these writes a
 # file.
 set -euo pipefail
-zukimage=$1 zukpan=$2 zukpack=$3 zukconfig=$4 zukscript=$5 zukdemo=$6 zuksample=$7 zukafb=$8 zuktelop=$9
+zukimage=$1 zukpan=$2 zukpack=$3 zukconfig=$4 zukscript=$5 zukdemo=$6 zuksample=$7 zukafb=$8 zuktelop=$9 zukslp=${10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -34,7 +34,7 @@ row() {
   fi
   rm -f "$work/../out.$$" "$work/../err.$$"
 }
-for tool in "$zukimage" "$zukpan" "$zukpack" "$zukconfig" "$zukscript" "$zukdemo" "$zuksample" "$zukafb" "$zuktelop"; do
+for tool in "$zukimage" "$zukpan" "$zukpack" "$zukconfig" "$zukscript" "$zukdemo" "$zuksample" "$zukafb" "$zuktelop" "$zukslp"; do
   row "$tool" 0 "usage: $(basename "$tool")" --help
   row "$tool" 0 "usage: $(basename "$tool")" -h
 done
@@ -42,7 +42,7 @@ done
 row "$zukconfig" 0 "usage: zukconfig" out.bin --help
 row "$zukdemo" 0 "usage: zukdemo" game --help
 # No arguments: the usage on stderr.
-for tool in "$zukimage" "$zukpan" "$zukpack" "$zukconfig" "$zukscript" "$zukdemo" "$zuksample" "$zukafb" "$zuktelop"; do
+for tool in "$zukimage" "$zukpan" "$zukpack" "$zukconfig" "$zukscript" "$zukdemo" "$zuksample" "$zukafb" "$zuktelop" "$zukslp"; do
   row "$tool" 2 "usage: $(basename "$tool")"
 done
 # A missing input is named.
@@ -56,6 +56,8 @@ row "$zukscript" 1 "cannot read in/missing.bsd" in/missing.bsd
 row "$zuksample" 1 "in/missing.wav" game --sound in/missing.wav
 row "$zukafb" 1 "cannot read in/missing.bmp" create out.afb in/missing.bmp
 row "$zukafb" 1 "cannot read in/missing.afb" info in/missing.afb
+row "$zukslp" 1 "cannot read in/missing.bmp" create in/missing.bmp out.slp
+row "$zukslp" 1 "cannot read in/missing.slp" info in/missing.slp
 row "$zuktelop" 1 "cannot read in/missing.bmp" build in/missing.bmp out.tsf
 row "$zuktelop" 1 "cannot read in/missing.tsf" info in/missing.tsf
 # Junk numbers are refused with a message naming them.
@@ -67,6 +69,8 @@ row "$zukpan" 2 '"-1"' out.PAN -1 in/ok.bmp
 row "$zukpan" 2 '--loops takes a whole number' out.PAN 2 in/ok.bmp --loops 3x
 row "$zukpan" 2 '--base Y' out.PAN 2 in/ok.bmp --base 1 y
 row "$zukafb" 2 "usage: zukafb" mix out.afb
+row "$zukslp" 2 '"abc"' create in/ok.bmp out.slp --step abc
+row "$zukslp" 2 "usage: zukslp" create in/ok.bmp out.slp --speed 2
 row "$zuktelop" 2 '"abc"' build in/ok.bmp out.tsf --block-lines abc
 row "$zuktelop" 2 '"48"' build in/ok.bmp out.tsf --block-lines 48
 row "$zuktelop" 2 "usage: zuktelop" join in/ok.bmp out.tsf

@@ -325,6 +325,7 @@ GameTree DemoGame() {
   add("LoadSysDef.bsd", afterLoad);
   AddPictures(tree);
   AddAlphaFadePatterns(tree);
+  AddStreamLines(tree);
   AddCreditsStrip(tree);
   tree.files.push_back({kKindFolder3, "chime.wav", ChimeWav()});
   tree.files.push_back({kKindFolder3, TitleBgm().file, TitleBgm().bytes});

@@ -7,6 +7,7 @@ void LaterScenes(scriptasm::ScriptAssembler& a) {
   MorphScene(a);
   WaitsScene(a);
   AlphaFadeScene(a);
+  StreamLineScene(a);
   CreditsScene(a);  // the last scene
 }
 

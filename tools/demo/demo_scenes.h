@@ -22,6 +22,10 @@ void WaitsScene(scriptasm::ScriptAssembler& a);
 // puts its ".afb" patterns into the game.
 void AlphaFadeScene(scriptasm::ScriptAssembler& a);
 void AddAlphaFadePatterns(GameTree& tree);
+// Clouds drift behind the character and stop; a name mask keeps a voice
+// silent. AddStreamLines puts the cloud strip (".slp") into the game.
+void StreamLineScene(scriptasm::ScriptAssembler& a);
+void AddStreamLines(GameTree& tree);
 
 // Where the credits strip scrolls on the stage, how long it takes, and its
 // colours: a violet panel with gold names and lighter headings.

@@ -400,6 +400,34 @@ void ScriptAssembler::Nop(uint8_t length) { Begin(7, length); }
 
 // --- Name masks -----------------------------------------------------------------
 
+void ScriptAssembler::StreamLine(uint8_t sub) { Begin(70, 8, sub); }
+void ScriptAssembler::StreamLineLoad(std::string_view name, uint8_t kind) {
+  auto c = Begin(70, 12, 3);
+  c.u8(11, kind);
+  c.u8(7, static_cast<uint8_t>(InlineText(name)));
+}
+void ScriptAssembler::StreamLineSetAll(uint8_t direction, Val step, Val x, Val y, Val width, Val height, Val interval,
+                                       Val extra) {
+  Begin(70, 24, 4)
+      .u8(9, direction)
+      .value16(10, step, 6, 0)
+      .value16(12, x, 6, 1)
+      .value16(14, y, 6, 2)
+      .value16(16, width, 6, 3)
+      .value16(18, height, 6, 4)
+      .value16(20, interval, 6, 5)
+      .value16(22, extra, 6, 6);
+}
+void ScriptAssembler::StreamLineDirectionByte(uint8_t direction) { Begin(70, 12, 5).u8(11, direction); }
+void ScriptAssembler::StreamLineValue(uint8_t sub, Val value) { Begin(70, 12, sub).value16(10, value, 6, 0); }
+void ScriptAssembler::StreamLineRect(Val x, Val y, Val width, Val height) {
+  Begin(70, 16, 8).value16(8, x, 6, 0).value16(10, y, 6, 1).value16(12, width, 6, 2).value16(14, height, 6, 3);
+}
+void ScriptAssembler::StreamLineRead(const std::array<uint16_t, 8>& dests) {
+  auto c = Begin(70, 24, 11);
+  for (size_t i = 0; i < dests.size(); ++i) c.be16(8 + 2 * i, dests[i]);
+}
+
 void ScriptAssembler::MatchRegister(Val id, std::string_view text, uint8_t kind) {
   Begin(146, 12, 0)
       .u8(6, static_cast<uint8_t>((kind << 4) | 0x0C))

@@ -194,6 +194,24 @@ class ScriptAssembler {
   // Opcode 176: fade-time slot in milliseconds.
   void SoundFadeTime(uint8_t slot, Val milliseconds);
 
+  // --- Stream line (opcode 70) ----------------------------------------------
+  // Sub-ops 0 start, 1 stop, 2 clear.
+  void StreamLine(uint8_t sub);
+  // Sub-op 3: load `name` (its extension becomes ".slp") of resource kind
+  // `kind`.
+  void StreamLineLoad(std::string_view name, uint8_t kind);
+  // Sub-op 4: every setting at once.
+  void StreamLineSetAll(uint8_t direction, Val step, Val x, Val y, Val width, Val height, Val interval, Val extra);
+  // Sub-op 5: the direction byte at 11.
+  void StreamLineDirectionByte(uint8_t direction);
+  // Sub-ops 6 direction, 7 step, 9 interval, 10 extra value: one value at 10.
+  void StreamLineValue(uint8_t sub, Val value);
+  // Sub-op 8: the destination and its minimum size.
+  void StreamLineRect(Val x, Val y, Val width, Val height);
+  // Sub-op 11: direction, step, x, y, width, height, interval and extra
+  // value into eight variables.
+  void StreamLineRead(const std::array<uint16_t, 8>& dests);
+
   // --- Name masks (opcode 146) -------------------------------------------------
   // Sub-op 0: register mask `id` with an inline text; sub-op 10: test an
   // inline name into `dest`. `kind` goes to bits 4-7 of byte 6.

@@ -64,10 +64,14 @@ int main(int argc, char** argv) {
   zuk::platform::CdioCdAudio cdAudio;
   platform.cdAudio = &cdAudio;
   {
+    // The splash's face comes from the last run's record while nothing
+    // fontconfig reads has changed: its configuration loads later.
+    textFonts.RememberFaces(true);
     zuk::TSplash splash(*platform.window, &textFonts);
     splash.Show(gameFolder);
   }
   zuk::platform::ReportMoment("first-present");
+  textFonts.RememberFaces(false);
   zuk::EngineProcessState process;
   // The player's settings: read at start, written when play ends.
   zuk::SettingsPlaces places = zuk::SettingsPlaces::ForUser();

@@ -16,6 +16,7 @@
 
 #include "base/cp932.h"
 #include "platform/fake_font.h"
+#include "platform/fonts/face_record.h"
 
 // fontconfig keeps a block from loading its configuration that it never
 // frees. The private-font registry names it for the sanitizer builds as
@@ -312,7 +313,19 @@ constexpr size_t kMaxCachedNames = 256;
 
 struct SystemFonts::Impl {
   std::shared_ptr<FtLibrary> library = std::make_shared<FtLibrary>();
+  bool configLoaded = false;
   bool configOk = false;
+  // While remembering: the faces of the last run's record (when it still
+  // holds) and the faces looked up through fontconfig meanwhile.
+  bool remembering = false;
+  std::optional<FaceRecordFaces> remembered;
+  FaceRecordFaces learned;
+
+  void EnsureConfig() {
+    if (configLoaded) return;
+    configLoaded = true;
+    configOk = ConfigWithAliases() != nullptr;
+  }
   std::pair<const void*, int> stamp{nullptr, -1};
   std::map<std::pair<std::string, uint8_t>, std::optional<ResolvedFace>> resolved;
   std::map<std::tuple<std::string, int, int, uint8_t>, std::shared_ptr<Font>> fonts;
@@ -322,9 +335,14 @@ struct SystemFonts::Impl {
 };
 
 std::optional<ResolvedFace> SystemFonts::Impl::Resolve(std::string_view cp932_name, uint8_t style) {
+  style &= kFontBold | kFontItalic;
+  if (remembering && !configLoaded && remembered) {
+    const auto it = remembered->find({std::string(cp932_name.substr(0, cp932_name.find('\0'))), style});
+    if (it != remembered->end()) return it->second;
+  }
+  EnsureConfig();
   FcConfig* config = ConfigWithAliases();
   if (!config) return std::nullopt;
-  style &= kFontBold | kFontItalic;
   if (auto now = ApplicationSetStamp(config); now != stamp) {
     resolved.clear();
     stamp = now;
@@ -351,6 +369,9 @@ std::optional<ResolvedFace> SystemFonts::Impl::Resolve(std::string_view cp932_na
     PatternPtr match = MatchFamily(config, kFallbackFamily, style, nullptr);
     if (match) face = FaceOf(match.get(), ResolvedFace::How::kFallback);
   }
+  // Only faces of the system's own fonts are remembered: a game's fonts are
+  // not there at the next start.
+  if (remembering && face && stamp.second == 0) learned[key] = *face;
   resolved.emplace(std::move(key), face);
   return face;
 }
@@ -383,11 +404,34 @@ std::shared_ptr<Font> SystemFonts::Impl::OpenFace(const ResolvedFace& face, int 
   return font;
 }
 
-SystemFonts::SystemFonts() : impl_(std::make_unique<Impl>()) { impl_->configOk = ConfigWithAliases() != nullptr; }
+SystemFonts::SystemFonts() : impl_(std::make_unique<Impl>()) {}
 
 SystemFonts::~SystemFonts() = default;
 
-bool SystemFonts::ok() const { return impl_->configOk && impl_->library->library != nullptr; }
+bool SystemFonts::ok() const {
+  impl_->EnsureConfig();
+  return impl_->configOk && impl_->library->library != nullptr;
+}
+
+void SystemFonts::RememberFaces(bool on) {
+  Impl& m = *impl_;
+  if (on == m.remembering) return;
+  m.remembering = on;
+  if (on) {
+    m.remembered = ReadFaceRecord(FaceRecordPath(), AliasConfigXml());
+    m.learned.clear();
+    return;
+  }
+  // Faces were looked up through fontconfig: the record is written anew,
+  // with what still held of the old one.
+  if (!m.learned.empty() && m.configOk) {
+    FaceRecordFaces all = m.remembered.value_or(FaceRecordFaces{});
+    for (const auto& [key, face] : m.learned) all[key] = face;
+    WriteFaceRecord(FaceRecordPath(), AliasConfigXml(), ConfigWithAliases(), all);
+  }
+  m.remembered.reset();
+  m.learned.clear();
+}
 
 std::optional<ResolvedFace> SystemFonts::Resolve(std::string_view cp932_name, uint8_t style) {
   return impl_->Resolve(cp932_name, style);

@@ -35,9 +35,10 @@ inline constexpr const char* kFallbackFamily = "IPAPGothic";
 
 class SystemFonts final : public Fonts {
  public:
-  // Loads the alias rules into the current fontconfig configuration (once
-  // per configuration) and starts FreeType. When either fails, ok() is false
-  // and Open hands out FakeFont boxes so that text still takes its space.
+  // Starts FreeType. The alias rules are loaded into the current fontconfig
+  // configuration (once per configuration) at the first lookup. When either
+  // fails, ok() is false and Open hands out FakeFont boxes so that text still
+  // takes its space.
   SystemFonts();
   ~SystemFonts() override;
   SystemFonts(const SystemFonts&) = delete;
@@ -53,6 +54,13 @@ class SystemFonts final : public Fonts {
   // has no face at all.
   // Fonts added to or removed from the application set later are noticed.
   std::optional<ResolvedFace> Resolve(std::string_view cp932_name, uint8_t style);
+
+  // While on, names the last run's face record knows resolve from it without
+  // loading fontconfig's configuration, as long as nothing the record
+  // watches has changed (platform/fonts/face_record.h); for the splash,
+  // before any game font is registered. Turning it off writes the record
+  // anew when a face was looked up through fontconfig meanwhile.
+  void RememberFaces(bool on);
 
  private:
   struct Impl;
