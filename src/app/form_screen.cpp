@@ -106,11 +106,15 @@ void FormScreen::ShowTypingConfig() {
   typing->kana().LoadKanaSpellings(form_.romajiPreferences);
   TypingGame& game = typing->game();
   if (!game.active) return;
-  // The typed texts' captions follow the new romaji: a left-aligned guide
-  // (kind 3, kind 4) starts again where its partner's text (kind 2, kind 5)
-  // starts. A guide whose partner is unbound stays where it is.
+  // The lines are set up again first, so that the guides are made with the
+  // new spellings; aligning before would measure the old guides.
+  game.StartTypingLines(true);
+  // The typed texts' captions follow the new romaji: a left-aligned typed
+  // text (kind 3, kind 4) starts again where its partner's text (kind 2,
+  // kind 5) starts. One whose partner is unbound stays where it is.
   FormStage* stage = form_.stage();
   FormLayout* layout = form_.layout();
+  bool moved = false;
   if (stage && layout) {
     const TypingCommands& bindings = typing->commands();
     const int lines = std::clamp(game.lineCount, 0, 4);
@@ -121,11 +125,13 @@ void FormScreen::ShowTypingConfig() {
         if (id < 0 || partnerId < 0) continue;
         const int at = stage->layout().FindCaption(id);
         if (at < 0 || stage->layout().captions()[static_cast<size_t>(at)].align != 0) continue;
-        layout->commands().AlignCaptionToText(partnerId, id);
+        moved = layout->commands().AlignCaptionToText(partnerId, id) || moved;
       }
     }
   }
-  game.StartTypingLines(true);
+  if (moved)
+    for (int line = 0; line < game.lineCount; ++line)
+      typing->PresentTypingRect(game.lineRects[static_cast<size_t>(line)]);
 }
 
 void FormScreen::ShowSoundConfig() {

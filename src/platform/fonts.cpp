@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 // fontconfig keeps a small block from loading its configuration that it
@@ -28,12 +29,16 @@ int FacesFrom(FcConfig* config, const std::string& path) {
   return n;
 }
 
+std::atomic<int> applicationFontChanges{0};
+
 FcConfig* Config() {
   // FcConfigGetCurrent loads the configuration on first use.
   return FcConfigGetCurrent();
 }
 
 }  // namespace
+
+int ApplicationFontChanges() { return applicationFontChanges.load(); }
 
 FontconfigRegistry::~FontconfigRegistry() {
   if (!added_.empty()) FcConfigAppFontClear(Config());
@@ -57,6 +62,7 @@ bool FontconfigRegistry::AddFontFile(const std::string& path) {
     return false;
   }
   added_[path] = 1;
+  ++applicationFontChanges;
   return true;
 }
 
@@ -65,6 +71,7 @@ bool FontconfigRegistry::RemoveFontFile(const std::string& path) {
   if (it == added_.end()) return false;
   if (--it->second > 0) return true;
   added_.erase(it);
+  ++applicationFontChanges;
   // fontconfig can only clear the whole application set: clear it and add
   // back the files that stay.
   FcConfig* config = Config();

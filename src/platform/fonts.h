@@ -20,6 +20,11 @@ class FontRegistry {
   virtual bool RemoveFontFile(const std::string& path) = 0;
 };
 
+// How many times this process's fontconfig application font set has been
+// changed (files registered or removed): answers remembered from an earlier
+// run hold only while it is 0.
+int ApplicationFontChanges();
+
 // Over fontconfig's application font set of the current configuration. Only
 // one should exist at a time: fontconfig's set is process-wide.
 class FontconfigRegistry final : public FontRegistry {

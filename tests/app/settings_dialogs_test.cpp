@@ -13,6 +13,9 @@
 #include "app/game_settings.h"
 #include "app/settings_dialogs.h"
 #include "audio/sound_channels.h"
+#include "base/cp932.h"
+#include "commands/layout_commands.h"
+#include "commands/layout_tables.h"
 #include "platform/fake_platform.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
@@ -242,6 +245,67 @@ TEST_F(SettingsDialogRoad, TypingDialogOutsideTypingModeReloadsTheSpellings) {
   EXPECT_NE(kana.RomajiSyllableToKana("shi"), "shi");
   EXPECT_EQ(kana.RomajiSyllableToKana("si"), "si");
   EXPECT_FALSE(form.typing()->game().active);
+}
+
+// In typing mode, OK realigns the typed romaji (kind 3) on its guide
+// (kind 2), whose text starts elsewhere with the new spelling, and sets the
+// lines up again; a typed-kana caption (kind 4) whose reading (kind 5) is
+// unbound stays where it is, without an error box.
+TEST_F(SettingsDialogRoad, TypingDialogInTypingModeRealignsTheCaptionsAndRestartsTheLines) {
+  TEngineMainForm& form = *form_;
+  FormTyping& typing = *form.typing();
+  ASSERT_NE(form.stage(), nullptr);
+  ASSERT_NE(form.layout(), nullptr);
+  LayoutObjectTables& tables = form.stage()->layout();
+  auto caption = [&](int32_t id, uint8_t align, int16_t leftOffset) {
+    LayoutCaption* c = tables.CreateCaption(id);
+    ASSERT_NE(c, nullptr);
+    c->width = 300;
+    c->height = 30;
+    c->sizePx = 20;
+    c->align = align;
+    c->leftOffset = leftOffset;
+  };
+  caption(10, 2, 0);  // the guide, centred
+  caption(11, 0, 0);  // the typed romaji
+  caption(12, 0, 5);  // the typed kana, its reading unbound
+  const std::string reading = cp932::FromUtf8("シ").value();
+  typing.commands().SetTypingQuestion(&reading, &reading);
+  typing.commands().BindTypingCaption(0x01, 10);  // line 0, guide
+  typing.commands().BindTypingCaption(0x03, 12);  // line 0, typed kana
+  typing.commands().BindTypingCaption(0x02, 11);  // line 0, typed romaji
+  // Romaji comparison (the last binding chose it): the guide follows the
+  // player's spellings.
+  ASSERT_EQ(form.script().switches().typingSwitch, 0);
+  typing.SyncEntry();
+  ASSERT_TRUE(typing.game().active);
+  EXPECT_EQ(form.layout()->TypingText(2, 0), "si");
+  // Where the typed romaji starts under the guide "si".
+  ASSERT_TRUE(form.layout()->commands().AlignCaptionToText(10, 11));
+  const auto offsetOf = [&](int32_t id) { return tables.captions()[static_cast<size_t>(tables.FindCaption(id))].leftOffset; };
+  const int16_t underSi = offsetOf(11);
+  ASSERT_GT(underSi, 0);
+  uint8_t key = 's';
+  form.FormKeyPress(key);
+  EXPECT_EQ(typing.game().typedRomaji, "s");
+  const size_t boxes = fake_.dialogs.shown().size();
+
+  fake_.dialogs.AnswerTyping([](platform::TypingConfigView& v) {
+    v.groups[0].selected = 1;  // SHI
+    return true;
+  });
+  form.screen()->ShowTypingConfig();
+  EXPECT_EQ(form.layout()->TypingText(2, 0), "shi");
+  // The longer guide starts further left; the typed romaji with it.
+  EXPECT_LT(offsetOf(11), underSi);
+  EXPECT_GT(offsetOf(11), 0);
+  EXPECT_EQ(offsetOf(12), 5);
+  EXPECT_EQ(fake_.dialogs.shown().size(), boxes);
+  // The line starts again: nothing typed yet.
+  EXPECT_EQ(typing.game().typedRomaji, "");
+  EXPECT_EQ(typing.game().keystrokes, 0);
+  EXPECT_TRUE(typing.game().active);
+  EXPECT_TRUE(form.engineRunning());
 }
 
 }  // namespace

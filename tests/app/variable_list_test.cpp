@@ -222,6 +222,18 @@ TEST_F(VariableListRoad, PauseListsTheVariablesAndARowTakesAnEdit) {
   EXPECT_FALSE(form_->varListWatch);
 }
 
+// Until Pause switches the listing on, play runs with the window never
+// shown (a shown window could take the game's keyboard).
+TEST_F(VariableListRoad, ListingOffLeavesTheWindowHiddenWhilePlayRuns) {
+  Start("hp\r\n");
+  ASSERT_NE(form_->variableList(), nullptr);
+  form_->FormShow();
+  fake_.loop.RunUntil(fake_.clock.Now() + 500);
+  ASSERT_FALSE(form_->closed());
+  EXPECT_FALSE(form_->varListWatch);
+  EXPECT_FALSE(fake_.variableList.shown());
+}
+
 TEST_F(VariableListRoad, NoValueTableGivesTheGenericRows) {
   Start();
   ASSERT_NE(form_->variableList(), nullptr);

@@ -147,14 +147,14 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(play->status, 0);
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
-    // The road: nineteen numbered messages (twelve with a name line, the
+    // The road: twenty-three numbered messages (sixteen with a name line, the
     // answer to the choice and the voice's among them, and seven without).
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
-    EXPECT_EQ(count("{$0C:"), 19u);
+    EXPECT_EQ(count("{$0C:"), 23u);
     EXPECT_EQ(count("{$0A:") + count("{$0B:"), 0u);
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
@@ -170,9 +170,10 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(count("{$41:"), 6u);
     // The two alpha-fade patterns, each loaded once.
     EXPECT_EQ(count("{$47:"), 2u);
-    // The clouds: loaded, started, stopped and set up again; the name mask:
-    // registered, its result, on, then all deleted and off.
-    EXPECT_EQ(count("{$46:"), 4u);
+    // The clouds: loaded, started, stopped and set up again, and cleared
+    // before the mosaics; the name mask: registered, its result, on, then
+    // all deleted and off.
+    EXPECT_EQ(count("{$46:"), 5u);
     EXPECT_EQ(count("{$92:"), 5u);
     // Every command the demo gives is built: none reports a missing feature.
     EXPECT_EQ(count("not available"), 0u) << play->journal;

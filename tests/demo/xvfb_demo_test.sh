@@ -56,15 +56,15 @@ yellow='(r>0.93&&g>0.8&&b<0.65)?1:0'
 # rest 15 the sky comes in from the left through a 16-step pattern, 200 ms
 # a step. After rest 17 clouds drift over the sky for three seconds; at
 # rest 18 they have stopped.
-plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 18 19 "
-text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 "
+plate_rests=" 2 3 4 5 6 7 9 10 12 13 16 17 18 19 20 21 22 23 "
+text_rests=" 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 "
 declare -A move=([2]=Return [3]=space)
 morph_rest=12
 dissolve_rest=15
-# After rest 19 the credits scroll up through a 400 x 300 window at (200,
+# After rest 23 the credits scroll up through a 400 x 300 window at (200,
 # 60) for 8 s: a violet panel with gold names (not the button's orange); a
-# click finishes them, and rest 20 shows their last window under a message.
-credits_rest=19
+# click finishes them, and rest 24 shows their last window under a message.
+credits_rest=23
 credits_rect=400x300+200+60
 panel='(abs(r-0.235)<0.03&&abs(g-0.078)<0.03&&abs(b-0.353)<0.03)?1:0'
 gold='(r>0.9&&g>0.8&&g<0.9&&b<0.4)?1:0'
@@ -77,6 +77,13 @@ timed_rest=13
 button_rest=14
 button_rect=20x20+390+274
 orange='(r>0.85&&g>0.4&&g<0.8&&b<0.45)?1:0'
+# Rest 21 shows a soft-edged mosaic over the figure's face (blocks of 8
+# from layer A's corner at (280, 180)); the click there starts the glow
+# band in a red edge, which brings the room of rest 17 back in rest 22.
+mosaic_rest=21
+glow_rest=21
+room_rest=22
+red='(r>0.97&&g<0.03&&b<0.03)?1:0'
 
 # The clouds' strip window (stage coordinates), a part of it where the
 # strip is transparent at its first place (the sky shows), a part inside the
@@ -229,10 +236,60 @@ check_timed() {
   [ "$took" -ge 2000 ] || { echo "$form: the button came $took ms after the click, before the two seconds"; exit 1; }
 }
 
-# The credits after rest 17, which started at $1: once the strip fills its
+# The colour of pixel ($2, $3) of a picture, as ImageMagick names it.
+pixel_of() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+# At the mosaic's rest: two pixels of one block inside the ellipse (the
+# block at (384, 252), over an eye) show the block's one colour, where the
+# rest before showed the eye and the skin; a pixel of the figure outside
+# the ellipse is what the rest before showed.
+check_mosaic() {
+  stage_shot
+  local a b outside before
+  a=$(pixel_of "$work/shot.png" 384 256)
+  b=$(pixel_of "$work/shot.png" 391 252)
+  [ "$a" = "$b" ] || { echo "$form: rest $n: one mosaic block shows $a and $b"; exit 1; }
+  convert "$expected/rest$((n - 1)).png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/before.png"
+  [ "$(pixel_of "$work/before.png" 384 256)" != "$(pixel_of "$work/before.png" 391 252)" ] ||
+    { echo "$form: rest $n: the block's pixels were alike before the mosaic"; exit 1; }
+  outside=$(pixel_of "$work/shot.png" 400 400)
+  before=$(pixel_of "$work/before.png" 400 400)
+  [ "$outside" = "$before" ] || { echo "$form: rest $n: outside the ellipse $outside, was $before"; exit 1; }
+}
+# The glow band after the mosaic's rest: within its 2.2 s some shot shows
+# rows of the red edge above the message window.
+check_glow() {
+  local lit=0 still=""
+  convert "$expected/rest$glow_rest.png" -gravity south -crop "x$stage_rows+0+0" +repage "$work/glow-before.png"
+  for attempt in 1 2; do
+    for _ in $(seq 30); do
+      stage_shot
+      lit=$(count_pixels 40x420+740+0 "$red")
+      [ "$lit" -gt 0 ] && return 0
+      sleep 0.05
+    done
+    # A click the window did not take (see the other rests): once more.
+    still=$(compare -metric AE "$work/shot.png" "$work/glow-before.png" null: 2>&1 || true)
+    [ "$still" = 0 ] && [ "$attempt" = 1 ] || break
+    xdotool mousemove --window "$window" 400 300 click 1
+  done
+  echo "$form: no red edge seen during the glow band"
+  exit 1
+}
+# After the band: the stage shows the new picture (the room as rest 17 had
+# it) where neither the figure, the clouds nor a message lie, no glow left
+# on it.
+check_room() {
+  stage_shot
+  local left right
+  left=$(differing_at 24x24+80+300 "$expected/rest17.png")
+  right=$(differing_at 24x24+620+330 "$expected/rest17.png")
+  [ "$left" = 0 ] && [ "$right" = 0 ] ||
+    { echo "$form: rest $n: the room differs after the glow band ($left, $right pixels)"; exit 1; }
+}
+# The credits after rest 21, which started at $1: once the strip fills its
 # window (polled, up to 10 s), the window's edges show the panel and its
-# middle column gold names, not the room behind; a click then shows the
-# last window at once (rest 18, well before the 8 s), and it stays.
+# middle column gold names, not the stage behind; a click then shows the
+# last window at once (rest 22, well before the 8 s), and it stays.
 check_credits() {
   local started=$1 filled=""
   for _ in $(seq 50); do
@@ -294,6 +351,8 @@ for form in $runs; do
     else
       [ "$plate" = 0 ] || { echo "$form: rest $n: a name where no plate is ($plate)"; exit 1; }
     fi
+    [ "$n" = "$mosaic_rest" ] && check_mosaic
+    [ "$n" = "$room_rest" ] && check_room
     buttonish=$(count_pixels "$button_rect" "$orange")
     if [ "$n" = "$button_rest" ]; then
       [ "$buttonish" = 400 ] || { echo "$form: rest $n: no button in the middle ($buttonish)"; exit 1; }
@@ -313,6 +372,8 @@ for form in $runs; do
         check_timed "$started"
       elif [ "$n" = "$dissolve_rest" ]; then
         check_dissolve
+      elif [ "$n" = "$glow_rest" ]; then
+        check_glow
       elif [ "$n" = "$drift_rest" ]; then
         check_drift
       elif [ "$n" = "$credits_rest" ]; then
@@ -330,10 +391,10 @@ for form in $runs; do
   x_key alt+F4
   play_ended "closing the window"
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: nineteen numbered messages (twelve with a name line, as the
+  # The road: twenty-three numbered messages (sixteen with a name line, as the
   # plate checks above show, seven without), then the end.
   numbered=$(grep -c '{\$0C:' <<< "$journal" || true)
-  [ "$numbered" = 19 ] || { echo "$form: journal shows $numbered numbered messages"; exit 1; }
+  [ "$numbered" = 23 ] || { echo "$form: journal shows $numbered numbered messages"; exit 1; }
 done
 
 if [[ " $runs " == *" menu "* ]]; then
@@ -406,9 +467,9 @@ xdotool mousemove --window "$window" 400 300 click 1  # the first answer, not re
 reach "$expected/rest7.png"
 still_at "$expected/rest7.png" || { echo "menu: the skip passed a message not read before"; exit 1; }
 menu_item 4  # off
-menu_item 7  # the end
+menu_item 9  # the end (7 and 8 are the settings dialogs)
 play_ended "the end item"
-for item in "0 1" "0 2" "0 3" "0 4" "0 5" "0 6" "0 7" "1 2" "2 2"; do
+for item in "0 1" "0 2" "0 3" "0 4" "0 5" "0 6" "0 9" "1 2" "2 2"; do
   grep -qF "Menu Exec. $item" <<< "$journal" || { echo "menu: item $item did not run"; exit 1; }
 done
 fi

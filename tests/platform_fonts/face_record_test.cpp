@@ -12,6 +12,7 @@
 
 #include "base/cp932.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/fonts/system_fonts.h"
 
 namespace zuk::platform {
@@ -163,6 +164,29 @@ TEST_F(FaceRecordTest, SystemFontsAnswerFromTheRecordOnlyWhileRemembering) {
     ASSERT_TRUE(looked);
     EXPECT_EQ(looked->file, real->file);
   }
+}
+
+// The menu bar's face: looked up and remembered in the first run, taken from
+// the record in the next, until a game registers a font of its own.
+TEST_F(FaceRecordTest, TheUiFaceComesFromTheRecordUntilAGameFontIsRegistered) {
+  {
+    SystemFonts first;
+    first.RememberFaces(true);
+    EXPECT_EQ(first.JapaneseUiFaceFile([] { return std::string("/looked/up/first.ttf"); }), "/looked/up/first.ttf");
+    first.RememberFaces(false);
+  }
+  SystemFonts next;
+  next.RememberFaces(true);
+  auto again = [] { return std::string("/looked/up/again.ttf"); };
+  EXPECT_EQ(next.JapaneseUiFaceFile(again), "/looked/up/first.ttf");
+  const auto face = SystemFonts().Resolve(cp932::FromUtf8("ＭＳ ゴシック").value(), 0);
+  ASSERT_TRUE(face);
+  FontconfigRegistry games;
+  ASSERT_TRUE(games.AddFontFile(face->file));
+  EXPECT_EQ(next.JapaneseUiFaceFile(again), "/looked/up/again.ttf");
+  EXPECT_TRUE(games.RemoveFontFile(face->file));
+  EXPECT_EQ(next.JapaneseUiFaceFile(again), "/looked/up/again.ttf");
+  next.RememberFaces(false);
 }
 
 }  // namespace

@@ -155,7 +155,14 @@ ScriptAssembler GameMenu() {
   m.MenuItem(Sjis("フルスクリーン"));  // 6: full screen and back
   Toggle(m, 0xE000, 1);
   m.LeaveOrEnd();
-  m.MenuItem(Sjis("終了"));  // 7: the end of play
+  // The player's settings dialogs (opcode 128): mutes, then romaji.
+  m.MenuItem(Sjis("サウンド設定"));  // 7
+  m.Begin(128, 8).u8(6, 0xC0);
+  m.LeaveOrEnd();
+  m.MenuItem(Sjis("タイピング設定"));  // 8
+  m.Begin(128, 8).u8(6, 0x80);
+  m.LeaveOrEnd();
+  m.MenuItem(Sjis("終了"));  // 9: the end of play
   m.EndPlay();
   return m;
 }
@@ -196,6 +203,9 @@ std::vector<uint8_t> Scenario(int32_t* messages) {
   StartMessageLog(a);
 
   // The title: shown at once, waits for a click, which rings a chime.
+  // Meanwhile it looks at global 4 every 100 ms: an author who sets it to
+  // 42 in the variable list (loose files, Pause) sees the sky behind the
+  // title at once.
   LoadPicture(a, 1, "title");
   UpdateScreen(a, 0, 0);
   // Its music: track 2 of the game CD, looping, when a CD track plays (the
@@ -207,7 +217,18 @@ std::vector<uint8_t> Scenario(int32_t* messages) {
   a.PlaySound(2, "title", kKindFolder3, Imm(0));
   a.Bind(cdPlays);
   SavePoint(a);
-  a.Wait(3);
+  {
+    const int poll = a.Here(), clicked = a.NewLabel(), not42 = a.NewLabel();
+    a.WaitTimed(Global(3), Imm(10));
+    a.CompareJump(kOpJumpNe, Var(Global(3)), Imm(0), clicked);
+    a.CompareJump(kOpJumpNe, Var(Global(4)), Imm(42), not42);
+    LoadPicture(a, 1, "sky");
+    UpdateScreen(a, 0, 0);
+    a.Set(Global(4), 43);  // shown: not again
+    a.Bind(not42);
+    a.Jump(poll);
+    a.Bind(clicked);
+  }
   a.PlaySound(3, "chime", kKindFolder3, Imm(1));
 
   // A room, then the character crossfades in.
@@ -284,6 +305,13 @@ GameTree DemoGame() {
       {"message_log_size", "65536"},  // the backlog's messages
       {"folder3", "sound"},
       {"folder7", "alpha"},
+      // The sound dialog's rows (no CD: its two rows stay hidden).
+      {"sound_caption0", Sjis("効果音ミュート(Wave)")},
+      {"sound_caption1", Sjis("システムミュート(Wave)")},
+      {"sound_caption2", Sjis("（クリック音等）")},
+      {"sound_caption3", Sjis("セリフミュート(Wave)")},
+      {"sound_caption4", Sjis("ＢＧＭミュート(Wave)")},
+      {"sound_caption5", Sjis("ＢＧＭミュート(CDDA)")},
   };
   for (const auto& [name, value] : fields) SetConfigField(tree.config, name, value, &error);
   tree.startupText = Sjis("デモを準備しています…");  // at most 31 bytes
@@ -336,7 +364,14 @@ bool WriteDemoGame(const std::string& root, bool packed, std::string* error) {
   const GameTree tree = DemoGame();
   mkdir(root.c_str(), 0755);
   if (!WriteDemoCd(root, std::string(ConfigText(tree.config.shortName)), error)) return false;
-  if (!packed) return WriteLooseTree(tree, root, DefaultFormatKeys(), error);
+  if (!packed) {
+    // The authors' variable list names the globals from this file, beside
+    // the Top folder; archive games have no list.
+    const std::string names = Sjis("開始\r\n選んだ答え\r\n押したボタン\r\nタイトルのクリック\r\n"
+                                   "背景（42 で空に）\r\n");
+    return WriteLooseTree(tree, root, DefaultFormatKeys(), error) &&
+           files::AtomicWriteFile(root + "/valuetable.vtb", std::vector<uint8_t>(names.begin(), names.end()));
+  }
   auto archive = BuildArchive(tree, DefaultFormatKeys(), error);
   if (!archive) return false;
   return files::AtomicWriteFile(root + "/ZUKDatas.pck", *archive);

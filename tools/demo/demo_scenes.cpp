@@ -8,6 +8,7 @@ void LaterScenes(scriptasm::ScriptAssembler& a) {
   WaitsScene(a);
   AlphaFadeScene(a);
   StreamLineScene(a);
+  MosaicScene(a);
   CreditsScene(a);  // the last scene
 }
 

@@ -27,6 +27,10 @@ void AddAlphaFadePatterns(GameTree& tree);
 void StreamLineScene(scriptasm::ScriptAssembler& a);
 void AddStreamLines(GameTree& tree);
 
+// The room breaks into blocks that give way to the sky, a soft-edged
+// mosaic over the character's face, the room behind a band with a red
+// glowing edge, the sky under a band of rippling light.
+void MosaicScene(scriptasm::ScriptAssembler& a);
 // Where the credits strip scrolls on the stage, how long it takes, and its
 // colours: a violet panel with gold names and lighter headings.
 struct CreditsLayout {

@@ -19,6 +19,18 @@ void LoadPicture(ScriptAssembler& a, uint8_t kind, const std::string& name) {
   c.u8(6, kind).be32(8, kKindImage);
   c.u8(7, static_cast<uint8_t>(a.InlineText(name)));
 }
+void MosaicLayers(ScriptAssembler& a, uint8_t kind, uint8_t shape, int size, int l, int t, int r, int b) {
+  using scriptasm::Imm;
+  a.Begin(50, 20)
+      .u8(6, 6)
+      .u8(8, shape)
+      .u8(9, kind)
+      .value16(10, Imm(size), 7, 0)
+      .value16(12, Imm(l), 7, 1)
+      .value16(14, Imm(t), 7, 2)
+      .value16(16, Imm(r), 7, 3)
+      .value16(18, Imm(b), 7, 4);
+}
 void LoadAlphaFadePattern(ScriptAssembler& a, const std::string& name) {
   auto c = a.Begin(71, 12, 0);
   c.be32(8, kKindAlphaLine);

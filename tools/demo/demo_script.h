@@ -29,6 +29,9 @@ void LoadPicture(ScriptAssembler& a, uint8_t kind, const std::string& name);
 // kind 0: at once; 8: crossfade (effect 0) or the family-8 effect; 12:
 // crossfade through white (colour 1).
 void UpdateScreen(ScriptAssembler& a, uint8_t kind, uint8_t speed, bool white = false, uint16_t effect = 0);
+// The region mosaic (opcode 50 form 6): blocks of `size` on the layers of
+// `kind` inside `shape` over the rectangle (stage coordinates).
+void MosaicLayers(ScriptAssembler& a, uint8_t kind, uint8_t shape, int size, int l, int t, int r, int b);
 // An alpha-fade pattern (opcode 71) for the family-8 effects 1 to 3.
 void LoadAlphaFadePattern(ScriptAssembler& a, const std::string& name);
 // The morph's points (opcode 65): cleared, the display's corners on both

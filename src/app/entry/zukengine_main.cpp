@@ -63,15 +63,18 @@ int main(int argc, char** argv) {
   platform.movies = &movies;
   zuk::platform::CdioCdAudio cdAudio;
   platform.cdAudio = &cdAudio;
+  // The faces the engine's text and menu bar use come from the last run's
+  // record while nothing fontconfig reads has changed and the game has
+  // registered no font of its own: fontconfig's configuration then never
+  // loads. Faces looked up meanwhile are written to the record at the end.
+  textFonts.RememberFaces(true);
+  sdl->SetMenuFaceSource(
+      [&textFonts] { return textFonts.JapaneseUiFaceFile(&zuk::platform::sdl::JapaneseMenuFontFile); });
   {
-    // The splash's face comes from the last run's record while nothing
-    // fontconfig reads has changed: its configuration loads later.
-    textFonts.RememberFaces(true);
     zuk::TSplash splash(*platform.window, &textFonts);
     splash.Show(gameFolder);
   }
   zuk::platform::ReportMoment("first-present");
-  textFonts.RememberFaces(false);
   zuk::EngineProcessState process;
   // The player's settings: read at start, written when play ends.
   zuk::SettingsPlaces places = zuk::SettingsPlaces::ForUser();
@@ -87,5 +90,7 @@ int main(int argc, char** argv) {
   platform.window->Hide();
   const int status = process.ExitStatus();
   form.reset();
+  sdl->SetMenuFaceSource(nullptr);
+  textFonts.RememberFaces(false);
   return status;
 }

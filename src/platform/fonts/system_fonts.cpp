@@ -16,6 +16,7 @@
 
 #include "base/cp932.h"
 #include "platform/fake_font.h"
+#include "platform/fonts.h"
 #include "platform/fonts/face_record.h"
 
 // fontconfig keeps a block from loading its configuration that it never
@@ -321,6 +322,13 @@ struct SystemFonts::Impl {
   std::optional<FaceRecordFaces> remembered;
   FaceRecordFaces learned;
 
+  int fontChangesAtStart = 0;  // ApplicationFontChanges() when remembering began
+
+  // Answers come from the record: while remembering, before this service
+  // loaded fontconfig, and while no game font has been registered since.
+  bool NoFontChanges() const { return ApplicationFontChanges() == fontChangesAtStart; }
+  bool Remembers() const { return remembering && !configLoaded && remembered && NoFontChanges(); }
+
   void EnsureConfig() {
     if (configLoaded) return;
     configLoaded = true;
@@ -336,7 +344,7 @@ struct SystemFonts::Impl {
 
 std::optional<ResolvedFace> SystemFonts::Impl::Resolve(std::string_view cp932_name, uint8_t style) {
   style &= kFontBold | kFontItalic;
-  if (remembering && !configLoaded && remembered) {
+  if (Remembers()) {
     const auto it = remembered->find({std::string(cp932_name.substr(0, cp932_name.find('\0'))), style});
     if (it != remembered->end()) return it->second;
   }
@@ -418,12 +426,14 @@ void SystemFonts::RememberFaces(bool on) {
   if (on == m.remembering) return;
   m.remembering = on;
   if (on) {
+    m.fontChangesAtStart = ApplicationFontChanges();
     m.remembered = ReadFaceRecord(FaceRecordPath(), AliasConfigXml());
     m.learned.clear();
     return;
   }
   // Faces were looked up through fontconfig: the record is written anew,
   // with what still held of the old one.
+  if (!m.learned.empty()) m.EnsureConfig();
   if (!m.learned.empty() && m.configOk) {
     FaceRecordFaces all = m.remembered.value_or(FaceRecordFaces{});
     for (const auto& [key, face] : m.learned) all[key] = face;
@@ -440,6 +450,19 @@ std::optional<ResolvedFace> SystemFonts::Resolve(std::string_view cp932_name, ui
 bool SystemFonts::HasFamily(std::string_view cp932_name) {
   auto face = impl_->Resolve(cp932_name, 0);
   return face && face->how != ResolvedFace::How::kFallback;
+}
+
+std::string SystemFonts::JapaneseUiFaceFile(const std::function<std::string()>& lookUp) {
+  // A key no CP932 name can have (names end at their first NUL).
+  static const std::pair<std::string, uint8_t> kKey{std::string("\0ui face", 8), 0};
+  Impl& m = *impl_;
+  if (m.Remembers()) {
+    if (const auto it = m.remembered->find(kKey); it != m.remembered->end()) return it->second.file;
+  }
+  std::string file = lookUp ? lookUp() : std::string();
+  if (m.remembering && !file.empty() && m.NoFontChanges())
+    m.learned[kKey] = ResolvedFace{"", file, 0, ResolvedFace::How::kFamily};
+  return file;
 }
 
 std::shared_ptr<Font> SystemFonts::Open(const FontRequest& request) {

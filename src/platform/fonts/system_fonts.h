@@ -8,6 +8,7 @@
 // names like any other face.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,10 +58,16 @@ class SystemFonts final : public Fonts {
 
   // While on, names the last run's face record knows resolve from it without
   // loading fontconfig's configuration, as long as nothing the record
-  // watches has changed (platform/fonts/face_record.h); for the splash,
-  // before any game font is registered. Turning it off writes the record
-  // anew when a face was looked up through fontconfig meanwhile.
+  // watches has changed (platform/fonts/face_record.h), this service has not
+  // loaded the configuration itself and no game font has been registered.
+  // Turning it off writes the record anew when a face was looked up through
+  // fontconfig meanwhile.
   void RememberFaces(bool on);
+
+  // The file of the Japanese face for the engine's own UI (the menu bar):
+  // from the record while it answers (see RememberFaces), else what
+  // `lookUp` finds through fontconfig, remembered for the next run.
+  std::string JapaneseUiFaceFile(const std::function<std::string()>& lookUp);
 
  private:
   struct Impl;

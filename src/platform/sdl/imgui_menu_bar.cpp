@@ -77,7 +77,7 @@ bool ImGuiMenuBar::EnsureContext() {
   io.IniFilename = nullptr;  // nothing of the bar is stored
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-  fontFile_ = JapaneseMenuFontFile();
+  fontFile_ = faceSource_ ? faceSource_() : JapaneseMenuFontFile();
   BuildFontAtlas();
   ImGui::StyleColorsLight();
   ImGui_ImplSDL2_InitForSDLRenderer(window_);

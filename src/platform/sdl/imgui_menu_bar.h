@@ -44,6 +44,9 @@ class ImGuiMenuBar final : public MenuBar {
   // Clicks on items are queued for TakeClicks.
   void Draw();
   std::vector<uint32_t> TakeClicks();
+  // Where the bar's Japanese face file comes from (JapaneseMenuFontFile when
+  // not set); asked once, when the bar is first needed.
+  void SetFaceSource(std::function<std::string()> source) { faceSource_ = std::move(source); }
   // True when an event was fed since the last Draw.
   bool dirty() const { return dirty_; }
   // Whether the bar holds the keyboard (after Alt, until a pick or Esc).
@@ -74,6 +77,7 @@ class ImGuiMenuBar final : public MenuBar {
   bool dirty_ = false;
   float fontSize_ = kFontSize;
   std::string fontFile_;
+  std::function<std::string()> faceSource_;
   // The face's file, mapped read-only for as long as the atlas may use it.
   struct MappedFont {
     void* data = nullptr;

@@ -845,6 +845,10 @@ SdlPlatform::~SdlPlatform() {
 
 Platform& SdlPlatform::platform() { return impl_->bundle; }
 
+void SdlPlatform::SetMenuFaceSource(std::function<std::string()> source) {
+  impl_->menuBar->SetFaceSource(std::move(source));
+}
+
 bool SdlPlatform::CaptureFrame(std::vector<uint32_t>& pixels, Size& size) {
   return impl_->window.Capture(pixels, size);
 }

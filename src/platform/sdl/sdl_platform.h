@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "platform/platform.h"
 
 namespace zuk::platform::sdl {
+
+// The file of the Japanese face fontconfig chooses for the engine's own UI
+// (the menu bar's, the boxes'); empty when there is none.
+std::string JapaneseMenuFontFile();
 
 class SdlPlatform {
  public:
@@ -27,6 +32,9 @@ class SdlPlatform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   Platform& platform();
+  // Where the menu bar takes its Japanese face file from (fontconfig's
+  // choice when not set or set to nothing).
+  void SetMenuFaceSource(std::function<std::string()> source);
 
   // The picture the window shows now, rendered again and read back as
   // 0x00RRGGBB values, row by row, with its size (the output size, bars
