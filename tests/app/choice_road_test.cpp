@@ -10,24 +10,19 @@
 #include "platform/fake_platform.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
+#include "support/engine_run.h"
 
 namespace zuk {
 namespace {
 
 constexpr uint16_t kResult = 30;
 
-class ChoiceRoad : public ::testing::Test {
+class ChoiceRoad : public test_support::SampleGameTest {
  protected:
+  ChoiceRoad() : SampleGameTest("zukchoice") {}
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(tools::WriteSampleGame(dir_.path() + "/g", false, {.waitForClose = true}, &error)) << error;
-    fake_.platform().instanceLockFolder = dir_.path();
-    form_ = std::make_unique<TEngineMainForm>(fake_.platform(), process_,
-                                              EngineStart{ParseCommandLine({"/d", dir_.path() + "/g"}), "."});
-    form_->FormShow();
-    ASSERT_FALSE(form_->closed());
+    ASSERT_NO_FATAL_FAILURE(StartSampleGame());
     ASSERT_NE(form_->choiceWindow(), nullptr);
-    fake_.loop.RunUntil(fake_.clock.Now() + 100);
     text::MessageWindow& w = form_->messageWindow()->window();
     w.messageAreaRect = Rect(0, 390, 640, 470);
     w.LayoutMessageWindow();
@@ -52,11 +47,6 @@ class ChoiceRoad : public ::testing::Test {
     const TRect& f = form_->choice.window;
     return fake_.window.PixelAt(f.Left + 12, f.Top + 1);
   }
-
-  files::PrivateTempFolder dir_{"zukchoice"};
-  platform::FakePlatform fake_{{640, 480}};
-  EngineProcessState process_;
-  std::unique_ptr<TEngineMainForm> form_;
 };
 
 TEST_F(ChoiceRoad, PointerLightsAnItemUpAndAClickPicksItsId) {

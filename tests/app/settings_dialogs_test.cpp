@@ -19,6 +19,7 @@
 #include "platform/fake_platform.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
+#include "support/engine_run.h"
 
 namespace zuk {
 namespace {
@@ -174,25 +175,14 @@ TEST(TypingDialog, SelectsTheStoredSpellingAndStoresTheChoice) {
 }
 
 // The dialogs opened by the settings command on the main form.
-class SettingsDialogRoad : public ::testing::Test {
+class SettingsDialogRoad : public test_support::SampleGameTest {
  protected:
+  SettingsDialogRoad() : SampleGameTest("zuksettingsdlg") {}
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(tools::WriteSampleGame(dir_.path() + "/g", false, {.waitForClose = true}, &error)) << error;
-    fake_.platform().instanceLockFolder = dir_.path();
-    form_ = std::make_unique<TEngineMainForm>(fake_.platform(), process_,
-                                              EngineStart{ParseCommandLine({"/d", dir_.path() + "/g"}), "."});
-    form_->FormShow();
-    ASSERT_FALSE(form_->closed());
+    ASSERT_NO_FATAL_FAILURE(StartSampleGame());
     ASSERT_NE(form_->screen(), nullptr);
-    fake_.loop.RunUntil(fake_.clock.Now() + 100);
     ASSERT_TRUE(form_->engineRunning());
   }
-
-  files::PrivateTempFolder dir_{"zuksettingsdlg"};
-  platform::FakePlatform fake_{{640, 480}};
-  EngineProcessState process_;
-  std::unique_ptr<TEngineMainForm> form_;
 };
 
 TEST_F(SettingsDialogRoad, SoundDialogAppliesOkAndCancelChangesNothing) {

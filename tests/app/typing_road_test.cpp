@@ -9,32 +9,22 @@
 #include "platform/fake_platform.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
+#include "support/engine_run.h"
 
 namespace zuk {
 namespace {
 
-class TypingRoad : public ::testing::Test {
+class TypingRoad : public test_support::SampleGameTest {
  protected:
+  TypingRoad() : SampleGameTest("zuktyping") {}
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(tools::WriteSampleGame(dir_.path() + "/g", false, {.waitForClose = true}, &error)) << error;
-    fake_.platform().instanceLockFolder = dir_.path();
-    form_ = std::make_unique<TEngineMainForm>(fake_.platform(), process_,
-                                              EngineStart{ParseCommandLine({"/d", dir_.path() + "/g"}), "."});
-    form_->FormShow();
-    ASSERT_FALSE(form_->closed());
+    ASSERT_NO_FATAL_FAILURE(StartSampleGame());
     ASSERT_NE(form_->typing(), nullptr);
-    fake_.loop.RunUntil(fake_.clock.Now() + 100);
   }
   void Press(char c) {
     uint8_t key = static_cast<uint8_t>(c);
     form_->FormKeyPress(key);
   }
-
-  files::PrivateTempFolder dir_{"zuktyping"};
-  platform::FakePlatform fake_{{640, 480}};
-  EngineProcessState process_;
-  std::unique_ptr<TEngineMainForm> form_;
 };
 
 TEST_F(TypingRoad, KeysReachTheGameWhileAQuestionIsTyped) {

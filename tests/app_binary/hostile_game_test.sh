@@ -2,7 +2,8 @@
 # The engine program against game folders made to hurt it or the player,
 # under SDL's dummy drivers; every row ends within 30 s:
 # - scripts that never wait (a jump to itself, a script calling itself by
-#   name) end within 1 s of SIGTERM through the game's close handler;
+#   name) end within 1 s of SIGTERM through the game's close handler
+#   (ZUK_SIGTERM_LIMIT_MS, longer for the sanitizer build);
 # - "NotFoundMaterial.txt" and the journal's name shipped as links to a file
 #   outside the game: that file keeps its bytes after "/MF" and "/J" runs;
 # - a missing picture whose name holds line breaks is one report line;
@@ -16,6 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "$*"; failures=$((failures + 1)); }
+sigterm_limit_ms=${ZUK_SIGTERM_LIMIT_MS:-1000}
 config_box='初期化データの読み込みに失敗しました。'
 
 # --- scripts that never wait --------------------------------------------------
@@ -36,7 +38,7 @@ for kind in jump call; do
   status=0
   wait "$pid" || status=$?
   elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-  if [ "$status" = 0 ] && [ "$elapsed" -lt 1000 ]; then
+  if [ "$status" = 0 ] && [ "$elapsed" -lt "$sigterm_limit_ms" ]; then
     echo "ok: $kind forever ends $elapsed ms after SIGTERM"
   else
     fail "$kind forever: status $status after $elapsed ms"; cat "$work/err"

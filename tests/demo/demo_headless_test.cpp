@@ -148,15 +148,15 @@ TEST(DemoGame, PlaysToItsEndAndEveryRestLooksAsExpected) {
     EXPECT_EQ(play->status, 0);
     for (const char* line : {"System Init. Success", "[Script Load \"GameInit\" Success]", "End"})
       EXPECT_NE(play->journal.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << play->journal;
-    // The road: twenty-one messages with a name line (the answer to the
-    // choice and the voice's among them) and seven without.
+    // The road: twenty-eight numbered messages (twenty-one with a name line,
+    // the answer to the choice and the voice's among them, and seven without).
     auto count = [&](std::string_view what) {
       size_t n = 0;
       for (size_t at = play->journal.find(what); at != std::string::npos; at = play->journal.find(what, at + 1)) ++n;
       return n;
     };
-    EXPECT_EQ(count("{$0A:"), 21u);
-    EXPECT_EQ(count("{$0B:"), 7u);
+    EXPECT_EQ(count("{$0C:"), 28u);
+    EXPECT_EQ(count("{$0A:") + count("{$0B:"), 0u);
     // The moving layers: the slide, the ripple's three commands.
     EXPECT_EQ(count("{$45:"), 1u);
     EXPECT_EQ(count("{$42:"), 3u);

@@ -427,24 +427,32 @@ for form in $runs; do
   x_key alt+F4
   play_ended "closing the window"
   grep -qxF $'End\r' <<< "$journal" || { echo "$form: no End in the journal"; exit 1; }
-  # The road: twenty-one messages with a name line, seven without, then the end.
-  named=$(grep -c '{\$0A:' <<< "$journal" || true)
-  plain=$(grep -c '{\$0B:' <<< "$journal" || true)
-  [ "$named" = 21 ] && [ "$plain" = 7 ] || { echo "$form: journal shows $named named and $plain plain messages"; exit 1; }
+  # The road: twenty-eight numbered messages (twenty-one with a name line, as
+  # the plate checks above show, seven without), then the end.
+  numbered=$(grep -c '{\$0C:' <<< "$journal" || true)
+  [ "$numbered" = 28 ] || { echo "$form: journal shows $numbered numbered messages"; exit 1; }
 done
 
 if [[ " $runs " == *" menu "* ]]; then
 # The "ゲーム" menu, by the keyboard (Alt, Down opens it on its first item),
-# in a run of the loose tree: save at rest 2, the backlog at rest 3
-# (Esc leaves it), the load back to rest 2, full screen and back, auto mode
-# (rests 3 to 5 come without a click, the choice at rest 6 stops it), skip
-# mode from rest 2 (straight to the choice), and the end of play.
+# in a run of the loose tree: the quick save at rest 2, the backlog at
+# rest 3 (Esc leaves it), a save into slot 2 from the "セーブ" menu there,
+# the quick load back to rest 2, full screen and back, the load of slot 2
+# from the "ロード" menu (rest 3 again), auto mode (rests 4 and 5 come
+# without a click, the choice at rest 6 stops it), the quick load and the
+# skip of read text from rest 2 (straight to the choice, all read before;
+# the answer, never read, stops it), and the end of play.
 keys() { for k in "$@"; do x_key "$k"; sleep 0.25; done; }
-menu_item() {
-  keys alt Down
-  for ((i = 1; i < $1; i++)); do keys Down; done
+# menu_item N: item N of the "ゲーム" menu; menu_pick M N: item N of the
+# menu M titles to its right ("セーブ" 1, "ロード" 2).
+menu_pick() {
+  keys alt
+  for ((i = 0; i < $1; i++)); do keys Right; done
+  keys Down
+  for ((i = 1; i < $2; i++)); do keys Down; done
   keys Return
 }
+menu_item() { menu_pick 0 "$1"; }
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 form=menu
 game="$work/loose"
@@ -472,7 +480,8 @@ done
   { cp "$work/shot.png" "$work/../zukdemo-menu-backlog.png" 2>/dev/null; echo "menu: the backlog shows no text"; exit 1; }
 keys Escape
 reach "$expected/rest3.png"
-menu_item 2  # load
+menu_pick 1 2  # save into slot 2
+menu_item 2  # the quick load
 reach "$expected/rest2.png"
 menu_item 6  # full screen
 for _ in $(seq 30); do [ "$(geometry)" = 1280x1024 ] && break; sleep 0.2; done
@@ -481,18 +490,23 @@ menu_item 6  # and back
 for _ in $(seq 30); do [ "$(geometry)" = "$windowed" ] && break; sleep 0.2; done
 [ "$(geometry)" = "$windowed" ] || { echo "menu: not back in the window ($(geometry), was $windowed)"; exit 1; }
 reach "$expected/rest2.png"
+menu_pick 2 2  # load slot 2
+reach "$expected/rest3.png"
 menu_item 5  # auto mode on: no clicks from here to the choice
-for n in 3 4 5 6; do reach "$expected/rest$n.png"; done
+for n in 4 5 6; do reach "$expected/rest$n.png"; done
 menu_item 5  # off
-menu_item 2  # load
+menu_item 2  # the quick load
 reach "$expected/rest2.png"
-menu_item 4  # skip mode on
+menu_item 4  # skip of read text on: rests 2 to 5 were read
 reach "$expected/rest6.png"
+xdotool mousemove --window "$window" 400 300 click 1  # the first answer, not read before
+reach "$expected/rest7.png"
+still_at "$expected/rest7.png" || { echo "menu: the skip passed a message not read before"; exit 1; }
 menu_item 4  # off
 menu_item 9  # the end (7 and 8 are the settings dialogs)
 play_ended "the end item"
-for item in 1 2 3 4 5 6 9; do
-  grep -qF "Menu Exec. 0 $item" <<< "$journal" || { echo "menu: item $item did not run"; exit 1; }
+for item in "0 1" "0 2" "0 3" "0 4" "0 5" "0 6" "0 9" "1 2" "2 2"; do
+  grep -qF "Menu Exec. $item" <<< "$journal" || { echo "menu: item $item did not run"; exit 1; }
 done
 fi
 echo "demo game under Xvfb and openbox: all checks passed"

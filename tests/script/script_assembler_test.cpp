@@ -55,6 +55,31 @@ TEST(ScriptAssemblerTest, VersionTwoChainsNumberedMessages) {
   EXPECT_EQ((uint32_t{second[13]} << 16) | (second[14] << 8) | second[15], 0xFFFFFFu);
 }
 
+TEST(ScriptAssemblerTest, NumberedModeWritesEachNewPageAsTheNextNumberedMessage) {
+  ScriptAssembler a;
+  a.SetVersion2(0);
+  a.NumberMessages(true);
+  a.Message(true, "n\nx");
+  a.Message(false, "y", {}, true);  // continued: stays opcode 11
+  a.Message(false, "z", {Imm(3)}, false, true);
+  EXPECT_EQ(a.messageNumbers(), 2);
+  const std::vector<uint8_t> f = a.Finish();
+  const uint8_t* first = &f[48];
+  EXPECT_EQ(first[1], 12);
+  EXPECT_EQ(LoadBE32(first + 8), 0u);
+  EXPECT_EQ(first[12], 1);  // the name line
+  const uint8_t* continued = first + 20 + 4;
+  EXPECT_EQ(continued[1], 11);
+  EXPECT_EQ(LoadBE16(continued + 6) & 0x8000, 0x8000);
+  const uint8_t* last = continued + 8 + 2;
+  EXPECT_EQ(last[1], 12);
+  EXPECT_EQ(LoadBE32(last + 8), 1u);
+  EXPECT_EQ(last[12], 0x80);  // shown at once
+  EXPECT_EQ(LoadBE16(last + 22), 3);
+  const uint32_t link = (uint32_t{first[13]} << 16) | (first[14] << 8) | first[15];
+  EXPECT_EQ(&f[48] + link, last);
+}
+
 TEST(ScriptAssemblerTest, UnboundLabelIsReported) {
   ScriptAssembler a;
   a.Jump(a.NewLabel());

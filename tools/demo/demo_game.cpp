@@ -9,6 +9,7 @@
 
 #include "archive/format_keys.h"
 #include "archive/zuk_file.h"
+#include "base/byte_order.h"
 #include "base/cp932.h"
 #include "demo/demo_music.h"
 #include "demo/demo_pictures.h"
@@ -113,7 +114,7 @@ void SetUpWindows(ScriptAssembler& a) {
 ScriptAssembler GameMenu() {
   ScriptAssembler m;
   m.MenuItem(Sjis("ゲーム"));
-  m.MenuItem(Sjis("セーブ"));  // 1: the last save point into slot 0
+  m.MenuItem(Sjis("セーブ"));  // 1: the last save point into slot 0 (a quick save)
   SaveToSlot(m, 0);
   m.LeaveOrEnd();
   m.MenuItem(Sjis("ロード"));  // 2: back to it
@@ -122,19 +123,36 @@ ScriptAssembler GameMenu() {
   m.MenuItem(Sjis("バックログ"));  // 3: the messages read so far
   ShowBacklog(m);
   m.LeaveOrEnd();
-  // Switched on, skip and auto mode also turn the page the player is at.
-  auto toggleAndGo = [&m](uint16_t variable, int32_t on) {
-    Toggle(m, variable, on);
+  // 4: skip of read text, on or off. The messages are numbered, so the
+  // engine counts their readings; with the read threshold at 0 a message
+  // read before passes its page at once, and the first unread one stops
+  // the skip. At 255 (the start) no message counts as read.
+  m.MenuItem(Sjis("既読スキップ"));
+  {
+    const int off = m.NewLabel(), done = m.NewLabel();
+    m.CompareJump(kOpJumpEq, Var(0xC03D), Imm(0), off);
+    m.ReadCounter(8, 0, Imm(0));
+    // The page the player is at passes too when its message was read
+    // before (its count from before it was shown: 1 to 255; 256 for none).
+    m.CompareJump(kOpJumpLt, Var(0xC03B), Imm(1), done);
+    m.CompareJump(kOpJumpGt, Var(0xC03B), Imm(255), done);
+    EndPageWait(m);
+    m.Jump(done);
+    m.Bind(off);
+    m.ReadCounter(8, 0, Imm(255));
+    m.Bind(done);
+    m.LeaveOrEnd();
+  }
+  // Switched on, auto mode also turns the page the player is at.
+  m.MenuItem(Sjis("オート"));  // 5: pages turn by themselves after 2 s, on or off
+  {
+    Toggle(m, 0xE01A, kAutoPageMs);
     const int off = m.NewLabel();
-    m.CompareJump(kOpJumpEq, Var(variable), Imm(0), off);
+    m.CompareJump(kOpJumpEq, Var(0xE01A), Imm(0), off);
     EndPageWait(m);
     m.Bind(off);
     m.LeaveOrEnd();
-  };
-  m.MenuItem(Sjis("スキップ"));  // 4: page waits pass, on or off
-  toggleAndGo(0xE013, 1);
-  m.MenuItem(Sjis("オート"));  // 5: pages turn by themselves after 2 s, on or off
-  toggleAndGo(0xE01A, kAutoPageMs);
+  }
   m.MenuItem(Sjis("フルスクリーン"));  // 6: full screen and back
   Toggle(m, 0xE000, 1);
   m.LeaveOrEnd();
@@ -150,9 +168,37 @@ ScriptAssembler GameMenu() {
   return m;
 }
 
-// The scenario: everything a player sees, in order.
-std::vector<uint8_t> Scenario() {
+// A menu of three slots, whose item n saves into (or loads from) slot n.
+ScriptAssembler SlotMenu(const char* caption, bool save) {
+  ScriptAssembler m;
+  m.MenuItem(Sjis(caption));
+  for (int slot = 1; slot <= 3; ++slot) {
+    m.MenuItem(Sjis("スロット") + std::to_string(slot));
+    if (save) SaveToSlot(m, slot);
+    else LoadFromSlot(m, slot);
+    m.LeaveOrEnd();
+  }
+  return m;
+}
+
+// The message index of the game: one scenario script (read-flag index 0)
+// of `messages` numbered messages.
+std::vector<uint8_t> MessageIndex(int32_t messages) {
+  std::vector<uint8_t> b(32 + 40, 0);
+  // The index's id: a changed count makes the engine start a new table.
+  StoreLE32(&b[0], 0x5A4B0000u + static_cast<uint32_t>(messages));
+  StoreBE32(&b[4], 1);
+  StoreBE32(&b[32], static_cast<uint32_t>(messages));
+  StoreBE32(&b[36], 0);
+  return b;
+}
+
+// The scenario: everything a player sees, in order. Its messages are
+// numbered (their count goes to `messages`) for the skip of read text.
+std::vector<uint8_t> Scenario(int32_t* messages) {
   ScriptAssembler a;
+  a.SetVersion2(0);
+  a.NumberMessages(true);
   a.Set(Global(0), 1);
   SetUpWindows(a);
   StartMessageLog(a);
@@ -238,6 +284,7 @@ std::vector<uint8_t> Scenario() {
   a.Message(false, Sjis("クリックでデモを終わります。"));
   a.Wait(3);
   a.EndPlay();
+  *messages = a.messageNumbers();
   return a.Finish();
 }
 
@@ -275,6 +322,10 @@ GameTree DemoGame() {
 
   ScriptAssembler menu = GameMenu();
   add("GameMenu.bsd", menu);
+  ScriptAssembler saveMenu = SlotMenu("セーブ", true);
+  add("GameMenu1.bsd", saveMenu);
+  ScriptAssembler loadMenu = SlotMenu("ロード", false);
+  add("GameMenu2.bsd", loadMenu);
 
   // The window's close button reaches special body 0, which ends play.
   ScriptAssembler body;
@@ -295,7 +346,9 @@ GameTree DemoGame() {
   ScriptAssembler init;
   init.CallScript("Demo");
   add("GameInit.bsd", init);
-  tree.files.push_back({kKindScript, "Demo.bsd", Scenario()});
+  int32_t messages = 0;
+  tree.files.push_back({kKindScript, "Demo.bsd", Scenario(&messages)});
+  tree.files.push_back({kKindTop, "__ZUKTRFReg__.top", MessageIndex(messages)});
   // After a load: the windows set up again, then back to the scenario.
   ScriptAssembler afterLoad;
   SetUpWindows(afterLoad);

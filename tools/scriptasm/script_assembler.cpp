@@ -202,6 +202,10 @@ void ScriptAssembler::NotAllowed() { Begin(kOpNotAllowed, 8); }
 
 void ScriptAssembler::Message(bool nameLine, std::string_view text, const std::vector<Val>& values, bool continued,
                               bool atOnce) {
+  if (numberMessages_ && !continued) {
+    NumberedMessage(nextMessageNumber_, text, static_cast<uint8_t>((nameLine ? 1 : 0) | (atOnce ? 0x80 : 0)), values);
+    return;
+  }
   const size_t entries = values.size() + (atOnce ? 1 : 0);
   Command c = Begin(nameLine ? kOpMessageName : kOpMessage, static_cast<uint8_t>(8 + 4 * entries));
   for (size_t i = 0; i < values.size(); ++i) c.value16(8 + 4 * i + 2, values[i], 8 + 4 * i + 1, 0);
@@ -217,6 +221,7 @@ void ScriptAssembler::MessageFromString(bool nameLine, uint16_t n, bool continue
 void ScriptAssembler::NumberedMessage(int32_t number, std::string_view text, uint8_t flags,
                                       const std::vector<Val>& values) {
   numberedMessages_.push_back(offset());
+  nextMessageNumber_ = std::max(nextMessageNumber_, number + 1);
   Command c = Begin(kOpMessageNumbered, static_cast<uint8_t>(20 + 4 * values.size()));
   c.be16(6, static_cast<uint16_t>((text.size() + 1) & 0x3FFF)).be32(8, static_cast<uint32_t>(number)).u8(12, flags);
   for (size_t i = 0; i < values.size(); ++i) c.value16(20 + 4 * i + 2, values[i], 20 + 4 * i + 1, 0);

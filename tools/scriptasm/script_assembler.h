@@ -129,6 +129,12 @@ class ScriptAssembler {
   void MessageFromString(bool nameLine, uint16_t n, bool continued = false);
   // Opcode 12 of a version-2 script, linked into the chain.
   void NumberedMessage(int32_t number, std::string_view text, uint8_t flags = 0, const std::vector<Val>& values = {});
+  // With it on, each Message that starts a page (not continued) is written
+  // as the next numbered message (opcode 12), so that the engine counts
+  // how often it was read.
+  void NumberMessages(bool on) { numberMessages_ = on; }
+  // One above the highest message number written.
+  int32_t messageNumbers() const { return nextMessageNumber_; }
 
   // --- Strings --------------------------------------------------------------------
   // Destination string variables are direct numbers.
@@ -236,6 +242,8 @@ class ScriptAssembler {
   std::vector<uint32_t> numberedMessages_;
   std::vector<std::string> localNames_;
   bool version2_ = false;
+  bool numberMessages_ = false;
+  int32_t nextMessageNumber_ = 0;
   int32_t readFlagIndex_ = 0;
   uint8_t flags_ = 0;
   bool ok_ = true;
