@@ -17,6 +17,7 @@
 #include "scriptasm/script_assembler.h"
 #include "scripthost/quiet_script_hosts.h"
 #include "slptool/slp_writer.h"
+#include "support/memory_reader.h"
 #include "support/run_script.h"
 
 namespace zuk {
@@ -43,28 +44,12 @@ class FakeSlpFiles : public StreamLineFiles {
   uint32_t largest = 0;
   std::function<void(std::string_view)> box;
 
-  class MemoryReader : public Reader {
-   public:
-    MemoryReader(const std::vector<uint8_t>& bytes, int64_t shortBy)
-        : bytes_(bytes), end_(static_cast<size_t>(std::max<int64_t>(0, int64_t(bytes.size()) - shortBy))) {}
-    int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-    int64_t Read(uint8_t* out, int64_t count) override {
-      const size_t n = std::min(static_cast<size_t>(count), end_ - std::min(at_, end_));
-      std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, out);
-      at_ += n;
-      return static_cast<int64_t>(n);
-    }
-
-   private:
-    const std::vector<uint8_t>& bytes_;
-    size_t end_, at_ = 0;
-  };
   std::unique_ptr<Reader> Open(PackFileRef& ref, std::string_view name) override {
     opened.emplace_back(name);
     auto it = files.find(cp932::UpperAscii(name));
     if (it == files.end()) return nullptr;
     ref.setCachedIndex(7);
-    return std::make_unique<MemoryReader>(it->second, shortBy);
+    return std::make_unique<test_support::MemoryReader<Reader>>(it->second, shortBy);
   }
   bool ReportMissingFileOrError(std::string_view name, std::string_view error) override {
     if (material) missing.emplace_back(name);

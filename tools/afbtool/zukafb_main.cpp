@@ -12,6 +12,7 @@
 #include "afbtool/afb_writer.h"
 #include "archive/bmp_reader.h"
 #include "cli/tool_args.h"
+#include "cli/tool_files.h"
 #include "commands/alpha_fade_commands.h"
 #include "platform/files.h"
 
@@ -131,26 +132,14 @@ int Create(int argc, char** argv) {
                  zuk::afbtool::kMaxSteps);
     return 2;
   }
-  if (!zuk::files::AtomicWriteFile(out, zuk::afbtool::WriteAfb(spec))) {
-    std::fprintf(stderr, "zukafb: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  return 0;
+  return zuk::tools::WriteToolOutput("zukafb", out, zuk::afbtool::WriteAfb(spec)) ? 0 : 1;
 }
 
 int Info(int argc, char** argv) {
   if (argc != 3) return Usage();
   const std::string path = argv[2];
-  const auto bytes = zuk::files::ReadWholeFile(path);
-  if (!bytes) {
-    std::fprintf(stderr, "zukafb: cannot read %s\n", path.c_str());
-    return 1;
-  }
-  if (bytes->size() < zuk::kAfbHeaderSize) {
-    std::fprintf(stderr, "zukafb: %s: %zu bytes, shorter than the %zu-byte header\n", path.c_str(), bytes->size(),
-                 zuk::kAfbHeaderSize);
-    return 1;
-  }
+  const auto bytes = zuk::tools::ReadToolInput("zukafb", path, zuk::kAfbHeaderSize);
+  if (!bytes) return 1;
   const zuk::AfbHeader h =
       zuk::ParseAfbHeader(std::span<const uint8_t, zuk::kAfbHeaderSize>(bytes->data(), zuk::kAfbHeaderSize));
   const uint64_t frameSize = uint64_t{h.width} * h.height;

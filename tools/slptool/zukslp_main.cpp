@@ -14,6 +14,7 @@
 
 #include "archive/bmp_reader.h"
 #include "cli/tool_args.h"
+#include "cli/tool_files.h"
 #include "commands/stream_line_commands.h"
 #include "platform/files.h"
 #include "slptool/slp_writer.h"
@@ -131,26 +132,14 @@ int Create(int argc, char** argv) {
     if (!index.count(rgb))
       std::fprintf(stderr, "zukslp: warning: the picture has no pixel of the transparent colour\n");
   }
-  if (!zuk::files::AtomicWriteFile(out, zuk::slptool::WriteSlp(spec))) {
-    std::fprintf(stderr, "zukslp: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  return 0;
+  return zuk::tools::WriteToolOutput("zukslp", out, zuk::slptool::WriteSlp(spec)) ? 0 : 1;
 }
 
 int Info(int argc, char** argv) {
   if (argc != 3) return Usage();
   const std::string path = argv[2];
-  const auto bytes = zuk::files::ReadWholeFile(path);
-  if (!bytes) {
-    std::fprintf(stderr, "zukslp: cannot read %s\n", path.c_str());
-    return 1;
-  }
-  if (bytes->size() < zuk::kSlpHeaderSize) {
-    std::fprintf(stderr, "zukslp: %s: %zu bytes, shorter than the %zu-byte header\n", path.c_str(), bytes->size(),
-                 zuk::kSlpHeaderSize);
-    return 1;
-  }
+  const auto bytes = zuk::tools::ReadToolInput("zukslp", path, zuk::kSlpHeaderSize);
+  if (!bytes) return 1;
   const zuk::SlpHeader h =
       zuk::ParseSlpHeader(std::span<const uint8_t, zuk::kSlpHeaderSize>(bytes->data(), zuk::kSlpHeaderSize));
   std::printf("magic: %s\nversion: %u\ndirection: %u\nbits per pixel: %u\npacked: %u\n",
