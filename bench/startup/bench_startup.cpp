@@ -5,11 +5,18 @@
 // dummy drivers and report their first present as a line on a pipe named
 // by ZUK_MOMENTS_FD. Each benchmark's time is the whole run; the counters
 // give the first present and the child's peak resident memory.
+//
+// The children get HOME and the XDG folders in a private folder of this
+// bench process (removed at its end), so the sample game's save data and
+// the engine's face record never reach the user's own folders. The folder
+// stays the same for every run of the process, and the engine runs once
+// before it is timed, so its records are warm as a player's would be.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,9 +82,37 @@ RunTimes RunChild(std::vector<std::string> args) {
   return t;
 }
 
-void Measure(benchmark::State& state, const std::vector<std::string>& args) {
+// HOME and the XDG folders of every child, made at the first use and
+// removed when the bench ends.
+const std::string* PrivateHome() {
+  static zuk::files::PrivateTempFolder folder("zukbench-home");
+  static const bool made = [] {
+    if (!folder.ok()) return false;
+    const std::string& home = folder.path();
+    const std::string run = home + "/run";
+    if (mkdir(run.c_str(), 0700) != 0) return false;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    return true;
+  }();
+  return made ? &folder.path() : nullptr;
+}
+
+bool SetChildEnvironment(benchmark::State& state) {
+  if (!PrivateHome()) {
+    state.SkipWithError("no private home folder for the children");
+    return false;
+  }
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  return true;
+}
+
+void Measure(benchmark::State& state, const std::vector<std::string>& args) {
   double first = 0, rss = 0;
   for (auto _ : state) {
     const RunTimes t = RunChild(args);
@@ -93,16 +128,26 @@ void Measure(benchmark::State& state, const std::vector<std::string>& args) {
   state.counters["peak_rss_MiB"] = rss;
 }
 
-void BM_BareSdl(benchmark::State& state) { Measure(state, {ZUK_BARE_SDL}); }
+void BM_BareSdl(benchmark::State& state) {
+  if (SetChildEnvironment(state)) Measure(state, {ZUK_BARE_SDL});
+}
 
 void BM_EngineSampleGame(benchmark::State& state) {
+  if (!SetChildEnvironment(state)) return;
   zuk::files::PrivateTempFolder dir("zukbench");
   std::string error;
   if (!zuk::tools::WriteSampleGame(dir.path() + "/game", true, {}, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  Measure(state, {ZUK_ENGINE, "/d", dir.path() + "/game"});
+  const std::vector<std::string> args = {ZUK_ENGINE, "/d", dir.path() + "/game"};
+  // One untimed run first: it writes the records a player's later starts
+  // find (the face record, the save data).
+  if (!RunChild(args).ok) {
+    state.SkipWithError("the program failed or never reported its first present");
+    return;
+  }
+  Measure(state, args);
 }
 
 }  // namespace
