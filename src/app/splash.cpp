@@ -159,6 +159,9 @@ void TSplash::Paint() {
   if (composed_.Empty()) return;
   const platform::PixelView view{composed_.ScanLine(0), composed_.Width(), composed_.Height(), composed_.Stride()};
   window_.Present(view, platform::Rect{0, 0, composed_.Width(), composed_.Height()});
+  // It stays up while the game loads, before the engine first takes its
+  // events: drawn now.
+  window_.Update();
 }
 
 }  // namespace zuk

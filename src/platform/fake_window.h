@@ -24,6 +24,11 @@ class RecordingWindow final : public Window {
   bool SetClientSize(Size size) override;
   Size ClientSize() const override { return size_; }
   void Present(const PixelView& stage, const Rect& rect) override;
+  // Draws nothing (every present is shown at once here); counted.
+  void Update() override {
+    ++updates_;
+    presentsAtUpdate_ = presents_.size();
+  }
   void SetStageBounds(const Rect& bounds, uint32_t background) override;
   void SetCaption(std::string_view cp932) override { caption_ = std::string(cp932); }
   void SetPosition(Point p) override { position_ = p; }
@@ -53,6 +58,9 @@ class RecordingWindow final : public Window {
   uint32_t PixelAt(int x, int y) const;
   const std::vector<Presented>& presents() const { return presents_; }
   void ClearPresents() { presents_.clear(); }
+  // Calls of Update, and how many presents had come at the last one.
+  int updates() const { return updates_; }
+  size_t presentsAtUpdate() const { return presentsAtUpdate_; }
   const std::string& caption() const { return caption_; }
   bool vsync() const { return vsync_; }
   // The backdrop's pixels as B | G << 8 | R << 16, empty without one.
@@ -65,6 +73,8 @@ class RecordingWindow final : public Window {
   std::optional<Rect> bounds_;
   std::vector<uint32_t> screen_;
   std::vector<Presented> presents_;
+  int updates_ = 0;
+  size_t presentsAtUpdate_ = 0;
   std::string caption_;
   Point position_;
   bool visible_ = false;

@@ -28,8 +28,15 @@ class Window {
   // Copies `rect` of `stage` to its place in the client area (moved by the
   // stage bounds' top left, clipped to the stage, the bounds and the client
   // area) and shows the result. Pixels are B,G,R,A bytes; the alpha byte is
-  // ignored.
+  // ignored. The window may hold the change back and draw it together with
+  // the ones after it, but no later than when the event loop next takes the
+  // window system's events or waits, or the clock sleeps or spins a busy
+  // wait (see Update); so everything presented is on the screen before the
+  // engine waits for anything.
   virtual void Present(const PixelView& stage, const Rect& rect) = 0;
+  // Draws now what the window holds back: for a picture that must be seen
+  // while the engine works on without taking events (the splash).
+  virtual void Update() = 0;
   // Where the stage lies in the client area; the client area outside it
   // shows `background` (B | G << 8 | R << 16). Until this is called the
   // stage covers the whole client area. The client area becomes the

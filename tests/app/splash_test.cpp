@@ -82,6 +82,9 @@ TEST_F(Splash, NothingToShowKeepsTheDefaults) {
   EXPECT_EQ(window.ClientSize(), (platform::Size{kSplashWidth, kSplashHeight}));
   EXPECT_FALSE(window.IsBordered());
   ASSERT_EQ(window.presents().size(), 1u);
+  // Drawn at once, after its present: it stays up while the game loads.
+  EXPECT_EQ(window.updates(), 1);
+  EXPECT_EQ(window.presentsAtUpdate(), 1u);
   EXPECT_EQ(window.PixelAt(0, 0), 0x800000u);  // maroon as B | G << 8 | R << 16
   // The text is inked on the bottom line of a 240-pixel logo.
   const int top = SplashTextTop(0, 0, 12);

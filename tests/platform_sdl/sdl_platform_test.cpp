@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/sdl_variable_list_window.h"
@@ -86,6 +90,58 @@ TEST_F(SdlPlatformTest, OpensPresentsRectanglesInTheEnginesByteOrderAndCloses) {
   sdl_.reset();  // closes the window and SDL
   std::string error;
   EXPECT_TRUE(SdlPlatform::Create({16, 16}, &error)) << error;  // and it can start again
+}
+
+// What the screen shows: the window's own surface, which the software
+// renderer of the dummy driver draws into and presents.
+uint32_t ScreenPixel(uint32_t windowId, int x, int y) {
+  SDL_Surface* screen = SDL_GetWindowSurface(SDL_GetWindowFromID(windowId));
+  if (!screen || x >= screen->w || y >= screen->h) return 0xDEADu;
+  uint32_t px;
+  std::memcpy(&px, static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + x * 4, 4);
+  return px & 0xFFFFFFu;
+}
+
+// The window may draw a run of presents together, but every way the engine
+// waits (taking events, the loop's wait, a busy wait's turn on the clock, a
+// sleep) and Update first put the last present on the screen.
+TEST_F(SdlPlatformTest, PresentsAreOnTheScreenBeforeTheEngineWaits) {
+  Window& w = *p().window;
+  w.Show();
+  EventLoop& loop = *p().loop;
+  Clock& clock = *p().clock;
+  const struct {
+    const char* road;
+    std::function<void()> wait;
+  } roads[] = {
+      {"the loop takes events", [&] { loop.Pump(); }},
+      {"messages processed", [&] { loop.ProcessMessages(); }},
+      {"the loop waits", [&] { loop.RunUntil(clock.Now() + 2); }},
+      {"a busy wait spins", [&] { clock.SpinPause(); }},
+      {"a sleep", [&] { clock.Sleep(1); }},
+      {"Update", [&] { w.Update(); }},
+  };
+  uint8_t shade = 0x20;
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    // Drawn just before: the present that follows may be held back.
+    w.Update();
+    loop.Pump();
+    shade += 0x10;
+    const auto picture = Fill(64, 48, shade, 0x40, 0x80);
+    w.Present(PixelView{picture.data(), 64, 48, 64 * 4}, Rect{0, 0, 64, 48});
+    r.wait();
+    const uint32_t want = 0x804000u | shade;
+    EXPECT_EQ(ScreenPixel(sdl_->WindowId(), 0, 0), want);
+    EXPECT_EQ(ScreenPixel(sdl_->WindowId(), 63, 47), want);
+  }
+  // A run of presents longer than a frame is drawn as it goes.
+  const auto first = Fill(64, 48, 0x11, 0x22, 0x33);
+  w.Present(PixelView{first.data(), 64, 48, 64 * 4}, Rect{0, 0, 64, 48});
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  const auto second = Fill(64, 48, 0x44, 0x55, 0x66);
+  w.Present(PixelView{second.data(), 64, 48, 64 * 4}, Rect{0, 0, 64, 48});
+  EXPECT_EQ(ScreenPixel(sdl_->WindowId(), 5, 5), 0x665544u);
 }
 
 TEST_F(SdlPlatformTest, DesktopIsTrueColour) {

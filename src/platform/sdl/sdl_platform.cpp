@@ -80,7 +80,7 @@ class SdlWindow final : public Window {
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return Fail(error, "SDL_CreateRenderer");
     if (!MakeTexture()) return Fail(error, "SDL_CreateTexture");
-    Render();
+    RequestRender();
     return true;
   }
 
@@ -93,7 +93,7 @@ class SdlWindow final : public Window {
       band_ = band;
       if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
     }
-    Render();
+    RequestRender();
   }
   int band() const { return fullScreen_ ? 0 : band_; }
 
@@ -104,7 +104,7 @@ class SdlWindow final : public Window {
     if (texture_ && !shadowDrawn_ && want.width == stage_.width && want.height == stage_.height &&
         !shadow_.empty()) {
       if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
-      Render();
+      RequestRender();
       return true;
     }
     // The texture and the picture copy of the new size first: when either
@@ -130,7 +130,7 @@ class SdlWindow final : public Window {
       if (before.width != stage_.width || before.height != stage_.height)
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    Render();
+    RequestRender();
     return true;
   }
   Size ClientSize() const override { return stage_; }
@@ -151,8 +151,10 @@ class SdlWindow final : public Window {
       std::memcpy(shadow_.data() + (static_cast<size_t>(y) * stage_.width + r.left) * 4,
                   stage.row(y - b.top) + static_cast<size_t>(r.left - b.left) * 4, rowBytes);
     Upload(r);
-    Render();
+    RequestRender();
   }
+
+  void Update() override { FlushRender(); }
 
   void SetStageBounds(const Rect& bounds, uint32_t background) override {
     bounds_ = bounds;
@@ -161,7 +163,7 @@ class SdlWindow final : public Window {
     for (size_t i = 0; i + 4 <= shadow_.size(); i += 4) std::memcpy(shadow_.data() + i, px, 4);
     shadowDrawn_ = true;
     Upload(Rect{0, 0, stage_.width, stage_.height});
-    Render();
+    RequestRender();
   }
 
   void SetCaption(std::string_view cp932) override {
@@ -181,7 +183,7 @@ class SdlWindow final : public Window {
   bool IsBordered() const override { return bordered_; }
   void Show() override {
     SDL_ShowWindow(window_);
-    Render();
+    RequestRender();
   }
   void Hide() override { SDL_HideWindow(window_); }
   bool IsVisible() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
@@ -195,7 +197,7 @@ class SdlWindow final : public Window {
         SDL_SetWindowFullscreen(window_, 0);
         SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
         SDL_SetWindowPosition(window_, windowPos_.x, windowPos_.y);
-        Render();
+        RequestRender();
         return false;
       }
       fullScreen_ = true;
@@ -205,20 +207,20 @@ class SdlWindow final : public Window {
       SDL_SetWindowPosition(window_, windowPos_.x, windowPos_.y);
       fullScreen_ = false;
     }
-    Render();
+    RequestRender();
     return true;
   }
   bool IsFullScreen() const override { return fullScreen_; }
 
   void SetBackdrop(const PixelView* picture) override {
     ReplaceTexture(backdrop_, picture);
-    Render();
+    RequestRender();
   }
 
   void SetPanel(const PixelView* picture, Point at) override {
     if (ReplaceTexture(panel_, picture))
       panelRect_ = Rect{at.x, at.y, at.x + picture->width, at.y + picture->height};
-    Render();
+    RequestRender();
   }
 
   void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
@@ -278,11 +280,28 @@ class SdlWindow final : public Window {
     if (bar_) bar_->Draw();
   }
 
+  // Draws and presents the window now.
   void Render() {
     if (!renderer_) return;
+    renderPending_ = false;
+    lastRender_ = SDL_GetTicks64();
     DrawPicture();
     if (overlay_) overlay_();
     SDL_RenderPresent(renderer_);
+  }
+
+  // A change to show. Changes come in runs (a message draws its window, then
+  // its text; a size change, then the bar): they are drawn together when the
+  // engine next takes its events, waits or spins on the clock (FlushRender),
+  // so the picture is on the screen before anything waits for the player.
+  // A run longer than a frame is drawn as it goes, at least once a frame.
+  void RequestRender() {
+    renderPending_ = true;
+    if (SDL_GetTicks64() - lastRender_ >= kLongestHoldMs) Render();
+  }
+  // Draws the changes held back, if any.
+  void FlushRender() {
+    if (renderPending_) Render();
   }
 
   // A lost device loses the texture's contents; the shadow copy has them.
@@ -413,6 +432,10 @@ class SdlWindow final : public Window {
   Size stage_;
   ZeroedBuffer shadow_;  // fresh zero pages until the stage is first drawn
   bool shadowDrawn_ = false;  // something was drawn on the picture copy since it was made
+  // Changes not drawn yet (see RequestRender), and when the window was last drawn.
+  static constexpr Uint64 kLongestHoldMs = 16;
+  bool renderPending_ = false;
+  Uint64 lastRender_ = 0;
   bool fullScreen_ = false;
   bool bordered_ = true;
   Point windowPos_;
@@ -452,10 +475,13 @@ class SdlEvents final : public EventSource, public Input {
     }
     // Its frame, and what a click there asked for (a row's edit, closing).
     if (list_) list_->Update();
-    if (!bar_) return;
     // The bar draws (and sees its clicks) in frames of its own; the clicks
     // reach the engine behind the frame that saw them.
-    if (bar_->dirty() && bar_->drawn()) window_.Render();
+    if (bar_ && bar_->dirty() && bar_->drawn()) window_.RequestRender();
+    // What changed since the last pass (and what the events asked to be
+    // drawn again) reaches the screen once.
+    window_.FlushRender();
+    if (!bar_) return;
     for (const uint32_t tag : bar_->TakeClicks()) {
       InputEvent e;
       e.kind = EventKind::MenuCommand;
@@ -465,6 +491,7 @@ class SdlEvents final : public EventSource, public Input {
   }
 
   bool Wait(std::optional<uint32_t> timeoutMs) override {
+    window_.FlushRender();  // nothing waits with a change not shown
     // Peek with a wait: the event stays queued for the next Pump.
     const int timeout = timeoutMs ? static_cast<int>(std::min<uint32_t>(*timeoutMs, 0x7FFFFFFF)) : -1;
     return SDL_WaitEventTimeout(nullptr, timeout) == 1;
@@ -517,8 +544,8 @@ class SdlEvents final : public EventSource, public Input {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
             // The window keeps its own copy of the picture, so repainting
-            // needs nothing from the engine.
-            window_.Render();
+            // needs nothing from the engine (drawn at the end of the pass).
+            window_.RequestRender();
             return;
           default: return;
         }
@@ -733,9 +760,30 @@ class SdlDialogs final : public Dialogs {
 
 }  // namespace
 
+// The real clock; a busy wait's turn and a sleep first draw what the window
+// holds back, as the loop's waits do.
+class SdlClock final : public Clock {
+ public:
+  explicit SdlClock(SdlWindow& window) : window_(window) {}
+  Tick Now() override { return clock_.Now(); }
+  LocalDateTime LocalNow() override { return clock_.LocalNow(); }
+  void Sleep(uint32_t ms) override {
+    window_.FlushRender();
+    clock_.Sleep(ms);
+  }
+  void SpinPause() override {
+    window_.FlushRender();
+    clock_.SpinPause();
+  }
+
+ private:
+  SdlWindow& window_;
+  SystemClock clock_;
+};
+
 struct SdlPlatform::Impl {
-  SystemClock clock;
   SdlWindow window;
+  SdlClock clock{window};
   std::unique_ptr<ImGuiMenuBar> menuBar;  // goes before the window's renderer
   std::unique_ptr<SdlEvents> events;
   std::unique_ptr<ImGuiDialogLayer> dialogLayer;
