@@ -79,6 +79,10 @@ class SdlWindow final : public Window {
     // serves where there is no accelerated one (the dummy driver).
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return Fail(error, "SDL_CreateRenderer");
+    // The software renderer's textures are pictures in memory that no
+    // device can lose: they need no copy of their own.
+    SDL_RendererInfo info;
+    keepsCopy_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     if (!MakeTexture()) return Fail(error, "SDL_CreateTexture");
     RequestRender();
     return true;
@@ -102,7 +106,7 @@ class SdlWindow final : public Window {
     // A picture of this size that nothing has drawn on yet is black already:
     // it stays, with its texture.
     if (texture_ && !shadowDrawn_ && want.width == stage_.width && want.height == stage_.height &&
-        !shadow_.empty()) {
+        (!keepsCopy_ || !shadow_.empty())) {
       if (!fullScreen_) SDL_SetWindowSize(window_, stage_.width, stage_.height + band_);
       RequestRender();
       return true;
@@ -111,8 +115,8 @@ class SdlWindow final : public Window {
     // cannot be made, the window keeps its size, texture and picture.
     SDL_Texture* texture = FitsRenderer(want) ? NewTexture(want) : nullptr;
     if (!texture) return false;
-    ZeroedBuffer shadow(static_cast<size_t>(want.width) * want.height * 4);
-    if (shadow.empty()) {
+    ZeroedBuffer shadow(keepsCopy_ ? static_cast<size_t>(want.width) * want.height * 4 : 0);
+    if (keepsCopy_ && shadow.empty()) {
       SDL_DestroyTexture(texture);
       return false;
     }
@@ -143,13 +147,23 @@ class SdlWindow final : public Window {
     r = Intersect(Rect{r.left + b.left, r.top + b.top, r.right + b.left, r.bottom + b.top},
                   Rect{0, 0, stage_.width, stage_.height});
     if (r.empty() || !stage.pixels) return;
+    const uint8_t* from = stage.row(r.top - b.top) + static_cast<size_t>(r.left - b.left) * 4;
+    if (!keepsCopy_) {
+      // Straight into the texture.
+      if (!texture_) return;
+      shadowDrawn_ = true;
+      const SDL_Rect sr{r.left, r.top, r.width(), r.height()};
+      SDL_UpdateTexture(texture_, &sr, from, stage.stride);
+      RequestRender();
+      return;
+    }
     // The picture copy always has the client size; never copy past it.
     if (shadow_.size() < static_cast<size_t>(stage_.width) * stage_.height * 4) return;
     shadowDrawn_ = true;
     const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
     for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(shadow_.data() + (static_cast<size_t>(y) * stage_.width + r.left) * 4,
-                  stage.row(y - b.top) + static_cast<size_t>(r.left - b.left) * 4, rowBytes);
+                  from + static_cast<size_t>(y - r.top) * stage.stride, rowBytes);
     Upload(r);
     RequestRender();
   }
@@ -160,9 +174,13 @@ class SdlWindow final : public Window {
     bounds_ = bounds;
     const uint8_t px[4] = {static_cast<uint8_t>(background), static_cast<uint8_t>(background >> 8),
                            static_cast<uint8_t>(background >> 16), 0};
-    for (size_t i = 0; i + 4 <= shadow_.size(); i += 4) std::memcpy(shadow_.data() + i, px, 4);
     shadowDrawn_ = true;
-    Upload(Rect{0, 0, stage_.width, stage_.height});
+    if (!keepsCopy_) {
+      FillTexture(px);
+    } else {
+      for (size_t i = 0; i + 4 <= shadow_.size(); i += 4) std::memcpy(shadow_.data() + i, px, 4);
+      Upload(Rect{0, 0, stage_.width, stage_.height});
+    }
     RequestRender();
   }
 
@@ -395,8 +413,8 @@ class SdlWindow final : public Window {
     texture_ = FitsRenderer(stage_) ? NewTexture(stage_) : nullptr;
     if (!texture_) return false;
     if (clear) {
-      shadow_ = ZeroedBuffer(static_cast<size_t>(stage_.width) * stage_.height * 4);
-      if (shadow_.empty()) return false;
+      shadow_ = ZeroedBuffer(keepsCopy_ ? static_cast<size_t>(stage_.width) * stage_.height * 4 : 0);
+      if (keepsCopy_ && shadow_.empty()) return false;
       shadowDrawn_ = false;
       ClearTexture();
     }
@@ -407,20 +425,31 @@ class SdlWindow final : public Window {
   // black through a lock, which does not read the picture copy (black too,
   // and its pages untouched until the stage is first drawn).
   void ClearTexture() {
+    static constexpr uint8_t kBlack[4] = {0, 0, 0, 0};
+    FillTexture(kBlack);
+  }
+
+  // Every pixel of the texture becomes `px` (B, G, R, X bytes).
+  void FillTexture(const uint8_t px[4]) {
     void* pixels = nullptr;
     int pitch = 0;
     if (!texture_ || SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
       Upload(Rect{0, 0, stage_.width, stage_.height});
       return;
     }
-    for (int y = 0; y < stage_.height; ++y)
-      std::memset(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, 0,
-                  static_cast<size_t>(stage_.width) * 4);
+    const bool black = (px[0] | px[1] | px[2] | px[3]) == 0;
+    for (int y = 0; y < stage_.height; ++y) {
+      uint8_t* row = static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch;
+      if (black) std::memset(row, 0, static_cast<size_t>(stage_.width) * 4);
+      else
+        for (int x = 0; x < stage_.width; ++x) std::memcpy(row + static_cast<size_t>(x) * 4, px, 4);
+    }
     SDL_UnlockTexture(texture_);
   }
 
+  // The picture copy's rectangle into the texture (nothing without a copy).
   void Upload(const Rect& r) {
-    if (!texture_ || r.empty()) return;
+    if (!texture_ || r.empty() || shadow_.empty()) return;
     const SDL_Rect sr{r.left, r.top, r.width(), r.height()};
     SDL_UpdateTexture(texture_, &sr, shadow_.data() + (static_cast<size_t>(r.top) * stage_.width + r.left) * 4,
                       stage_.width * 4);
@@ -430,7 +459,11 @@ class SdlWindow final : public Window {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Size stage_;
-  ZeroedBuffer shadow_;  // fresh zero pages until the stage is first drawn
+  // The picture's copy, from which a lost texture is made again; only for
+  // renderers whose textures can be lost (see keepsCopy_). Fresh zero pages
+  // until the stage is first drawn.
+  ZeroedBuffer shadow_;
+  bool keepsCopy_ = true;
   bool shadowDrawn_ = false;  // something was drawn on the picture copy since it was made
   // Changes not drawn yet (see RequestRender), and when the window was last drawn.
   static constexpr Uint64 kLongestHoldMs = 16;
