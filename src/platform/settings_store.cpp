@@ -368,6 +368,12 @@ bool SettingsStore::Commit() {
     return true;
   }
   const std::vector<uint8_t> bytes = document_.Serialize();
+  // A file that holds these bytes already stays as it is: no write, and no
+  // wait for the disk to take it again.
+  if (const auto current = files::ReadWholeFile(path_); current && *current == bytes) {
+    state_ = State::Loaded;
+    return true;
+  }
   if (!files::AtomicWriteFile(path_, bytes)) return false;
   state_ = State::Loaded;
   return true;

@@ -67,10 +67,22 @@ TEST_F(SettingsStoreTest, ValuesComeBackByteForByte) {
   EXPECT_EQ(again.ReadValue("GAME", "savedatapath"), cases[0].value);
   EXPECT_FALSE(again.ReadValue("game", "absent"));
   EXPECT_FALSE(again.ReadValue("absent", "SaveDataPath"));
-  // A second pass over the same document writes the same bytes.
+  // A second pass over the same document writes the same bytes: the file
+  // already holds them and stays the same file.
   const std::string first = Slurp(path);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
   ASSERT_TRUE(again.Commit());
   EXPECT_EQ(Slurp(path), first);
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  // Changed behind the store's back (or cut short): written again in whole.
+  for (const std::string& other : {first + "[x]\n", first.substr(0, first.size() / 2), std::string()}) {
+    Put(path, other);
+    ASSERT_TRUE(again.Commit());
+    EXPECT_EQ(Slurp(path), first);
+  }
 }
 
 TEST_F(SettingsStoreTest, HandWrittenFilesKeepTheirCommentsAndOrder) {
