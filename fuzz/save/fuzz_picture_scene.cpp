@@ -38,6 +38,7 @@ class ComposeOnly : public zuk::StageOverlays {
   bool loaded = false;
   void DrawPartAnimes(zuk::TBitmap&, const zuk::TRect&, int, bool) override {}
   void DrawWindows(zuk::TBitmap&, const zuk::TRect&, const zuk::TRect*) override {}
+  bool LiveLayersShown() override { return false; }
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(zuk::TBitmap&, const zuk::TRect&) override {}
   void DrawStreamLine(zuk::TBitmap&) override {}

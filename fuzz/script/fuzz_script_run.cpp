@@ -175,6 +175,7 @@ class ComposeOnly final : public zuk::StageOverlays {
   const zuk::PictureCommands* commands = nullptr;
   void DrawPartAnimes(zuk::TBitmap&, const zuk::TRect&, int, bool) override {}
   void DrawWindows(zuk::TBitmap&, const zuk::TRect&, const zuk::TRect*) override {}
+  bool LiveLayersShown() override { return false; }
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(zuk::TBitmap&, const zuk::TRect&) override {}
   void DrawStreamLine(zuk::TBitmap&) override {}

@@ -255,6 +255,12 @@ void TEngineMainForm::InitSecondStage() {
     anime->DrawLayer(t, r, depth, tick);
   };
   stage_->objectLayer().holdPartAnimes = [anime](bool hold) { anime->HoldPartAnimes(hold); };
+  // The windows draw only while the message window is open and not hidden
+  // by the player (the choice window lies in it); the animations only while
+  // one is loaded.
+  stage_->objectLayer().liveLayersShown = [this, anime] {
+    return (messageWindowOpen && !hiddenByPlayer) || anime->player().loadedMask != 0;
+  };
   backlog_ = std::make_unique<FormBacklog>(*this, platform_, *stage_, surfaces_, *script_, messageWindow_->fonts(),
                                            messageWindow_->window().messageFont, config_.messageLogSize, stage);
   FormBacklog* bl = backlog_.get();

@@ -111,6 +111,9 @@ class FormObjectLayer final : public StageOverlays, public PictureEffects {
   }
   // The message window's part of every frame.
   std::function<void(TBitmap&, const TRect&, const TRect*)> drawWindows;
+  // A part animation loaded, or a window shown.
+  bool LiveLayersShown() override { return !liveLayersShown || liveLayersShown(); }
+  std::function<bool()> liveLayersShown;
   // The part-animation layer at its depth.
   void DrawPartAnimes(TBitmap& target, const TRect& rect, int depth, bool tick) override {
     if (drawPartAnimes) drawPartAnimes(target, rect, depth, tick);

@@ -319,6 +319,12 @@ void Stage::DrawLiveLayers(TBitmap& target, const TRect& rect, const TRect* rect
 
 void Stage::DispImagePaint() {
   const TRect dest = displayRect();
+  // Nothing over the stage: it is shown as it is, without the copy into the
+  // work picture (whose pages the copy would first have to touch).
+  if (!overlays_->LiveLayersShown() && !overlays_->ObjectLayerVisible()) {
+    services_.Present(bm_.stageBitmap, dest);
+    return;
+  }
   bm_.work.CopyRect(dest, bm_.stageBitmap, dest);
   DrawLiveLayers(bm_.work, dest, nullptr, true, false);
   services_.Present(bm_.work, dest);

@@ -75,6 +75,11 @@ class StageOverlays {
   // The message window (when open and not hidden) and then the choice
   // window (when open and meeting the rectangle).
   virtual void DrawWindows(TBitmap& target, const TRect& rect, const TRect* rect2) = 0;
+  // True while a part animation is loaded or the message or choice window
+  // is shown: what DrawPartAnimes and DrawWindows may draw. While this is
+  // false and the object layer is hidden, a repaint draws nothing over the
+  // stage.
+  virtual bool LiveLayersShown() = 0;
   // The object layer (layout objects).
   virtual bool ObjectLayerVisible() = 0;
   virtual void DrawObjectLayer(TBitmap& target, const TRect& rect) = 0;
@@ -105,6 +110,7 @@ class NoStageOverlays : public StageOverlays {
  public:
   void DrawPartAnimes(TBitmap&, const TRect&, int, bool) override {}
   void DrawWindows(TBitmap&, const TRect&, const TRect*) override {}
+  bool LiveLayersShown() override { return false; }
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(TBitmap&, const TRect&) override {}
   void DrawStreamLine(TBitmap&) override {}
