@@ -1,13 +1,17 @@
 #include "save/save_data.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "base/byte_order.h"
+#include "base/zeroed_buffer.h"
 #include "platform/files.h"
 #include "save/save_conversion.h"
 #include "save/save_messages.h"
@@ -25,6 +29,49 @@ void StampSaveTime(ScenarioState& state, const LocalDateTime& t) {
   state.saveHour = static_cast<uint8_t>(t.hour);
   state.saveMinute = static_cast<uint8_t>(t.minute);
   state.saveSecond = static_cast<uint8_t>(t.second);
+}
+
+// Reads `size` bytes at `at` of `fd` whole; false on an error or an end of
+// file before them.
+bool ReadAt(int fd, uint8_t* to, size_t size, size_t at) {
+  while (size > 0) {
+    const ssize_t n = pread(fd, to, size, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    to += n;
+    at += static_cast<size_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// What the slot table is made from, for a file of the current layout: its
+// header and the state at the start of every slot, in a buffer of the file's
+// size whose other bytes stay 0 (fresh pages, never touched), rather than
+// the whole file (almost a megabyte with ten slots, of which 40 KB are read).
+// Empty when the file is not a current one of at least a header, or cannot
+// be read: it is then read whole.
+ZeroedBuffer ReadSlotStates(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  ZeroedBuffer bytes;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= kSaveHeaderSize &&
+      static_cast<uint64_t>(st.st_size) <= SIZE_MAX) {
+    bytes = ZeroedBuffer(static_cast<size_t>(st.st_size));
+    bool ok = !bytes.empty() && ReadAt(fd, bytes.data(), kSaveHeaderSize, 0);
+    const std::span<const uint8_t> file(bytes.data(), bytes.size());
+    const auto header = ok && ClassifySaveFile(file) == SaveFileKind::Current ? ParseSaveFileHeader(file) : std::nullopt;
+    ok = header.has_value();
+    for (size_t i = 0; ok && header && i < header->slotCount; ++i) {
+      const size_t at = SlotOffset(i);
+      if (at + kScenarioStateSize > bytes.size()) break;  // cut short: seen by the checks that follow
+      ok = ReadAt(fd, bytes.data() + at, kScenarioStateSize, at);
+    }
+    if (!ok) bytes = ZeroedBuffer();
+  }
+  close(fd);
+  return bytes;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -132,6 +179,9 @@ int32_t SaveData::OpenSaveData() {
     ShowMessage(1, kMsgSaveNoFolder);
     return -1;
   }
+  // A current file gives its slot table from its header and slot states.
+  if (const ZeroedBuffer states = ReadSlotStates(path); !states.empty())
+    return OpenSlotTable(std::span<const uint8_t>(states.data(), states.size()));
   auto bytes = files::ReadWholeFile(path);
   if (!bytes) {
     ShowMessage(1, kMsgSaveBroken);
@@ -163,15 +213,19 @@ int32_t SaveData::OpenSaveData() {
     }
     case SaveFileKind::Unknown: ShowMessage(1, kMsgSaveUnknownLayout); return -1;
   }
-  const auto header = ParseSaveFileHeader(*bytes);
+  return OpenSlotTable(*bytes);
+}
+
+int32_t SaveData::OpenSlotTable(std::span<const uint8_t> bytes) {
+  const auto header = ParseSaveFileHeader(bytes);
   // A file cut inside its player slots would take the next saves into a
   // hole; it is reported and left alone.
-  if (bytes->size() < SlotOffset(header->slotCount)) {
+  if (bytes.size() < SlotOffset(header->slotCount)) {
     ShowMessage(1, kMsgSaveBroken);
     return -1;
   }
   uint32_t used = 0;
-  ReadSlotTable(*bytes, config_.saveSlotCount, tables_, &used);
+  ReadSlotTable(bytes, config_.saveSlotCount, tables_, &used);
   if (!CheckSnapshotFile()) {
     ShowMessage(1, kMsgSnapshotFileNotMade);
     return -1;

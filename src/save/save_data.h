@@ -123,6 +123,9 @@ class SaveData final : public SaveSlotHost, public SaveInputHost {
   void SetFileWriter(FileWriter writer) { write_ = writer; }
 
  private:
+  // The rest of OpenSaveData for a file of the current layout: its slots
+  // are all there, then the slot table and the snapshot file.
+  int32_t OpenSlotTable(std::span<const uint8_t> bytes);
   std::string SaveFolder() const;
   // OpenSaveData's check of the thumbnail file: made when missing, made
   // again empty when it does not fit; false when it cannot be made.
