@@ -277,10 +277,19 @@ class SdlWindow final : public Window {
   // The stage (letterboxed in full screen) and the menu band, not presented.
   void DrawPicture() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     Size out;
     SDL_GetRendererOutputSize(renderer_, &out.width, &out.height);
     const Rect vp = StageViewport(out);
+    if (!fullScreen_ && out.width == stage_.width && out.height == stage_.height + band_) {
+      // In a window of its own size the stage covers everything below the
+      // menu band: only the band is cleared (the bar draws over it).
+      if (band_ > 0) {
+        const SDL_Rect band{0, 0, out.width, band_};
+        SDL_RenderFillRect(renderer_, &band);
+      }
+    } else {
+      SDL_RenderClear(renderer_);
+    }
     const SDL_Rect dst{vp.left, vp.top, vp.width(), vp.height()};
     if (fullScreen_ && backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
