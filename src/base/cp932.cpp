@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 namespace zuk::cp932 {
@@ -78,7 +79,25 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::string> ToUtf8(std::string_view cp932_text) { return Convert("UTF-8", "CP932", cp932_text); }
-std::optional<std::string> FromUtf8(std::string_view utf8_text) { return Convert("CP932", "UTF-8", utf8_text); }
+namespace {
+
+// ASCII bytes are the same characters in CP932 and UTF-8 (0x5C and 0x7E
+// included): such text needs no converter.
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ToUtf8(std::string_view cp932_text) {
+  if (IsAscii(cp932_text)) return std::string(cp932_text);
+  return Convert("UTF-8", "CP932", cp932_text);
+}
+std::optional<std::string> FromUtf8(std::string_view utf8_text) {
+  if (IsAscii(utf8_text)) return std::string(utf8_text);
+  return Convert("CP932", "UTF-8", utf8_text);
+}
 
 }  // namespace zuk::cp932
