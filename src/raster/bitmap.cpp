@@ -296,10 +296,17 @@ void TBitmap::CopyRect(const TRect& destRect, const TBitmap& source, const TRect
   const int64_t x0 = std::max<int64_t>(destRect.Left, 0), x1 = std::min<int64_t>(destRect.Right, width_);
   const int64_t y0 = std::max<int64_t>(destRect.Top, 0), y1 = std::min<int64_t>(destRect.Bottom, height_);
   if (x0 >= x1 || y0 >= y1) return;
-  // 0 bytes moved over 0 bytes: nothing changes (a byte copy, no palette).
+  // 0 bytes moved over 0 bytes: nothing changes (a byte copy, no palette)...
   if (zeroed_ && source.zeroed_ && format_ == source.format_ &&
       (format_ == TPixelFormat::pf32bit || (dw == sw && dh == sh && BitsOf(format_) >= 8)))
     return;
+  // ...nor when the colour of a 0 source pixel is stored as 0 here (a mask
+  // copied into a fresh mask of the same palette).
+  if (zeroed_ && source.zeroed_) {
+    static constexpr uint8_t kZeroPixel[8] = {};
+    const PixelValue p = Decode(kZeroPixel, 0, source.format_, source.palette_);
+    if (EncodeFor(format_, p, IsPaletted(format_) ? NearestIndex(p) : 0) == 0) return;
+  }
   // Rectangles from scripts may span the whole int range: 128-bit products.
   auto sourceColumn = [&](int64_t x) {
     return sourceRect.Left + static_cast<int64_t>(static_cast<__int128>(x - destRect.Left) * sw / dw);

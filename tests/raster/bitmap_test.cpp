@@ -243,6 +243,20 @@ TEST(Bitmap, SkippedZeroWorkGivesTheSameBytesAsThePlainWork) {
             }
           },
           [&](TBitmap& b) { b.FillRect(b.BoundsRect(), black); }}},
+        // A blank picture's black is stored as entry 1 here: the copy must write.
+        {"white entry 0, blank copied in",
+         {[](TBitmap& b) {
+            if (b.PaletteSize()) {
+              b.Palette()[0] = RGBQuad{255, 255, 255, 0};
+              b.Palette()[1] = RGBQuad{0, 0, 0, 0};
+            }
+          },
+          [&, f](TBitmap& b) { b.CopyRect(TRect{1, 1, 10, 8}, sourceOf(f, false), TRect{0, 0, 9, 7}); }}},
+        {"blank of other formats copied in",
+         {[](TBitmap& b) {
+            for (const TPixelFormat from : {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit})
+              b.CopyRect(TRect{0, 0, 12, 10}, TBitmap(5, 3, from), TRect{0, 0, 5, 3});
+          }}},
     };
   };
   auto bytes = [](const TBitmap& b) {
