@@ -250,11 +250,9 @@ bool Stage::MergeLayersIntoBase() {
 bool Stage::AllocEffectCells(int width, int height) {
   effectCells_ = EffectCellTable{};
   const int columns = std::max(width, 0) >> 2, rows = std::max(height, 0) >> 2;
-  try {
-    effectCells_.bytes.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) * 16, 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  const size_t size = static_cast<size_t>(columns) * static_cast<size_t>(rows) * 16;
+  effectCells_.bytes = ZeroedBuffer(size);
+  if (size != 0 && effectCells_.bytes.empty()) return false;
   effectCells_.columns = columns;
   effectCells_.rows = rows;
   return true;

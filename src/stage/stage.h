@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "archive/dissolve_patterns.h"
+#include "base/zeroed_buffer.h"
 #include "raster/bitmap.h"
 #include "raster/filters.h"
 #include "raster/types.h"
@@ -230,11 +231,12 @@ class Stage {
   // the display and wherever it lay; both layers become transparent.
   bool MergeLayersIntoBase();
   // The tile scatter's cells: (width / 4) x (height / 4) zeroed records of
-  // 16 bytes. False when they cannot be allocated.
+  // 16 bytes (fresh zero pages, touched only where written). False when they
+  // cannot be allocated.
   bool AllocEffectCells(int width, int height);
   struct EffectCellTable {
     int columns = 0, rows = 0;
-    std::vector<uint8_t> bytes;
+    ZeroedBuffer bytes;
   };
   const EffectCellTable& effectCells() const { return effectCells_; }
 
