@@ -381,8 +381,10 @@ BENCHMARK_CAPTURE(BM_FilterSnapshot, Sepia, 3)->Unit(benchmark::kMicrosecond);
 // kind and effect), on a stage whose clock reads a second later at every
 // look, so no step waits. A step is the work between two presents (the two
 // rectangles of one step's present count as one); the benchmark's time is
-// the mean step, and the counters give the median and the worst step and
-// the pixels a step shows.
+// the mean step, and the counters give the median and the worst step, the
+// pixels a step shows and (first_us) the first step: from the update's call
+// to its first present, the new stage's composition and the transition's
+// set-up included.
 class StepClock : public StageServices {
  public:
   void ServiceSoundFades() override {}
@@ -399,7 +401,12 @@ class StepClock : public StageServices {
     const Clock::time_point now = Clock::now();
     shown_ += static_cast<double>(std::max(r.Width(), 0)) * std::max(r.Height(), 0);
     if (!looked_ && started_) return;  // the second rectangle of the same step
-    if (started_) steps_.push_back(std::chrono::duration<double, std::micro>(now - last_).count());
+    if (started_) {
+      const double us = std::chrono::duration<double, std::micro>(now - last_).count();
+      if (first_) firstSteps_.push_back(us);
+      else steps_.push_back(us);
+    }
+    first_ = false;
     started_ = true;
     looked_ = false;
     last_ = now;
@@ -408,19 +415,25 @@ class StepClock : public StageServices {
 
   // Milliseconds the clock moves at every look.
   void SetTick(uint32_t ms) { tick_ = ms; }
+  // Before an update: its first step runs from now to its first present
+  // (the composition of the new stage, the transition's set-up and its
+  // first frame).
   void Restart() {
     clock_ = 0;
-    started_ = false;
-    looked_ = false;
+    started_ = true;
+    looked_ = true;
+    first_ = true;
+    last_ = Clock::now();
   }
   std::vector<double>& steps() { return steps_; }
+  std::vector<double>& firstSteps() { return firstSteps_; }
   double shown() const { return shown_; }
 
  private:
   uint32_t clock_ = 0, tick_ = 1000;
-  bool looked_ = false, started_ = false;
+  bool looked_ = false, started_ = false, first_ = false;
   Clock::time_point last_{};
-  std::vector<double> steps_;
+  std::vector<double> steps_, firstSteps_;
   double shown_ = 0;
 };
 
@@ -641,6 +654,8 @@ void BM_TransitionStep(benchmark::State& state, Family family) {
     state.counters["steps"] = static_cast<double>(steps.size()) / static_cast<double>(state.iterations());
     state.counters["shown_px"] = s.clock.shown() / static_cast<double>(steps.size());
   }
+  const std::vector<double>& first = s.clock.firstSteps();
+  if (!first.empty()) state.counters["first_us"] = *std::max_element(first.begin(), first.end());
   SetMmxAvailable(false);
 }
 
