@@ -427,6 +427,7 @@ class StepClock : public StageServices {
   }
   std::vector<double>& steps() { return steps_; }
   std::vector<double>& firstSteps() { return firstSteps_; }
+  void ClearShown() { shown_ = 0; }
   double shown() const { return shown_; }
 
  private:
@@ -636,6 +637,14 @@ void BM_TransitionStep(benchmark::State& state, Family family) {
   StepScene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   s.clock.SetTick(family.tick);
   std::vector<double>& steps = s.clock.steps();
+  // One untimed update first: the stage's pictures have been drawn on long
+  // before a transition in a running game, so their pages' first touch
+  // belongs to no step.
+  s.Reset();
+  s.stage->UpdateScreen(family.kind, family.effect, 0, RGBColor(255, 255, 255), family.changedOnly);
+  steps.clear();
+  s.clock.firstSteps().clear();
+  s.clock.ClearShown();
   for (auto _ : state) {
     s.Reset();
     const size_t before = steps.size();
