@@ -472,7 +472,6 @@ class Stage {
     bool masked = false;
     const TBitmap* from = nullptr;
     const TBitmap* to = nullptr;
-    TBitmap maskedOld, maskedNew;
   };
   // The mask in force of the ripples and the morph, in frameWorkMask: the
   // compose picture centred on black (read as grey from its blue bytes),
@@ -506,6 +505,10 @@ class Stage {
   std::array<std::array<uint8_t, 4>, 16> patternNibbles_{};
   TBitmap* frameWorkMask_ = nullptr;
   TBitmap* rippleBlend_ = nullptr;
+  // The old and new pictures with the mask in force in their alpha bytes
+  // (the masked ripples and morph), kept from one transition to the next so
+  // that a transition's first step takes no new pages.
+  TBitmap maskedOld_, maskedNew_;
   // Set by a filtered-ending colour fade: a recompose of the stage after
   // the transition gets the same filter, so the screen stays filtered.
   std::optional<ColourFilterPreset> stageFilter_;

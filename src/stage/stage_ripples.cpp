@@ -99,9 +99,9 @@ bool Stage::PrepareRipplePictures(const TransitionCall& c, bool layersOnly, Ripp
   p.from = &c.oldPicture;
   p.to = &c.newPicture;
   if (p.masked) {
-    p.maskedOld = c.oldPicture;
-    CopyGreyToAlpha(p.maskedOld, c.dest, *frameWorkMask_, c.dest);
-    p.from = &p.maskedOld;
+    maskedOld_ = c.oldPicture;
+    CopyGreyToAlpha(maskedOld_, c.dest, *frameWorkMask_, c.dest);
+    p.from = &maskedOld_;
   }
   return true;
 }
@@ -111,9 +111,9 @@ void Stage::MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p) {
   // A compose picture limited the old picture; the new one is limited by
   // the character layers.
   if (overlays_->ComposePicture()) BuildOverlayMask(*frameWorkMask_);
-  p.maskedNew = c.newPicture;
-  CopyGreyToAlpha(p.maskedNew, c.dest, *frameWorkMask_, c.dest);
-  p.to = &p.maskedNew;
+  maskedNew_ = c.newPicture;
+  CopyGreyToAlpha(maskedNew_, c.dest, *frameWorkMask_, c.dest);
+  p.to = &maskedNew_;
 }
 
 bool Stage::RippleWaveTransition(const TransitionCall& c, bool layersOnly) {
