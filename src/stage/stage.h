@@ -487,6 +487,19 @@ class Stage {
   void DrawComposeMask(TBitmap& mask, const TBitmap& compose);
   // The waiting rule of a timed step without a present.
   void WaitUntil(uint32_t deadline);
+  // A step may show only the rectangles it changed while part animations
+  // do not tick in waits (ticking ones move everywhere, so every step
+  // shows the whole stage then).
+  bool StepsShowChangedRects() const { return switches_.animationTicksInWaits == 0; }
+  // One step of a transition that composes its steps in the work bitmap,
+  // after its first (which shows the whole area): the rectangles `changed`
+  // (area coordinates) go from the work bitmap onto the stage, the live
+  // layers are drawn over each, and the smallest rectangle holding them all
+  // is shown, in one present (the window draws itself anew at every
+  // present). The rest of the stage still holds the last step with its
+  // live layers, so the screen is the one a whole-stage step shows. True
+  // on skip input.
+  bool PresentChangedRects(const TransitionCall& c, std::span<const TRect> changed, uint32_t deadline);
   bool BandGlowWipe(const TransitionCall& c, int direction, bool changedOnly, bool waveLight);
 
   StageBitmaps bm_;
