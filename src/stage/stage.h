@@ -456,7 +456,8 @@ class Stage {
   // The run-time library's generator (never reseeded), and the tile
   // scatter's table of its low bytes with its running index.
   uint32_t RuntimeRand();
-  uint32_t DrawEffectRandom();
+  // Inline: the tile scatter draws several times per tile and step.
+  uint32_t DrawEffectRandom() { return effectRandom_[effectRandomIndex_++ % effectRandom_.size()]; }
   uint32_t StepDeadline(const TransitionCall& c, int32_t minimum = 1);
   // Work (0, 0, W, H) onto the stage at the area: plainly, or through the
   // equal-pixel mask when one is given.

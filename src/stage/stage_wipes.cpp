@@ -47,8 +47,6 @@ uint32_t Stage::RuntimeRand() {
   return (randState_ >> 16) & 0x7FFF;
 }
 
-uint32_t Stage::DrawEffectRandom() { return effectRandom_[effectRandomIndex_++ % effectRandom_.size()]; }
-
 uint32_t Stage::StepDeadline(const TransitionCall& c, int32_t minimum) {
   return services_.Now() + static_cast<uint32_t>(std::max(c.timing.stepTime, minimum));
 }
