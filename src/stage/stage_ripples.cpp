@@ -71,6 +71,17 @@ bool Stage::BuildTransitionMask(bool layersOnly, bool* inForce) {
 
 void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, const RippleParams& wave, bool masked) {
   TBitmap& work = bm_.work;
+  auto holds = [&](const TBitmap& b) {
+    return c.dest.Left >= 0 && c.dest.Top >= 0 && b.Width() >= c.dest.Right && b.Height() >= c.dest.Bottom;
+  };
+  if (!masked && !c.dest.IsEmpty() && holds(picture) && holds(work) && holds(c.stage)) {
+    // The ripple fills the whole area when every picture holds it, so it
+    // goes straight onto the stage: the same pixels as through the work
+    // bitmap, without the copy.
+    BitmapSurface to(c.stage), from(picture);
+    RippleImage(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave));
+    return;
+  }
   {
     BitmapSurface to(work), from(picture);
     RippleImage(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave));
