@@ -88,6 +88,12 @@ TEST_F(ChangedRectsTest, EveryStepShowsTheScreenOfTheWholeStage) {
       {"comb, downward", [](Stage& s, const TransitionCall& c) { s.CombWipeTransition(c, 1); }, 3, 10, 0xe7b29567d04eb8d1},
       {"comb, leftward", [](Stage& s, const TransitionCall& c) { s.CombWipeTransition(c, 2); }, 2, 10, 0x4f5857105bf7f705},
       {"comb, rightward", [](Stage& s, const TransitionCall& c) { s.CombWipeTransition(c, 3); }, 3, 10, 0xee4ec43de35facd5},
+      {"growing rectangle", [](Stage& s, const TransitionCall& c) { s.ShapeWipeTransition(c, 18); }, 8, 10, 0x6fa84cefd3dce58d},
+      {"growing circle", [](Stage& s, const TransitionCall& c) { s.ShapeWipeTransition(c, 20); }, 8, 10, 0x2e854d7b237eaf61},
+      {"shrinking ellipse", [](Stage& s, const TransitionCall& c) { s.ShapeWipeTransition(c, 23); }, 8, 10, 0x1debe6f897135239},
+      {"turning star", [](Stage& s, const TransitionCall& c) { s.ShapeWipeTransition(c, 26); }, 8, 10, 0x1f047e6c9b7b1b32},
+      {"shrinking star turning back", [](Stage& s, const TransitionCall& c) { s.ShapeWipeTransition(c, 29); }, 8, 10,
+       0x1fc68e4beaeebfd1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
