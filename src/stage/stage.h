@@ -523,6 +523,8 @@ class Stage {
   // (the masked ripples and morph), kept from one transition to the next so
   // that a transition's first step takes no new pages.
   TBitmap maskedOld_, maskedNew_;
+  // The paired comb slides' cover of the character layers (8-bit).
+  TBitmap pairCover_;
   // Set by a filtered-ending colour fade: a recompose of the stage after
   // the transition gets the same filter, so the screen stays filtered.
   std::optional<ColourFilterPreset> stageFilter_;
