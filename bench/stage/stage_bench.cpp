@@ -381,15 +381,17 @@ BENCHMARK_CAPTURE(BM_FilterSnapshot, Sepia, 3)->Unit(benchmark::kMicrosecond);
 // kind and effect), on a stage whose clock reads a second later at every
 // look, so no step waits. A step is the work between two presents (the two
 // rectangles of one step's present count as one); the benchmark's time is
-// the mean step, and the counters give the median and the worst step and
-// the pixels a step shows.
+// the mean step, and the counters give the median and the worst step, the
+// pixels a step shows and (first_us) the first step: from the update's call
+// to its first present, the new stage's composition and the transition's
+// set-up included.
 class StepClock : public StageServices {
  public:
   void ServiceSoundFades() override {}
   using Clock = std::chrono::steady_clock;
   uint32_t Now() override {
     looked_ = true;
-    return clock_ += 1000;
+    return clock_ += tick_;
   }
   void SpinPause() override {}
   void Sleep(uint32_t) override {}
@@ -399,26 +401,40 @@ class StepClock : public StageServices {
     const Clock::time_point now = Clock::now();
     shown_ += static_cast<double>(std::max(r.Width(), 0)) * std::max(r.Height(), 0);
     if (!looked_ && started_) return;  // the second rectangle of the same step
-    if (started_) steps_.push_back(std::chrono::duration<double, std::micro>(now - last_).count());
+    if (started_) {
+      const double us = std::chrono::duration<double, std::micro>(now - last_).count();
+      if (first_) firstSteps_.push_back(us);
+      else steps_.push_back(us);
+    }
+    first_ = false;
     started_ = true;
     looked_ = false;
     last_ = now;
   }
   bool IsKeyDown(uint16_t) override { return false; }
 
+  // Milliseconds the clock moves at every look.
+  void SetTick(uint32_t ms) { tick_ = ms; }
+  // Before an update: its first step runs from now to its first present
+  // (the composition of the new stage, the transition's set-up and its
+  // first frame).
   void Restart() {
     clock_ = 0;
-    started_ = false;
-    looked_ = false;
+    started_ = true;
+    looked_ = true;
+    first_ = true;
+    last_ = Clock::now();
   }
   std::vector<double>& steps() { return steps_; }
+  std::vector<double>& firstSteps() { return firstSteps_; }
+  void ClearShown() { shown_ = 0; }
   double shown() const { return shown_; }
 
  private:
-  uint32_t clock_ = 0;
-  bool looked_ = false, started_ = false;
+  uint32_t clock_ = 0, tick_ = 1000;
+  bool looked_ = false, started_ = false, first_ = false;
   Clock::time_point last_{};
-  std::vector<double> steps_;
+  std::vector<double> steps_, firstSteps_;
   double shown_ = 0;
 };
 
@@ -462,6 +478,7 @@ struct StepScene {
   TBitmap background, layerA, layerAMask, layerB, layerBMask, baseStage, stageBitmap, oldScreen, work;
   TBitmap oldPicture;
   TBitmap rippleBlend{1024, 1024, TPixelFormat::pf32bit}, frameMask;
+  WipeFigures figures{};
   StepClock clock;
   ScriptSwitches switches;
   OParams params;
@@ -483,6 +500,13 @@ struct StepScene {
                                                  stageBitmap, oldScreen, work},
                                     Extent{w, h}, clock, switches, params);
     stage->SetDissolvePatterns(&Patterns());
+    // A script's figure: an arrow of seven points on the 256 x 256 box.
+    constexpr uint8_t kArrow[] = {128, 0, 255, 128, 176, 128, 176, 255, 80, 255, 80, 128, 0, 128};
+    for (WipeFigure& f : figures) {
+      f.count = 7;
+      std::copy(std::begin(kArrow), std::end(kArrow), f.points.begin());
+    }
+    stage->SetWipeFigures(&figures);
     stage->SetRippleBlendPicture(&rippleBlend);
     stage->SetFrameWorkMask(&frameMask);
     // A 16-step alpha-fade pattern of noise frames.
@@ -520,6 +544,10 @@ struct Family {
   int32_t kind;
   uint32_t effect;
   bool changedOnly;
+  // The clock's move per look: the transitions that run on the clock (the
+  // ripple dissolve's phases, the morph's duration) take a step per frame
+  // time only when the clock moves by less than a step time.
+  uint32_t tick = 1000;
 };
 
 // Every family the dispatcher reaches with the stage's own routines; the
@@ -536,16 +564,23 @@ constexpr Family kFamilies[] = {
     {"TiledPattern8Bit", 8, 0x7000 | kEightBitPattern, false},
     {"RippleWave", 8, 11, false},
     {"RippleWaveLayers", 8, 12, false},
-    {"RippleDissolve", 8, 13, false},
-    {"RippleDissolveLayers", 8, 14, false},
+    {"RippleDissolve", 8, 13, false, 10},
+    {"RippleDissolveLayers", 8, 14, false, 10},
     {"Mosaic", 8, 5, false},
     {"MosaicLayers", 8, 6, false},
     {"MosaicNewOnly", 8, 7, false},
+    {"MosaicNewOnlyLayers", 8, 8, false},
+    {"MosaicOldOnly", 8, 9, false},
+    {"MosaicOldOnlyLayers", 8, 10, false},
+    {"Morph", 8, 15, false, 10},
+    {"MorphLayers", 8, 16, false, 10},
     {"ShapeRectangle", 8, 18, false},
     {"ShapeCircle", 8, 20, false},
     {"ShapeEllipseShrink", 8, 23, false},
     {"ShapeStar", 8, 24, false},
     {"ShapeStarTurning", 8, 26, false},
+    {"ShapeFigure", 8, 30, false},
+    {"ShapeFigureTurningShrink", 8, 35, false},
     {"BandWipe", 16, 0, false},
     {"BandWipeAcross", 16 + 3, 0, false},
     {"GradientWipe", 16, 1, false},
@@ -577,6 +612,7 @@ constexpr Family kFamilies[] = {
     {"CombPush", 24, 9, false},
     {"CombPushPair", 24, 10, false},
     {"CombSlideIn", 24, 11, false},
+    {"CombSlideInPair", 24 + 1, 12, false},
     {"CombSlideOut", 24 + 2, 13, false},
     {"CombSlideOutPair", 24, 14, false},
     {"LayerSlideA", 24, 3, false},
@@ -599,7 +635,16 @@ constexpr Family kFamilies[] = {
 void BM_TransitionStep(benchmark::State& state, Family family) {
   SetVector(state);
   StepScene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  s.clock.SetTick(family.tick);
   std::vector<double>& steps = s.clock.steps();
+  // One untimed update first: the stage's pictures have been drawn on long
+  // before a transition in a running game, so their pages' first touch
+  // belongs to no step.
+  s.Reset();
+  s.stage->UpdateScreen(family.kind, family.effect, 0, RGBColor(255, 255, 255), family.changedOnly);
+  steps.clear();
+  s.clock.firstSteps().clear();
+  s.clock.ClearShown();
   for (auto _ : state) {
     s.Reset();
     const size_t before = steps.size();
@@ -618,6 +663,8 @@ void BM_TransitionStep(benchmark::State& state, Family family) {
     state.counters["steps"] = static_cast<double>(steps.size()) / static_cast<double>(state.iterations());
     state.counters["shown_px"] = s.clock.shown() / static_cast<double>(steps.size());
   }
+  const std::vector<double>& first = s.clock.firstSteps();
+  if (!first.empty()) state.counters["first_us"] = *std::max_element(first.begin(), first.end());
   SetMmxAvailable(false);
 }
 

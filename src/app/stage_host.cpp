@@ -117,8 +117,7 @@ namespace {
 
 // A pattern or stream-line file read through the data-file API (archive
 // entries unpacked).
-template <class Base>
-class StreamReader final : public Base {
+class StreamReader final : public DataFileReader {
  public:
   StreamReader(ZUKFile& files, std::string_view name, PackFileRef ref) : stream_(files, name, ref) {}
   int64_t Size() override { return stream_.Size(); }
@@ -137,28 +136,27 @@ class StreamReader final : public Base {
   ZUKFileStream stream_;
 };
 
-}  // namespace
-
-std::unique_ptr<AlphaFadeFiles::Reader> FormAlphaFadeFiles::Open(PackFileRef& ref, std::string_view fileName) {
+// The data file `fileName` of `ref`'s kind, or null when it is not there or
+// cannot be opened. A found directory index is cached into `ref`.
+std::unique_ptr<DataFileReader> OpenDataFile(ZUKFile& files, PackFileRef& ref, std::string_view fileName) {
   PackFileRef found = ref;
-  if (!files_.DataFileExists(ref.kind(), &ref, nullptr, &found, fileName)) return nullptr;
+  if (!files.DataFileExists(ref.kind(), &ref, nullptr, &found, fileName)) return nullptr;
   ref = found;
   try {
-    return std::make_unique<StreamReader<AlphaFadeFiles::Reader>>(files_, fileName, ref);
+    return std::make_unique<StreamReader>(files, fileName, ref);
   } catch (const EFOpenError&) {
     return nullptr;
   }
 }
 
-std::unique_ptr<StreamLineFiles::Reader> FormStreamLineFiles::Open(PackFileRef& ref, std::string_view fileName) {
-  PackFileRef found = ref;
-  if (!files_.DataFileExists(ref.kind(), &ref, nullptr, &found, fileName)) return nullptr;
-  ref = found;
-  try {
-    return std::make_unique<StreamReader<StreamLineFiles::Reader>>(files_, fileName, ref);
-  } catch (const EFOpenError&) {
-    return nullptr;
-  }
+}  // namespace
+
+std::unique_ptr<DataFileReader> FormAlphaFadeFiles::Open(PackFileRef& ref, std::string_view fileName) {
+  return OpenDataFile(files_, ref, fileName);
+}
+
+std::unique_ptr<DataFileReader> FormStreamLineFiles::Open(PackFileRef& ref, std::string_view fileName) {
+  return OpenDataFile(files_, ref, fileName);
 }
 
 bool FormAlphaFadeFiles::ReportMissing(std::string_view fileName) {

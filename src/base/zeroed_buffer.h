@@ -52,8 +52,15 @@ class ZeroedBuffer {
   ZeroedBuffer(const ZeroedBuffer& other) : ZeroedBuffer(other.size_) {
     if (size_ == other.size_ && size_) std::memcpy(data_, other.data_, size_);
   }
+  // A copy of the same size goes into the pages this buffer holds already
+  // (a scratch picture assigned at every transition touches no new page).
   ZeroedBuffer& operator=(const ZeroedBuffer& other) {
-    if (this != &other) *this = ZeroedBuffer(other);
+    if (this == &other) return *this;
+    if (size_ == other.size_) {
+      if (size_) std::memcpy(data_, other.data_, size_);
+    } else {
+      *this = ZeroedBuffer(other);
+    }
     return *this;
   }
   ZeroedBuffer(ZeroedBuffer&& other) noexcept

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "archive/zuk_file.h"
+#include "commands/data_file_reader.h"
 #include "raster/bitmap.h"
 #include "script/zuk_script.h"
 #include "stage/stream_line.h"
@@ -87,13 +88,7 @@ const char* CheckSlpHeader(const SlpHeader& h, int64_t fileSize);
 class StreamLineFiles {
  public:
   virtual ~StreamLineFiles() = default;
-  class Reader {
-   public:
-    virtual ~Reader() = default;
-    virtual int64_t Size() = 0;
-    // Up to `count` bytes from the current position; the number read.
-    virtual int64_t Read(uint8_t* out, int64_t count) = 0;
-  };
+  using Reader = DataFileReader;
   // The open file, or null when it cannot be opened. A found directory
   // index is cached into `ref`.
   virtual std::unique_ptr<Reader> Open(PackFileRef& ref, std::string_view fileName) = 0;

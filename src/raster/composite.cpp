@@ -1,6 +1,8 @@
 #include "raster/composite.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -34,6 +36,35 @@ bool CopyPlane(TBitmap& dest, int dx, int dy, const TBitmap& source, int sx, int
                int destOffset, int sourceStep, int sourceOffset) {
   if (r.w < 0 || r.h < 0) return false;
   if (r.empty()) return true;
+  // The grey plane into the fourth bytes and back, a pixel word at a time
+  // (loops the compiler runs in vector registers).
+  if constexpr (std::endian::native == std::endian::little) {
+    if (destStep == 4 && destOffset == 3 && sourceStep == 1 && sourceOffset == 0) {
+      for (int j = 0; j < r.h; ++j) {
+        uint8_t* d = dest.ScanLine(dy + j) + dx * 4;
+        const uint8_t* s = source.ScanLine(sy + j) + sx;
+        for (int i = 0; i < r.w; ++i) {
+          uint32_t word;
+          std::memcpy(&word, d + 4 * i, 4);
+          word = (word & 0x00FFFFFFu) | uint32_t{s[i]} << 24;
+          std::memcpy(d + 4 * i, &word, 4);
+        }
+      }
+      return true;
+    }
+    if (destStep == 1 && destOffset == 0 && sourceStep == 4 && sourceOffset == 3) {
+      for (int j = 0; j < r.h; ++j) {
+        uint8_t* d = dest.ScanLine(dy + j) + dx;
+        const uint8_t* s = source.ScanLine(sy + j) + sx * 4;
+        for (int i = 0; i < r.w; ++i) {
+          uint32_t word;
+          std::memcpy(&word, s + 4 * i, 4);
+          d[i] = static_cast<uint8_t>(word >> 24);
+        }
+      }
+      return true;
+    }
+  }
   for (int j = 0; j < r.h; ++j) {
     uint8_t* d = dest.ScanLine(dy + j) + dx * destStep + destOffset;
     const uint8_t* s = source.ScanLine(sy + j) + sx * sourceStep + sourceOffset;

@@ -333,6 +333,28 @@ inline int64_t WrapNear(int64_t v, int64_t n) {
   return v;
 }
 
+// True when the ripple's tables allow the 32-bit branch-free road: every
+// term within +-2^30 (so a row and a column term add up inside 32 bits)
+// and every shift smaller than the size it wraps in (so one add or
+// subtract of the size wraps it).
+bool RippleRunsWrapOnce(const std::vector<int64_t>& tables, int64_t W, int64_t H) {
+  constexpr int64_t kLimit = int64_t{1} << 30;
+  if (!std::all_of(tables.begin(), tables.end(), [](int64_t v) { return v > -kLimit && v < kLimit; })) return false;
+  auto largest = [](const int64_t* v, int64_t n) {
+    int64_t m = 0;
+    for (int64_t k = 0; k < n; ++k) m = std::max(m, v[k] < 0 ? -v[k] : v[k]);
+    return m;
+  };
+  const int64_t* rowX = tables.data();
+  const int64_t* rowY = rowX + H;
+  const int64_t* colX = rowY + H;
+  const int64_t* colY = colX + W;
+  // |(a + b) >> 16| is at most (|a| + |b|) / 65536 + 1.
+  const int64_t shiftX = ((largest(rowX, H) + largest(colX, W)) >> 16) + 1;
+  const int64_t shiftY = ((largest(rowY, H) + largest(colY, W)) >> 16) + 1;
+  return shiftX < W && shiftY < H;
+}
+
 }  // namespace
 
 bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
@@ -394,6 +416,41 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
   // Shifts of at most 2^30 pixels (every real ripple) take the 32-bit road.
   constexpr int64_t kNarrow = int64_t{1} << 45;
   const bool narrow = std::all_of(tables.begin(), tables.end(), [](int64_t v) { return v > -kNarrow && v < kNarrow; });
+  if (narrow && RippleRunsWrapOnce(tables, W, H) &&
+      std::all_of(sourceRows.begin(), sourceRows.end(), [](const uint8_t* r) { return r != nullptr; })) {
+    // Every sum of a row and a column term fits in 32 bits, no shift
+    // reaches past one size and every source row is there: each row's
+    // source columns and rows are worked out for the whole row at once
+    // (without branches, so the compiler runs them in vector registers)
+    // and the copy is a plain gather.
+    std::vector<int32_t> narrowTables(static_cast<size_t>(2 * W) + static_cast<size_t>(2 * W));
+    int32_t* cx = narrowTables.data();
+    int32_t* cy = cx + W;
+    int32_t* fromX = cy + W;
+    int32_t* fromY = fromX + W;
+    for (int64_t j = 0; j < W; ++j) {
+      cx[j] = static_cast<int32_t>(colX[j]);
+      cy[j] = static_cast<int32_t>(colY[j]);
+    }
+    const int32_t w = static_cast<int32_t>(W), h = static_cast<int32_t>(H);
+    for (int64_t i = i0; i < i1; ++i) {
+      uint8_t* d = dest.rows[dt + i] + dl * 4;
+      const int32_t rx = static_cast<int32_t>(rowX[i]), ry = static_cast<int32_t>(rowY[i]);
+      const int32_t row = static_cast<int32_t>(i);
+      for (int32_t j = 0; j < w; ++j) {
+        int32_t sx = j + ((rx + cx[j]) >> 16), sy = row + ((cy[j] + ry) >> 16);
+        sx += sx < 0 ? w : 0;
+        sx -= sx >= w ? w : 0;
+        sy += sy < 0 ? h : 0;
+        sy -= sy >= h ? h : 0;
+        fromX[j] = sx * 4;
+        fromY[j] = sy;
+      }
+      for (int32_t j = 0; j < w; ++j)
+        std::memcpy(d + j * 4, sourceRows[static_cast<size_t>(fromY[j])] + fromX[j], 4);
+    }
+    return true;
+  }
   if (narrow) {
     std::vector<int32_t> whole(static_cast<size_t>(2 * W));
     int32_t* shiftX = whole.data();

@@ -1,10 +1,12 @@
 #include "raster/mosaic.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "raster/blend_weights.h"
 #include "raster/clip.h"
+#include "raster/exact_divide.h"
 
 namespace zuk {
 
@@ -17,34 +19,53 @@ bool MosaicBlocks(TBitmap& target, const TRect& targetRect, int size, const TRec
   if (run.empty()) return true;
   const int w = static_cast<int>(run.w), h = static_cast<int>(run.h);
   const int blocks = (w + size - 1) / size;
-  std::vector<uint32_t> sums(static_cast<size_t>(blocks) * 3);
+  // A band of blocks at a time: each column's channel sums down the band,
+  // then each block's sum over its columns and its colour, laid out as one
+  // target row that every row of the band takes whole.
+  // Bands of up to 257 rows sum in 16 bits (255 x 257 < 2^16), all four
+  // bytes of a pixel alike, which the compiler widens and adds in vector
+  // registers; deeper bands in 32 bits.
+  const bool narrow = std::min(size, h) <= 257;
+  std::vector<uint16_t> columns16(narrow ? static_cast<size_t>(w) * 4 : 0);
+  std::vector<uint32_t> columns(static_cast<size_t>(w) * 4);
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  const int lastWidth = w - (blocks - 1) * size;
   for (int by = 0; by < h; by += size) {
     const int bh = std::min(size, h - by);
-    std::fill(sums.begin(), sums.end(), 0u);
-    for (int y = 0; y < bh; ++y) {
-      const uint8_t* s = source.ScanLine(run.y[1] + by + y) + 4 * run.x[1];
-      for (int b = 0; b < blocks; ++b) {
-        const int bw = std::min(size, w - b * size);
-        uint32_t sb = 0, sg = 0, sr = 0;
-        for (int x = 0; x < bw; ++x, s += 4) {
-          sb += s[0];
-          sg += s[1];
-          sr += s[2];
-        }
-        sums[3 * b] += sb;
-        sums[3 * b + 1] += sg;
-        sums[3 * b + 2] += sr;
-      }
-    }
-    for (int b = 0; b < blocks; ++b) {
-      const int bw = std::min(size, w - b * size);
-      const uint32_t n = static_cast<uint32_t>(bw * bh);
-      const uint32_t pixel = sums[3 * b] / n | (sums[3 * b + 1] / n) << 8 | (sums[3 * b + 2] / n) << 16;
+    const size_t n = static_cast<size_t>(w) * 4;
+    if (narrow) {
+      std::fill(columns16.begin(), columns16.end(), uint16_t{0});
+      uint16_t* c = columns16.data();
       for (int y = 0; y < bh; ++y) {
-        auto* t = reinterpret_cast<uint32_t*>(target.ScanLine(run.y[0] + by + y)) + run.x[0] + b * size;
-        for (int x = 0; x < bw; ++x) t[x] = pixel;
+        const uint8_t* s = source.ScanLine(run.y[1] + by + y) + 4 * run.x[1];
+        for (size_t i = 0; i < n; ++i) c[i] = static_cast<uint16_t>(c[i] + s[i]);
+      }
+      for (size_t i = 0; i < n; ++i) columns[i] = c[i];
+    } else {
+      std::fill(columns.begin(), columns.end(), 0u);
+      uint32_t* c = columns.data();
+      for (int y = 0; y < bh; ++y) {
+        const uint8_t* s = source.ScanLine(run.y[1] + by + y) + 4 * run.x[1];
+        for (size_t i = 0; i < n; ++i) c[i] += s[i];
       }
     }
+    // Every block of the band but the last has the same pixel count.
+    const CountDivider whole(static_cast<uint32_t>(std::min(size, w) * bh)),
+        last(static_cast<uint32_t>(lastWidth * bh));
+    for (int b = 0; b < blocks; ++b) {
+      const int x0 = b * size, bw = std::min(size, w - x0);
+      uint32_t sb = 0, sg = 0, sr = 0;
+      for (int x = x0; x < x0 + bw; ++x) {
+        sb += columns[4 * size_t(x)];
+        sg += columns[4 * size_t(x) + 1];
+        sr += columns[4 * size_t(x) + 2];
+      }
+      const CountDivider& divide = b + 1 < blocks ? whole : last;
+      const uint32_t pixel = divide(sb) | divide(sg) << 8 | divide(sr) << 16;
+      std::fill(row.begin() + x0, row.begin() + x0 + bw, pixel);
+    }
+    for (int y = 0; y < bh; ++y)
+      std::memcpy(target.ScanLine(run.y[0] + by + y) + 4 * run.x[0], row.data(), row.size() * 4);
   }
   return true;
 }

@@ -70,23 +70,29 @@ class RowWork {
     rampWord_ = word;
     for (size_t i = 0; i < bytes_; i += 4) std::memcpy(ramp_.data() + i, &word, 4);
   }
-  // screened = screen(n, ramp) per byte.
+  // screened = screen(n, ramp) per byte. Every value fits in 16 bits
+  // (a b <= 65025, a + b <= 510), so the sums are taken in 16 bits, which
+  // the vector units multiply eight at a time.
   void Screen(const uint8_t* n) {
     const uint8_t* k = ramp_.data();
     uint8_t* out = screened_.data();
     for (size_t i = 0; i < bytes_; ++i) {
-      const unsigned a = n[i], b = k[i];
-      const unsigned v = a + b - ((a * b) >> 8);
+      const uint16_t a = n[i], b = k[i];
+      const auto product = static_cast<uint16_t>(a * b);
+      const auto v = static_cast<uint16_t>(a + b - (product >> 8));
       out[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
     }
   }
   const uint8_t* screened() const { return screened_.data(); }
-  // blended = (a * w + b * (256 - w)) >> 8 per byte.
+  // blended = (a * w + b * (256 - w)) >> 8 per byte; the sum is at most
+  // 255 x 256, so it too is taken in 16 bits.
   void Blend(const uint8_t* a, const uint8_t* b) {
     const uint16_t* w = weights_.data();
     uint8_t* out = blended_.data();
-    for (size_t i = 0; i < bytes_; ++i)
-      out[i] = static_cast<uint8_t>((a[i] * w[i] + b[i] * (256u - w[i])) >> 8);
+    for (size_t i = 0; i < bytes_; ++i) {
+      const auto sum = static_cast<uint16_t>(a[i] * w[i] + b[i] * static_cast<uint16_t>(256 - w[i]));
+      out[i] = static_cast<uint8_t>(sum >> 8);
+    }
   }
   // The blended colour bytes into the work row: every pixel, or with
   // `changedOnly` the pixels whose new and old words differ.

@@ -157,20 +157,18 @@ void BlendAlphaPlane(uint8_t* d, const uint8_t* s, int count) {
   for (; i < count; ++i) BlendAlphaPlaneByte(d + i, s[i]);
 }
 
-// The keep masks of four pixels for each nibble of a mask byte (a set bit
-// keeps the destination pixel).
-struct NibbleKeeps {
-  alignas(16) uint32_t lanes[16][4]{};
-  constexpr NibbleKeeps() {
-    for (int n = 0; n < 16; ++n)
-      for (int k = 0; k < 4; ++k) lanes[n][k] = (n >> (3 - k)) & 1 ? 0xFFFFFFFFu : 0;
-  }
+// The keep masks of a mask byte's eight pixels, worked out in registers (a
+// set bit keeps the destination pixel): the byte spread over every lane,
+// each lane tests its own bit. Table lookups would add two loads to the four
+// a byte already needs, and loads are what bounds this copy.
+struct MaskBits {
+  __m128i high = _mm_setr_epi32(0x80, 0x40, 0x20, 0x10);
+  __m128i low = _mm_setr_epi32(0x08, 0x04, 0x02, 0x01);
 };
-constexpr NibbleKeeps kNibbleKeeps;
 
-inline void CopyMixedByte(uint8_t* d, const uint8_t* s, uint8_t m) {
-  const __m128i keep0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleKeeps.lanes[m >> 4]));
-  const __m128i keep1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleKeeps.lanes[m & 15]));
+inline void CopyMixedByte(uint8_t* d, const uint8_t* s, __m128i spread, const MaskBits& bits) {
+  const __m128i keep0 = _mm_cmpeq_epi32(_mm_and_si128(spread, bits.high), bits.high);
+  const __m128i keep1 = _mm_cmpeq_epi32(_mm_and_si128(spread, bits.low), bits.low);
   const __m128i S0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i S1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
   const __m128i D0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
@@ -189,6 +187,7 @@ inline void CopyStraight(uint8_t* d, const uint8_t* s, int bytes) {
 }
 
 void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
+  const MaskBits bits;
   int k = 0;
   // Four mask bytes (32 pixels) at a time: all set keeps them, all clear
   // copies them straight, only the other bytes go through the select.
@@ -200,14 +199,22 @@ void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes
       CopyStraight(d, s, 4);
       continue;
     }
-    // The select gives the right pixels for every byte, 0 and 255 too.
-    for (int j = 0; j < 4; ++j) CopyMixedByte(d + 32 * j, s + 32 * j, static_cast<uint8_t>(m4 >> (8 * j)));
+    // Each of the four bytes spread over a 32-bit lane of its own, then
+    // each lane over the whole register. The select gives the right pixels
+    // for every byte, 0 and 255 too.
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(m4));
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    CopyMixedByte(d, s, _mm_shuffle_epi32(v, 0x00), bits);
+    CopyMixedByte(d + 32, s + 32, _mm_shuffle_epi32(v, 0x55), bits);
+    CopyMixedByte(d + 64, s + 64, _mm_shuffle_epi32(v, 0xAA), bits);
+    CopyMixedByte(d + 96, s + 96, _mm_shuffle_epi32(v, 0xFF), bits);
   }
   for (; k < bytes; ++k, d += 32, s += 32) {
     const uint8_t m = maskBytes[k];
     if (m == 0xFF) continue;
     if (m == 0) CopyStraight(d, s, 1);
-    else CopyMixedByte(d, s, m);
+    else CopyMixedByte(d, s, _mm_set1_epi32(m), bits);
   }
 }
 

@@ -464,6 +464,29 @@ bool Stage::PresentStageWait(bool clean, const TRect& rect, uint32_t deadline, c
   return SkipInput();
 }
 
+bool Stage::PresentChangedRects(const TransitionCall& c, std::span<const TRect> changed, uint32_t deadline) {
+  const TRect area{0, 0, c.dest.Width(), c.dest.Height()};
+  TRect shown{};
+  bool any = false;
+  for (const TRect& r : changed) {
+    TRect inside;
+    if (!IntersectRects(&inside, r, area)) continue;
+    const TRect at{c.dest.Left + inside.Left, c.dest.Top + inside.Top, c.dest.Left + inside.Right,
+                   c.dest.Top + inside.Bottom};
+    // Each rectangle gets the work bitmap's pixels before the live layers
+    // are drawn over it, so where two meet the layers are drawn once.
+    c.stage.CopyRect(at, bm_.work, inside);
+    DrawLiveLayers(bm_.baseStage, at, nullptr, false, false);
+    shown = any ? TRect{std::min(shown.Left, at.Left), std::min(shown.Top, at.Top), std::max(shown.Right, at.Right),
+                        std::max(shown.Bottom, at.Bottom)}
+                : at;
+    any = true;
+  }
+  if (deadline != 0) WaitUntil(deadline);
+  if (any) services_.Present(bm_.baseStage, shown);
+  return SkipInput();
+}
+
 void Stage::WaitUntil(uint32_t deadline) {
   uint32_t now = services_.Now();
   // Compared through the tick difference: the clock turns over every 49.7

@@ -464,7 +464,8 @@ class Stage {
   // The run-time library's generator (never reseeded), and the tile
   // scatter's table of its low bytes with its running index.
   uint32_t RuntimeRand();
-  uint32_t DrawEffectRandom();
+  // Inline: the tile scatter draws several times per tile and step.
+  uint32_t DrawEffectRandom() { return effectRandom_[effectRandomIndex_++ % effectRandom_.size()]; }
   uint32_t StepDeadline(const TransitionCall& c, int32_t minimum = 1);
   // Work (0, 0, W, H) onto the stage at the area: plainly, or through the
   // equal-pixel mask when one is given.
@@ -480,7 +481,6 @@ class Stage {
     bool masked = false;
     const TBitmap* from = nullptr;
     const TBitmap* to = nullptr;
-    TBitmap maskedOld, maskedNew;
   };
   // The mask in force of the ripples and the morph, in frameWorkMask: the
   // compose picture centred on black (read as grey from its blue bytes),
@@ -496,6 +496,19 @@ class Stage {
   void DrawComposeMask(TBitmap& mask, const TBitmap& compose);
   // The waiting rule of a timed step without a present.
   void WaitUntil(uint32_t deadline);
+  // A step may show only the rectangles it changed while part animations
+  // do not tick in waits (ticking ones move everywhere, so every step
+  // shows the whole stage then).
+  bool StepsShowChangedRects() const { return switches_.animationTicksInWaits == 0; }
+  // One step of a transition that composes its steps in the work bitmap,
+  // after its first (which shows the whole area): the rectangles `changed`
+  // (area coordinates) go from the work bitmap onto the stage, the live
+  // layers are drawn over each, and the smallest rectangle holding them all
+  // is shown, in one present (the window draws itself anew at every
+  // present). The rest of the stage still holds the last step with its
+  // live layers, so the screen is the one a whole-stage step shows. True
+  // on skip input.
+  bool PresentChangedRects(const TransitionCall& c, std::span<const TRect> changed, uint32_t deadline);
   bool BandGlowWipe(const TransitionCall& c, int direction, bool changedOnly, bool waveLight);
 
   StageBitmaps bm_;
@@ -514,6 +527,12 @@ class Stage {
   std::array<std::array<uint8_t, 4>, 16> patternNibbles_{};
   TBitmap* frameWorkMask_ = nullptr;
   TBitmap* rippleBlend_ = nullptr;
+  // The old and new pictures with the mask in force in their alpha bytes
+  // (the masked ripples and morph), kept from one transition to the next so
+  // that a transition's first step takes no new pages.
+  TBitmap maskedOld_, maskedNew_;
+  // The paired comb slides' cover of the character layers (8-bit).
+  TBitmap pairCover_;
   // Set by a filtered-ending colour fade: a recompose of the stage after
   // the transition gets the same filter, so the screen stays filtered.
   std::optional<ColourFilterPreset> stageFilter_;

@@ -43,16 +43,28 @@ bool Stage::RandomBlockTransition(const TransitionCall& c) {
   ShuffleIndices(order);
   const TRect local{0, 0, w, h};
   bm_.work.CopyRect(local, c.oldPicture, c.dest);
+  std::array<TRect, 4> blocks{};
   for (size_t first = 0; first < count; first += 4) {
     const uint32_t deadline = services_.Now() + static_cast<uint32_t>(std::max(c.timing.stepTime, 0));
+    size_t n = 0;
     for (size_t e = first; e < std::min(first + 4, count); ++e) {
       const int x = static_cast<int>(order[e] % cols), y = static_cast<int>(order[e] / cols);
       const TRect block = detail::ClipTo(Bounds(b * x, b * y, b, b), local);
       bm_.work.CopyRect(block, c.newPicture,
                         Bounds(c.dest.Left + block.Left, c.dest.Top + block.Top, block.Width(), block.Height()));
+      blocks[n++] = block;
     }
-    c.stage.CopyRect(c.dest, bm_.work, local);
-    if (PresentStageWait(first + 4 >= count, c.dest, deadline)) {
+    const bool last = first + 4 >= count;
+    // After the first step only the step's (distinct) blocks change; the
+    // last step shows the whole area clean.
+    bool skip;
+    if (first > 0 && !last && StepsShowChangedRects()) {
+      skip = PresentChangedRects(c, std::span<const TRect>(blocks.data(), n), deadline);
+    } else {
+      c.stage.CopyRect(c.dest, bm_.work, local);
+      skip = PresentStageWait(last, c.dest, deadline);
+    }
+    if (skip) {
       PresentFinal(c);
       break;
     }

@@ -44,17 +44,16 @@ bool Stage::MorphTransition(const TransitionCall& c, bool layersOnly) {
   bool masked = false;
   // Without a mask plane the whole stage morphs.
   if (!BuildTransitionMask(layersOnly, &masked)) masked = false;
-  TBitmap oldMasked, newMasked;
   const TBitmap* oldPic = &c.oldPicture;
   const TBitmap* newPic = &c.newPicture;
   if (masked) {
     const TRect all = displayRect();
-    oldMasked = c.oldPicture;
-    newMasked = c.newPicture;
-    CopyGreyToAlpha(oldMasked, all, *frameWorkMask_, all);
-    CopyGreyToAlpha(newMasked, all, *frameWorkMask_, all);
-    oldPic = &oldMasked;
-    newPic = &newMasked;
+    maskedOld_ = c.oldPicture;
+    maskedNew_ = c.newPicture;
+    CopyGreyToAlpha(maskedOld_, all, *frameWorkMask_, all);
+    CopyGreyToAlpha(maskedNew_, all, *frameWorkMask_, all);
+    oldPic = &maskedOld_;
+    newPic = &maskedNew_;
   }
   const BitmapSurface oldSurface(*oldPic), newSurface(*newPic);
   BitmapSurface workSurface(bm_.work);

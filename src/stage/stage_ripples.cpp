@@ -71,6 +71,17 @@ bool Stage::BuildTransitionMask(bool layersOnly, bool* inForce) {
 
 void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, const RippleParams& wave, bool masked) {
   TBitmap& work = bm_.work;
+  auto holds = [&](const TBitmap& b) {
+    return c.dest.Left >= 0 && c.dest.Top >= 0 && b.Width() >= c.dest.Right && b.Height() >= c.dest.Bottom;
+  };
+  if (!masked && !c.dest.IsEmpty() && holds(picture) && holds(work) && holds(c.stage)) {
+    // The ripple fills the whole area when every picture holds it, so it
+    // goes straight onto the stage: the same pixels as through the work
+    // bitmap, without the copy.
+    BitmapSurface to(c.stage), from(picture);
+    RippleImage(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave));
+    return;
+  }
   {
     BitmapSurface to(work), from(picture);
     RippleImage(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave));
@@ -99,9 +110,9 @@ bool Stage::PrepareRipplePictures(const TransitionCall& c, bool layersOnly, Ripp
   p.from = &c.oldPicture;
   p.to = &c.newPicture;
   if (p.masked) {
-    p.maskedOld = c.oldPicture;
-    CopyGreyToAlpha(p.maskedOld, c.dest, *frameWorkMask_, c.dest);
-    p.from = &p.maskedOld;
+    maskedOld_ = c.oldPicture;
+    CopyGreyToAlpha(maskedOld_, c.dest, *frameWorkMask_, c.dest);
+    p.from = &maskedOld_;
   }
   return true;
 }
@@ -111,9 +122,9 @@ void Stage::MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p) {
   // A compose picture limited the old picture; the new one is limited by
   // the character layers.
   if (overlays_->ComposePicture()) BuildOverlayMask(*frameWorkMask_);
-  p.maskedNew = c.newPicture;
-  CopyGreyToAlpha(p.maskedNew, c.dest, *frameWorkMask_, c.dest);
-  p.to = &p.maskedNew;
+  maskedNew_ = c.newPicture;
+  CopyGreyToAlpha(maskedNew_, c.dest, *frameWorkMask_, c.dest);
+  p.to = &maskedNew_;
 }
 
 bool Stage::RippleWaveTransition(const TransitionCall& c, bool layersOnly) {

@@ -78,6 +78,10 @@ bool Stage::ShapeWipeTransition(const TransitionCall& c, uint32_t e) {
   int angle = 0;
   const int ox = cx >> 2, oy = cy >> 2;
   std::vector<RegionPoint> points;
+  // The rectangle holding the last step's shape: between two steps only
+  // the pixels inside the last or the new shape change.
+  TRect lastBounds{};
+  bool first = true;
   for (int k = closingOnly ? 0 : n; k >= 0; --k) {
     bm_.work.CopyRect(local, background, c.dest);
     const uint32_t deadline = StepDeadline(c, 0);
@@ -134,8 +138,28 @@ bool Stage::ShapeWipeTransition(const TransitionCall& c, uint32_t e) {
     const int gx = grow ? 1 : -1;
     box = TRect{box.Left - gx * (dx / 2), box.Top - gx * (dy / 2), box.Right + gx * ((dx + 1) / 2),
                 box.Bottom + gx * ((dy + 1) / 2)};
-    c.stage.CopyRect(c.dest, bm_.work, local);
-    if (PresentStageWait(k == 0, c.dest, deadline)) {
+    TRect bounds{};
+    bool any = false;
+    for (const RegionSpan& r : spans) {
+      if (r.x1 <= r.x0) continue;
+      bounds = any ? TRect{std::min(bounds.Left, r.x0), std::min(bounds.Top, r.y), std::max(bounds.Right, r.x1),
+                           std::max(bounds.Bottom, r.y + 1)}
+                   : TRect{r.x0, r.y, r.x1, r.y + 1};
+      any = true;
+    }
+    // After the first step, and before the last (shown whole and clean),
+    // only the rectangle holding the last and the new shape changes.
+    bool skip;
+    if (!first && k > 0 && StepsShowChangedRects()) {
+      const std::array<TRect, 2> changed{lastBounds, bounds};
+      skip = PresentChangedRects(c, changed, deadline);
+    } else {
+      c.stage.CopyRect(c.dest, bm_.work, local);
+      skip = PresentStageWait(k == 0, c.dest, deadline);
+    }
+    lastBounds = any ? bounds : TRect{};
+    first = false;
+    if (skip) {
       PresentFinal(c);
       return true;
     }

@@ -236,9 +236,12 @@ bool Stage::CombSlideTransition(const TransitionCall& c, uint32_t effect, int di
     PresentFinal(c);
     return true;
   }
-  TBitmap cover;
+  TBitmap& cover = pairCover_;
   if (pairFlag) {
-    cover = TBitmap(c.dest.Right, c.dest.Bottom, TPixelFormat::pf8bit);
+    // Kept from one transition to the next (its pages are touched once);
+    // the mask is drawn afresh over all of it.
+    if (cover.Width() != c.dest.Right || cover.Height() != c.dest.Bottom || cover.PixelFormat() != TPixelFormat::pf8bit)
+      cover = TBitmap(c.dest.Right, c.dest.Bottom, TPixelFormat::pf8bit);
     BuildOverlayMask(cover);
   }
   const bool vertical = direction <= 1;  // strips are columns moving along y

@@ -111,6 +111,15 @@ bool Stage::TileScatterTransition(const TransitionCall& c, uint32_t variant) {
       for (int i = 0; i < 4; ++i) std::memcpy(d0 + i * stageStride, s0 + i * sourceStride, 16);
       return;
     }
+    if (t.shape01 == 0x6F && t.shape23 == 0xF6) {
+      // The rounded tile: the middle two pixels of the first and last rows,
+      // the whole middle rows.
+      std::memcpy(d0 + 4, s0 + 4, 8);
+      std::memcpy(d0 + stageStride, s0 + sourceStride, 16);
+      std::memcpy(d0 + 2 * stageStride, s0 + 2 * sourceStride, 16);
+      std::memcpy(d0 + 3 * stageStride + 4, s0 + 3 * sourceStride + 4, 8);
+      return;
+    }
     for (int i = 0; i < 4; ++i) {
       const uint8_t shape = i < 2 ? t.shape01 : t.shape23;
       const int m = (i & 1) ? shape & 15 : shape >> 4;

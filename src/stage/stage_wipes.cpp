@@ -2,7 +2,9 @@
 // bands, the soft gradient and the banded pattern dissolve; and the step
 // helpers the stage's other transitions share.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "raster/composite.h"
@@ -44,8 +46,6 @@ uint32_t Stage::RuntimeRand() {
   randState_ = randState_ * 214013u + 2531011u;
   return (randState_ >> 16) & 0x7FFF;
 }
-
-uint32_t Stage::DrawEffectRandom() { return effectRandom_[effectRandomIndex_++ % effectRandom_.size()]; }
 
 uint32_t Stage::StepDeadline(const TransitionCall& c, int32_t minimum) {
   return services_.Now() + static_cast<uint32_t>(std::max(c.timing.stepTime, minimum));
@@ -157,8 +157,19 @@ bool Stage::CombWipeTransition(const TransitionCall& c, int direction) {
         const TRect clipped = detail::ClipTo(band, local);
         if (!clipped.IsEmpty()) bm_.work.CopyRect(clipped, c.newPicture, At(c.dest, clipped));
       }
-      c.stage.CopyRect(c.dest, bm_.work, local);
-      if (PresentStageWait(false, c.dest, deadline)) break;
+      // After the first step the step changes two bands across the teeth:
+      // the forward teeth's and the backward teeth's (one when they meet).
+      bool skip;
+      if (s > 0 && StepsShowChangedRects()) {
+        const int forward = s * b, backward = (steps - s - 1) * b;
+        auto across = [&](int a0) { return vertical ? TRect{0, a0, w, a0 + b} : TRect{a0, 0, a0 + b, h}; };
+        const std::array<TRect, 2> bands{across(forward), across(backward)};
+        skip = PresentChangedRects(c, std::span<const TRect>(bands.data(), forward == backward ? 1 : 2), deadline);
+      } else {
+        c.stage.CopyRect(c.dest, bm_.work, local);
+        skip = PresentStageWait(false, c.dest, deadline);
+      }
+      if (skip) break;
     }
   }
   PresentFinal(c);

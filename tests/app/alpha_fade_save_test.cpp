@@ -12,7 +12,7 @@
 #include "platform/fake_platform.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
-#include "scriptasm/script_assembler.h"
+#include "support/scene_game.h"
 
 namespace zuk {
 namespace {
@@ -24,17 +24,7 @@ constexpr size_t kCrossfadePresents = 8, kPatternPresents = 5;
 class AlphaFadeSave : public ::testing::Test {
  protected:
   void SetUp() override {
-    tools::SampleGameOptions options;
-    options.pictureScene = true;
-    options.configFields = {{"folder7", "alpha"}};
-    tools::GameTree tree = tools::SampleGame(options);
-    // The scene becomes the first scenario that GameInit hands over to: the
-    // first scenario call allocates the pattern buffer.
-    for (tools::GameFile& f : tree.files)
-      if (f.name == "GameInit.bsd") f.name = "Scene.bsd";
-    scriptasm::ScriptAssembler init;
-    init.CallScript("Scene");
-    tree.files.push_back({kKindScript, "GameInit.bsd", init.Finish(), tools::EntryStorage::kAuto});
+    tools::GameTree tree = test_support::SceneFirstSampleGame();
     afbtool::AfbSpec spec;
     spec.width = 320;
     spec.height = 240;

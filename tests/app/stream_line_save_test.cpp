@@ -12,9 +12,9 @@
 #include "packtool/game_tree.h"
 #include "platform/files.h"
 #include "samplegame/sample_game.h"
-#include "scriptasm/script_assembler.h"
 #include "slptool/slp_writer.h"
 #include "support/engine_run.h"
+#include "support/scene_game.h"
 
 namespace zuk {
 namespace {
@@ -25,15 +25,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 class StreamLineSave : public ::testing::Test {
  protected:
   void SetUp() override {
-    tools::SampleGameOptions options;
-    options.pictureScene = true;
-    options.configFields = {{"folder7", "alpha"}};
-    tools::GameTree tree = tools::SampleGame(options);
-    for (tools::GameFile& f : tree.files)
-      if (f.name == "GameInit.bsd") f.name = "Scene.bsd";
-    scriptasm::ScriptAssembler init;
-    init.CallScript("Scene");
-    tree.files.push_back({kKindScript, "GameInit.bsd", init.Finish(), tools::EntryStorage::kAuto});
+    tools::GameTree tree = test_support::SceneFirstSampleGame();
     // 64 x 4: a white cloud in the first 8 columns, blue sky (transparent)
     // in the rest; a 32-pixel window moving right 4 pixels every 10 ms.
     slptool::SlpSpec spec;

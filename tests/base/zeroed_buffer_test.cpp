@@ -40,6 +40,18 @@ TEST(ZeroedBuffer, StartsZeroAndCopiesDeepMovesWhole) {
     EXPECT_EQ(moved.data()[0], 0);
     copy = moved;
     EXPECT_EQ(copy.size(), moved.size());
+    // A copy of the same size lands in the pages held already, every byte.
+    ZeroedBuffer same(size);
+    std::fill(same.data(), same.data() + size, uint8_t{7});
+    const uint8_t* own = same.data();
+    ZeroedBuffer source(size);
+    source.data()[size - 1] = 3;
+    same = source;
+    EXPECT_EQ(same.data(), own);
+    EXPECT_TRUE(std::equal(same.data(), same.data() + size, source.data()));
+    const ZeroedBuffer& alias = same;
+    same = alias;  // assigning a buffer to itself keeps it
+    EXPECT_EQ(same.data()[size - 1], 3);
   }
   ZeroedBuffer none(0);
   EXPECT_TRUE(none.empty());

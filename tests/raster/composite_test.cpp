@@ -95,6 +95,31 @@ TEST_F(CompositeTest, GreyAndAlphaPlanes) {
   EXPECT_FALSE(CopyGreyToAlpha(grey, grey.BoundsRect(), dest, dest.BoundsRect()));
 }
 
+// The planes copied on noisy pictures at offset rectangles, against the
+// byte-by-byte copy; everything else keeps its bytes.
+TEST_F(CompositeTest, GreyAndAlphaPlanesByteForByte) {
+  test::Random rng(33);
+  for (int c = 0; c < 40; ++c) {
+    const int w = rng.Int(1, 90), h = rng.Int(1, 12);
+    TBitmap picture = rng.Picture(w + 7, h + 3, TPixelFormat::pf32bit);
+    TBitmap grey = rng.Picture(w + 2, h + 5, TPixelFormat::pf8bit);
+    const int px = rng.Int(0, 7), py = rng.Int(0, 3), gx = rng.Int(0, 2), gy = rng.Int(0, 5);
+    TBitmap wantPicture = picture, wantGrey = grey;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) wantPicture.ScanLine(py + y)[4 * (px + x) + 3] = grey.ScanLine(gy + y)[gx + x];
+    ASSERT_TRUE(CopyGreyToAlpha(picture, Bounds(px, py, w, h), grey, Bounds(gx, gy, w, h)));
+    EXPECT_TRUE(test::SameBytes(picture, wantPicture)) << c;
+    test::Random other(c);
+    other.Fill(picture);
+    wantPicture = picture;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) wantGrey.ScanLine(gy + y)[gx + x] = picture.ScanLine(py + y)[4 * (px + x) + 3];
+    ASSERT_TRUE(CopyAlphaToGrey(picture, Bounds(px, py, w, h), grey, Bounds(gx, gy, w, h)));
+    EXPECT_TRUE(test::SameBytes(grey, wantGrey)) << c;
+    EXPECT_TRUE(test::SameBytes(picture, wantPicture)) << c;
+  }
+}
+
 TEST_F(CompositeTest, FillAlphaOpacities) {
   TBitmap b = Solid32(2, 1, 100, 100, 100, 7);
   FillAlpha(b, b.BoundsRect(), RGBColor(200, 0, 0), Opacity(0));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -201,6 +203,81 @@ TEST(Ripple, ARectangleSmallerThanItsSurfaceWrapsInsideIt) {
   EXPECT_EQ(narrow.At(2, 1), 256u + 3);
   EXPECT_EQ(narrow.At(3, 1), marker);
   EXPECT_EQ(narrow.At(2, 2), marker);
+}
+
+// The ripple by its definition, pixel by pixel: the 16.16 terms truncated
+// toward zero, each shift floored, the source place wrapped by a true
+// modulo; only pixels whose source row the surface holds are written.
+// Both rectangles lie inside both pictures.
+void RippleByDefinition(TBitmap& dest, const TRect& destRect, const TBitmap& source, const TRect& sourceRect,
+                        int firstRow, int lastRow, const RippleTerms& t, int direction) {
+  const int64_t W = sourceRect.Width(), H = sourceRect.Height();
+  auto fixed = [](double v) { return static_cast<int64_t>(v * 65536.0); };
+  auto wrap = [](int64_t v, int64_t n) { return ((v % n) + n) % n; };
+  const double pi = std::numbers::pi;
+  for (int64_t i = 0; i < H; ++i) {
+    const double tr = pi * static_cast<double>((direction & 2) ? H - i : i) / static_cast<double>(H);
+    const int64_t rowX = fixed(t.a * std::cos(t.c * (t.e + tr))), rowY = fixed(t.f * std::cos(t.h * (t.m + tr)));
+    for (int64_t j = 0; j < W; ++j) {
+      const double tc = pi * static_cast<double>((direction & 1) ? W - j : j) / static_cast<double>(W);
+      const int64_t colX = fixed(t.g * std::cos(t.l * (t.m + tc))), colY = fixed(t.b * std::cos(t.d * (t.e + tc)));
+      const int64_t sx = wrap(j + ((rowX + colX) >> 16), W), sy = wrap(i + ((colY + rowY) >> 16), H);
+      const int row = sourceRect.Top + static_cast<int>(sy);
+      if (row < firstRow || row > lastRow) continue;
+      std::memcpy(dest.ScanLine(destRect.Top + static_cast<int>(i)) + (destRect.Left + j) * 4,
+                  source.ScanLine(row) + (sourceRect.Left + sx) * 4, 4);
+    }
+  }
+}
+
+// Every road of the ripple (the 32-bit branch-free one, the one for
+// shifts past a size and for missing source rows) gives the pixels of the
+// definition, for the waves the transitions and the layer animation make.
+TEST(Ripple, GivesThePixelsOfItsDefinition) {
+  struct Case {
+    const char* what;
+    int w, h;
+    TRect sourceRect, destRect;
+    int firstRow, lastRow;  // of the source surface
+    RippleTerms terms;
+  };
+  const int kW = 203, kH = 157;
+  const TRect all{0, 0, kW, kH};
+  const Case cases[] = {
+      {"calm", kW, kH, all, all, 0, kH - 1, RippleTerms{}},
+      {"the wave at its strongest", kW, kH, all, all, 0, kH - 1, RippleTerms{40, 40, 13.3, 10, 1, 40, 40, 13.3, 10, 1}},
+      {"the dissolve's wave", kW, kH, all, all, 0, kH - 1, RippleTerms{4, 4, 5, 5, 2, 4, 4, 5, 5, 2}},
+      {"separate row and column terms", kW, kH, all, all, 0, kH - 1,
+       RippleTerms{-7.5, 12.25, 3, -2, 0.3, 5, -9, 1.5, 4, -0.7}},
+      {"shifts past the width and height", kW, kH, all, all, 0, kH - 1,
+       RippleTerms{300, 170, 2, 3, 0.5, -250, -400, 1, 2, 0.25}},
+      {"shifts of nearly the width", 64, 48, TRect{0, 0, 64, 48}, TRect{0, 0, 64, 48}, 0, 47,
+       RippleTerms{63.99999, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"rectangles inside the pictures", kW, kH, TRect{17, 9, 190, 140}, TRect{5, 12, 178, 143}, 0, kH - 1,
+       RippleTerms{20, 15, 6, 7, 0.4, 11, 13, 5, 3, 0.9}},
+      {"source rows missing", kW, kH, all, all, 30, 120, RippleTerms{20, 15, 6, 7, 0.4, 11, 13, 5, 3, 0.9}},
+  };
+  test::Random rng(77);
+  for (const Case& c : cases) {
+    for (int direction = 0; direction < 4; ++direction) {
+      SCOPED_TRACE(testing::Message() << c.what << ", direction " << direction);
+      TBitmap source = rng.Picture(c.w, c.h, TPixelFormat::pf32bit);
+      TBitmap dest = rng.Picture(c.w, c.h, TPixelFormat::pf32bit);
+      TBitmap want = dest;
+      RippleByDefinition(want, c.destRect, source, c.sourceRect, c.firstRow, c.lastRow, c.terms, direction);
+      DirectBmpControl s, d;
+      SurfaceInit(s);
+      SurfaceInit(d);
+      SurfaceAttachBitmap(s, source, c.firstRow, c.lastRow);
+      SurfaceAttachBitmap(d, dest, 0, c.h - 1);
+      SetRippleDirection(direction);
+      EXPECT_TRUE(RippleImage(d, c.destRect, s, c.sourceRect, c.terms));
+      SetRippleDirection(0);
+      SurfaceRelease(s);
+      SurfaceRelease(d);
+      EXPECT_TRUE(test::SameBytes(dest, want));
+    }
+  }
 }
 
 TEST(ScaleAreaAverage, QuarterSizeAveragesFourByFourBlocks) {

@@ -3,6 +3,11 @@
 
 #include "raster/mosaic.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "raster/exact_divide.h"
+
 namespace zuk {
 namespace {
 
@@ -50,6 +55,62 @@ TEST(MosaicBlocks, ClipsToBothPicturesAndStartsInsideThem) {
   EXPECT_FALSE(MosaicBlocks(dst, dst.BoundsRect(), 4, grey.BoundsRect(), grey));
   EXPECT_FALSE(MosaicBlocks(dst, dst.BoundsRect(), 0, src.BoundsRect(), src));
   EXPECT_TRUE(MosaicBlocks(dst, TRect{50, 50, 60, 60}, 4, src.BoundsRect(), src));
+}
+
+// The quotient grows with the dividend, so a quotient right at both ends
+// of every run of equal quotients (k n - 1 and k n) makes it right for
+// every sum a block of n pixels can have.
+TEST(CountDivider, DividesEverySumOfABlockExactly) {
+  for (uint32_t n = 1; n <= CountDivider::kMaxCount + 2; ++n) {
+    const CountDivider divide(n);
+    for (uint32_t k = 0; k <= 255; ++k) {
+      ASSERT_EQ(divide(k * n), k) << n;
+      if (k > 0) {
+        ASSERT_EQ(divide(k * n - 1), k - 1) << n;
+      }
+    }
+  }
+}
+
+// Blocks of every size on noisy pictures with ragged edges (bands up to 257
+// rows deep sum in 16 bits, deeper ones in 32), against the average by
+// plain division.
+TEST(MosaicBlocks, EveryBlockIsItsPlainAverage) {
+  struct Case {
+    int w, h;
+    uint32_t bits;  // set in every pixel
+    std::vector<int> sizes;
+  };
+  // The tall picture is nearly white, so that a column's sum down 258 rows
+  // passes 16 bits.
+  const Case cases[] = {{203, 157, 0, {1, 2, 3, 4, 6, 8, 16, 17, 32, 64, 65, 100, 300}},
+                        {37, 530, 0xFEFEFE, {256, 257, 258, 300, 600}}};
+  uint32_t seed = 12345;
+  for (const Case& c : cases) {
+    const int w = c.w, h = c.h;
+    TBitmap src(w, h, TPixelFormat::pf32bit);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        src.SetPixel(x, y, static_cast<PixelValue>((seed >> 3) | c.bits));
+      }
+    for (int size : c.sizes) {
+      TBitmap dst(w, h, TPixelFormat::pf32bit);
+      ASSERT_TRUE(MosaicBlocks(dst, dst.BoundsRect(), size, src.BoundsRect(), src));
+      for (int by = 0; by < h; by += size)
+        for (int bx = 0; bx < w; bx += size) {
+          const int bw = std::min(size, w - bx), bh = std::min(size, h - by);
+          uint32_t sum[3] = {};
+          for (int y = by; y < by + bh; ++y)
+            for (int x = bx; x < bx + bw; ++x)
+              for (int k = 0; k < 3; ++k) sum[k] += (Px(src, x, y) >> (8 * k)) & 0xFF;
+          const uint32_t n = static_cast<uint32_t>(bw * bh);
+          const uint32_t want = sum[0] / n | (sum[1] / n) << 8 | (sum[2] / n) << 16;
+          ASSERT_EQ(Px(dst, bx, by), want) << size << " " << bx << "," << by;
+          ASSERT_EQ(Px(dst, bx + bw - 1, by + bh - 1), want) << size << " " << bx << "," << by;
+        }
+    }
+  }
 }
 
 TEST(TintThroughMask, WeightsByTheMask) {

@@ -1,5 +1,6 @@
 // The ripple transitions on coded pictures and the layers' ripple animation,
 // on the fake clock with the recording presenter.
+#include <algorithm>
 #include <cmath>
 
 #include "raster/filters.h"
@@ -100,6 +101,33 @@ TEST_F(RippleTest, CharacterLayersOnlyWithNoCharacterShowsTheStillBackground) {
     for (size_t k = 0; k + 1 < shots.size(); ++k)
       ASSERT_TRUE(SameColours(shots[k], Solid(kW, kH, 10, 20, 30))) << dissolve << " frame " << k;
     EXPECT_EQ(Map(shots.back()), AllNew()) << dissolve;
+  }
+}
+
+TEST_F(RippleTest, EveryFrameKeepsItsPixels) {
+  // A character on layer A (a soft-edged block of the new picture) over a
+  // coded background, for the layers-only runs.
+  background = Coded(40);
+  stage->rects().backgroundDest = stage->rects().backgroundSource = stage->displayRect();
+  layerA = newPic;
+  layerAMask = TBitmap(kW, kH, TPixelFormat::pf8bit);
+  for (int y = 4; y < 20; ++y)
+    for (int x = 6; x < 26; ++x) layerAMask.ScanLine(y)[x] = static_cast<uint8_t>(std::min(255, 40 * (x - 5)));
+  stage->rects().layerADest = stage->rects().layerASource = stage->displayRect();
+  struct Case {
+    bool dissolve, layersOnly;
+    uint64_t digest;
+  };
+  const Case cases[] = {{false, false, 0xdceaa26765256f1d},
+                        {false, true, 0xe1218f0de9cec851},
+                        {true, false, 0x7fff8cc2780ef727},
+                        {true, true, 0x5f9849512e53a0d4}};
+  for (const Case& c : cases) {
+    Reset();
+    ASSERT_TRUE(c.dissolve ? stage->RippleDissolveTransition(Call(1, 40), c.layersOnly)
+                           : stage->RippleWaveTransition(Call(2, 40), c.layersOnly));
+    const uint64_t h = Digest(shots);
+    EXPECT_EQ(h, c.digest) << c.dissolve << c.layersOnly << " digest 0x" << std::hex << h;
   }
 }
 
