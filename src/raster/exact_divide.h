@@ -16,14 +16,22 @@ class CountDivider {
  public:
   static constexpr uint32_t kMaxCount = 4096;
   explicit CountDivider(uint32_t n)
-      : n_(n), multiplier_(n >= 1 && n <= kMaxCount ? ((uint64_t{1} << 44) + n - 1) / n : 0) {}
+      : n_(n), multiplier_(n >= 1 && n <= kMaxCount ? ((uint64_t{1} << 44) + n - 1) / n : 0) {
+    // A power of two (the whole blocks of the usual sizes) is a shift.
+    if (n != 0 && (n & (n - 1)) == 0)
+      while ((1u << shift_) != n) ++shift_;
+    else
+      shift_ = -1;
+  }
   uint32_t operator()(uint32_t x) const {
+    if (shift_ >= 0) return x >> shift_;
     return multiplier_ ? static_cast<uint32_t>((uint64_t{x} * multiplier_) >> 44) : x / n_;
   }
 
  private:
   uint32_t n_;
   uint64_t multiplier_;
+  int shift_ = 0;
 };
 
 }  // namespace zuk

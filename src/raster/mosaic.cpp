@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "raster/blend_weights.h"
@@ -9,6 +10,52 @@
 #include "raster/exact_divide.h"
 
 namespace zuk {
+
+namespace {
+
+// The band's blocks from its column sums (four lanes a pixel): each block's
+// sum over its columns, its average colour, laid out along `row`. The
+// finest blocks get their own loops of a fixed width.
+template <int kSize, typename Lane>
+void LayBlocksOf(const Lane* columns, int size, int blocks, int w, const CountDivider& whole,
+                 const CountDivider& last, uint32_t* row) {
+  const int step = kSize ? kSize : size;
+  for (int b = 0; b < blocks; ++b) {
+    const int x0 = b * step;
+    const bool full = b + 1 < blocks;
+    const int bw = full ? step : w - x0;
+    uint32_t sb = 0, sg = 0, sr = 0;
+    auto add = [&](int x) {
+      sb += columns[4 * size_t(x)];
+      sg += columns[4 * size_t(x) + 1];
+      sr += columns[4 * size_t(x) + 2];
+    };
+    if (kSize && full) {
+      for (int k = 0; k < kSize; ++k) add(x0 + k);
+    } else {
+      for (int x = x0; x < x0 + bw; ++x) add(x);
+    }
+    const CountDivider& divide = full ? whole : last;
+    const uint32_t pixel = divide(sb) | divide(sg) << 8 | divide(sr) << 16;
+    if (kSize && full) {
+      for (int k = 0; k < kSize; ++k) row[x0 + k] = pixel;
+    } else {
+      std::fill(row + x0, row + x0 + bw, pixel);
+    }
+  }
+}
+
+template <typename Lane>
+void LayBlocks(const Lane* columns, int size, int blocks, int w, const CountDivider& whole, const CountDivider& last,
+               uint32_t* row) {
+  switch (size) {
+    case 2: LayBlocksOf<2>(columns, size, blocks, w, whole, last, row); break;
+    case 4: LayBlocksOf<4>(columns, size, blocks, w, whole, last, row); break;
+    default: LayBlocksOf<0>(columns, size, blocks, w, whole, last, row); break;
+  }
+}
+
+}  // namespace
 
 bool MosaicBlocks(TBitmap& target, const TRect& targetRect, int size, const TRect& sourceRect,
                   const TBitmap& source) {
@@ -27,43 +74,25 @@ bool MosaicBlocks(TBitmap& target, const TRect& targetRect, int size, const TRec
   // registers; deeper bands in 32 bits.
   const bool narrow = std::min(size, h) <= 257;
   std::vector<uint16_t> columns16(narrow ? static_cast<size_t>(w) * 4 : 0);
-  std::vector<uint32_t> columns(static_cast<size_t>(w) * 4);
+  std::vector<uint32_t> columns32(narrow ? 0 : static_cast<size_t>(w) * 4);
   std::vector<uint32_t> row(static_cast<size_t>(w));
   const int lastWidth = w - (blocks - 1) * size;
   for (int by = 0; by < h; by += size) {
     const int bh = std::min(size, h - by);
     const size_t n = static_cast<size_t>(w) * 4;
-    if (narrow) {
-      std::fill(columns16.begin(), columns16.end(), uint16_t{0});
-      uint16_t* c = columns16.data();
-      for (int y = 0; y < bh; ++y) {
-        const uint8_t* s = source.ScanLine(run.y[1] + by + y) + 4 * run.x[1];
-        for (size_t i = 0; i < n; ++i) c[i] = static_cast<uint16_t>(c[i] + s[i]);
-      }
-      for (size_t i = 0; i < n; ++i) columns[i] = c[i];
-    } else {
-      std::fill(columns.begin(), columns.end(), 0u);
-      uint32_t* c = columns.data();
-      for (int y = 0; y < bh; ++y) {
-        const uint8_t* s = source.ScanLine(run.y[1] + by + y) + 4 * run.x[1];
-        for (size_t i = 0; i < n; ++i) c[i] += s[i];
-      }
-    }
     // Every block of the band but the last has the same pixel count.
     const CountDivider whole(static_cast<uint32_t>(std::min(size, w) * bh)),
         last(static_cast<uint32_t>(lastWidth * bh));
-    for (int b = 0; b < blocks; ++b) {
-      const int x0 = b * size, bw = std::min(size, w - x0);
-      uint32_t sb = 0, sg = 0, sr = 0;
-      for (int x = x0; x < x0 + bw; ++x) {
-        sb += columns[4 * size_t(x)];
-        sg += columns[4 * size_t(x) + 1];
-        sr += columns[4 * size_t(x) + 2];
+    auto sumDown = [&](auto* c) {
+      std::fill(c, c + n, 0);
+      for (int y = 0; y < bh; ++y) {
+        const uint8_t* s = source.ScanLine(run.y[1] + by + y) + 4 * run.x[1];
+        for (size_t i = 0; i < n; ++i) c[i] = static_cast<std::remove_pointer_t<decltype(c)>>(c[i] + s[i]);
       }
-      const CountDivider& divide = b + 1 < blocks ? whole : last;
-      const uint32_t pixel = divide(sb) | divide(sg) << 8 | divide(sr) << 16;
-      std::fill(row.begin() + x0, row.begin() + x0 + bw, pixel);
-    }
+      LayBlocks(c, size, blocks, w, whole, last, row.data());
+    };
+    if (narrow) sumDown(columns16.data());
+    else sumDown(columns32.data());
     for (int y = 0; y < bh; ++y)
       std::memcpy(target.ScanLine(run.y[0] + by + y) + 4 * run.x[0], row.data(), row.size() * 4);
   }
