@@ -34,6 +34,7 @@ class PatternOverlays final : public zuk::StageOverlays {
   explicit PatternOverlays(zuk::AlphaFadeCommands& commands) : commands_(commands) {}
   void DrawPartAnimes(zuk::TBitmap&, const zuk::TRect&, int, bool) override {}
   void DrawWindows(zuk::TBitmap&, const zuk::TRect&, const zuk::TRect*) override {}
+  bool LiveLayersShown() override { return false; }
   bool ObjectLayerVisible() override { return false; }
   void DrawObjectLayer(zuk::TBitmap&, const zuk::TRect&) override {}
   void DrawStreamLine(zuk::TBitmap&) override {}
