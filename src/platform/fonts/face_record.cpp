@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <set>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -97,43 +99,75 @@ std::string FaceRecordPath() {
   return {};
 }
 
+namespace {
+
+// The fields of a record line, split at white space as a stream's
+// extraction splits them.
+std::vector<std::string> Fields(std::string_view line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+  while (i < line.size()) {
+    while (i < line.size() && space(line[i])) ++i;
+    const size_t from = i;
+    while (i < line.size() && !space(line[i])) ++i;
+    if (i > from) out.emplace_back(line.substr(from, i - from));
+  }
+  return out;
+}
+
+// A field that is a decimal number and nothing else.
+bool NumberField(const std::string& field, int& out) {
+  const char* end = field.data() + field.size();
+  const auto [at, error] = std::from_chars(field.data(), end, out);
+  return error == std::errc{} && at == end;
+}
+
+}  // namespace
+
 std::optional<FaceRecordFaces> ReadFaceRecord(const std::string& path, const std::string& rules) {
   if (path.empty()) return std::nullopt;
   const auto bytes = files::ReadWholeFile(path);
   if (!bytes || bytes->size() > (size_t{1} << 20)) return std::nullopt;
-  std::istringstream in(std::string(bytes->begin(), bytes->end()));
-  std::string line;
-  if (!std::getline(in, line) || line != kHeader) return std::nullopt;
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  // The lines as a line reader gives them: a last line needs no line end.
+  size_t at = 0;
+  auto nextLine = [&](std::string_view& line) {
+    if (at >= text.size()) return false;
+    const size_t nl = text.find('\n', at);
+    const size_t stop = nl == std::string_view::npos ? text.size() : nl;
+    line = text.substr(at, stop - at);
+    at = nl == std::string_view::npos ? text.size() : nl + 1;
+    return true;
+  };
+  std::string_view line;
+  if (!nextLine(line) || line != kHeader) return std::nullopt;
   FaceRecordFaces faces;
   bool rulesSeen = false, end = false;
-  while (std::getline(in, line)) {
+  while (nextLine(line)) {
     if (end) return std::nullopt;  // nothing may follow the end mark
-    std::istringstream fields(line);
-    std::string kind;
-    fields >> kind;
+    const std::vector<std::string> f = Fields(line);
+    const std::string kind = f.empty() ? std::string() : f[0];
     if (kind == "R") {
-      std::string h;
-      if (!(fields >> h) || h != RulesHash(rules)) return std::nullopt;
+      if (f.size() < 2 || f[1] != RulesHash(rules)) return std::nullopt;
       rulesSeen = true;
     } else if (kind == "E") {
-      std::string name, value;
-      if (!(fields >> name >> value)) return std::nullopt;
-      const auto n = Unhex(name), v = Unhex(value);
+      if (f.size() < 3) return std::nullopt;
+      const auto n = Unhex(f[1]), v = Unhex(f[2]);
       if (!n || !v || EnvironmentValue(n->c_str()) != *v) return std::nullopt;
     } else if (kind == "P") {
-      std::string p, state;
-      if (!(fields >> p >> state)) return std::nullopt;
-      const auto decoded = Unhex(p);
-      if (!decoded || StateOf(*decoded) != state) return std::nullopt;
+      if (f.size() < 3) return std::nullopt;
+      const auto decoded = Unhex(f[1]);
+      if (!decoded || StateOf(*decoded) != f[2]) return std::nullopt;
     } else if (kind == "F") {
-      std::string name, family, file;
       int style = -1, how = -1, index = -1;
-      if (!(fields >> name >> style >> how >> index >> family >> file)) return std::nullopt;
-      const auto n = Unhex(name), f = Unhex(family), p = Unhex(file);
-      if (!n || !f || !p || style < 0 || style > 255 || how < 0 || how > 2 || index < 0) return std::nullopt;
+      if (f.size() < 7 || !NumberField(f[2], style) || !NumberField(f[3], how) || !NumberField(f[4], index))
+        return std::nullopt;
+      const auto n = Unhex(f[1]), family = Unhex(f[5]), file = Unhex(f[6]);
+      if (!n || !family || !file || style < 0 || style > 255 || how < 0 || how > 2 || index < 0) return std::nullopt;
       ResolvedFace face;
-      face.family = *f;
-      face.file = *p;
+      face.family = *family;
+      face.file = *file;
       face.index = index;
       face.how = static_cast<ResolvedFace::How>(how);
       faces[{*n, static_cast<uint8_t>(style)}] = face;
