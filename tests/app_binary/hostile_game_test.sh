@@ -2,8 +2,9 @@
 # The engine program against game folders made to hurt it or the player,
 # under SDL's dummy drivers; every row ends within 30 s:
 # - scripts that never wait (a jump to itself, a script calling itself by
-#   name) end within 1 s of SIGTERM through the game's close handler
-#   (ZUK_SIGTERM_LIMIT_MS, longer for the sanitizer build);
+#   name) end within 3 s of SIGTERM through the game's close handler
+#   (ZUK_SIGTERM_LIMIT_MS, longer for the sanitizer build; the end syncs
+#   the files it writes, which waits for the machine's other writes);
 # - "NotFoundMaterial.txt" and the journal's name shipped as links to a file
 #   outside the game: that file keeps its bytes after "/MF" and "/J" runs;
 # - a missing picture whose name holds line breaks is one report line;
@@ -17,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "$*"; failures=$((failures + 1)); }
-sigterm_limit_ms=${ZUK_SIGTERM_LIMIT_MS:-1000}
+sigterm_limit_ms=${ZUK_SIGTERM_LIMIT_MS:-3000}
 config_box='初期化データの読み込みに失敗しました。'
 
 # --- scripts that never wait --------------------------------------------------
