@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "raster/clip.h"
+#include "raster/cpu.h"
+#include "raster/simd.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -302,6 +304,19 @@ bool InvertImage(TBitmap& bitmap, const TRect& rect, InvertMode mode) {
   return true;
 }
 
+uint32_t TouchRows(const TBitmap& picture, const TRect& rect) {
+  const TRect c = Region(picture, rect);
+  if (c.IsEmpty()) return 0;
+  constexpr size_t kLine = 64;
+  const size_t begin = static_cast<size_t>(c.Left) * 4, end = static_cast<size_t>(c.Right) * 4;
+  uint32_t sum = 0;
+  for (int y = c.Top; y < c.Bottom; ++y) {
+    const uint8_t* row = picture.ScanLine(y);
+    for (size_t k = begin; k < end; k += kLine) sum += row[k];
+  }
+  return sum;
+}
+
 void SetRippleDirection(int bits) { g_rippleDirection.store(bits & 3, std::memory_order_relaxed); }
 int RippleDirection() { return g_rippleDirection.load(std::memory_order_relaxed); }
 
@@ -433,6 +448,33 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
       cy[j] = static_cast<int32_t>(colY[j]);
     }
     const int32_t w = static_cast<int32_t>(W), h = static_cast<int32_t>(H);
+    auto span = [](const int64_t* v, int64_t n) {
+      const auto [lo, hi] = std::minmax_element(v, v + n);
+      return std::pair<int64_t, int64_t>{*lo, *hi};
+    };
+    const auto [rowXLo, rowXHi] = span(rowX, H);
+    const auto [rowYLo, rowYHi] = span(rowY, H);
+    const auto [colXLo, colXHi] = span(colX, W);
+    const auto [colYLo, colYHi] = span(colY, W);
+    if (rowXLo + colXLo >= 0 && rowXHi + colXHi < 65536 && rowYLo + colYLo >= 0 && rowYHi + colYHi < 65536) {
+      // No shift reaches a whole pixel: the picture as it is.
+      for (int64_t i = i0; i < i1; ++i)
+        std::memmove(dest.rows[dt + i] + dl * 4, sourceRows[static_cast<size_t>(i)], static_cast<size_t>(W) * 4);
+      return true;
+    }
+    // The vector kernels read each source pixel at its offset from the first
+    // row, so the rows must lie one stride apart and every offset fit in 32
+    // bits.
+    const int64_t stride = H > 1 ? sourceRows[1] - sourceRows[0] : 0;
+    bool evenRows = MmxAvailable() && (H - 1) * stride + W * 4 <= INT32_MAX && stride >= W * 4;
+    for (int64_t k = 1; evenRows && k < H; ++k) evenRows = sourceRows[static_cast<size_t>(k)] - sourceRows[0] == k * stride;
+    if (evenRows) {
+      const auto rippleRow = Kernels().rippleRow;
+      for (int64_t i = i0; i < i1; ++i)
+        rippleRow(dest.rows[dt + i] + dl * 4, sourceRows[0], static_cast<int32_t>(stride), static_cast<int32_t>(i),
+                  static_cast<int32_t>(rowX[i]), static_cast<int32_t>(rowY[i]), cx, cy, w, h);
+      return true;
+    }
     for (int64_t i = i0; i < i1; ++i) {
       uint8_t* d = dest.rows[dt + i] + dl * 4;
       const int32_t rx = static_cast<int32_t>(rowX[i]), ry = static_cast<int32_t>(rowY[i]);
