@@ -88,6 +88,13 @@ void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, con
     RippleImage(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave));
     return;
   }
+  if (masked && !c.dest.IsEmpty() && holds(picture) && holds(work) && holds(c.stage)) {
+    // The rippled rows go over the still background one by one, without
+    // the work bitmap in between.
+    DrawBackground(c.stage, c.dest, bm_.background);
+    BitmapSurface to(c.stage), from(picture);
+    if (RippleImageOver(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave))) return;
+  }
   {
     BitmapSurface to(work), from(picture);
     RippleImage(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave));

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "raster/composite.h"
 #include "raster_test_util.h"
 
 namespace zuk {
@@ -297,6 +298,60 @@ TEST(Ripple, GivesThePixelsOfItsDefinition) {
         SurfaceRelease(d);
         EXPECT_TRUE(test::SameBytes(dest, want));
       }
+    }
+  }
+}
+
+// The ripple laid over a picture by its own alpha is the ripple into a
+// scratch picture blended on by BlendBySourceAlpha, on every road; where it
+// does not take the whole destination rectangle it refuses and draws
+// nothing.
+TEST(Ripple, OverAPictureIsTheRippleBlendedOnByItsAlpha) {
+  test::VectorSwitchGuard guard;
+  test::Random rng(78);
+  const int kW = 61, kH = 37;
+  const TRect all{0, 0, kW, kH};
+  struct Case {
+    const char* what;
+    TRect rect;
+    int firstRow, lastRow;  // of the source surface
+    RippleTerms terms;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the wave at its strongest", all, 0, kH - 1, RippleTerms{12, 12, 13.3, 10, 1, 12, 12, 13.3, 10, 1}, true},
+      {"calm", all, 0, kH - 1, RippleTerms{}, true},
+      {"a rectangle inside", TRect{5, 3, 50, 30}, 0, kH - 1, RippleTerms{-7.5, 6, 3, -2, 0.3, 5, -9, 1.5, 4, -0.7}, true},
+      {"a rectangle past the pictures", TRect{5, 3, 70, 30}, 0, kH - 1, RippleTerms{3, 3, 1, 1, 0, 3, 3, 1, 1, 0}, false},
+      {"source rows missing", all, 5, 20, RippleTerms{3, 3, 1, 1, 0, 3, 3, 1, 1, 0}, false},
+      {"shifts past the width", all, 0, kH - 1, RippleTerms{300, 0, 2, 3, 0.5, 0, 0, 1, 2, 0.25}, false},
+  };
+  std::vector<std::pair<bool, SimdLevel>> roads{{false, SimdLevel::Sse2}};
+  for (SimdLevel l : test::Levels()) roads.push_back({true, l});
+  for (const auto& [vector, level] : roads) {
+    SetMmxAvailable(vector);
+    UseSimdLevel(level);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (vector ? test::LevelName(level) : "plain") << ", " << c.what);
+      TBitmap source = rng.Picture(kW, kH, TPixelFormat::pf32bit);
+      TBitmap dest = rng.Picture(kW, kH, TPixelFormat::pf32bit);
+      TBitmap scratch(kW, kH, TPixelFormat::pf32bit), want = dest;
+      DirectBmpControl s, d, k;
+      SurfaceInit(s);
+      SurfaceInit(d);
+      SurfaceInit(k);
+      SurfaceAttachBitmap(s, source, c.firstRow, c.lastRow);
+      SurfaceAttachBitmap(d, dest, 0, kH - 1);
+      SurfaceAttachBitmap(k, scratch, 0, kH - 1);
+      if (c.drawn) {
+        RippleImage(k, c.rect, s, c.rect, c.terms);
+        BlendBySourceAlpha(want, c.rect, scratch, c.rect);
+      }
+      EXPECT_EQ(RippleImageOver(d, c.rect, s, c.rect, c.terms), c.drawn);
+      SurfaceRelease(s);
+      SurfaceRelease(d);
+      SurfaceRelease(k);
+      EXPECT_TRUE(test::SameBytes(dest, want));
     }
   }
 }
