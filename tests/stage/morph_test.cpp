@@ -3,6 +3,7 @@
 // recording presenter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -465,6 +466,59 @@ TEST_F(MorphTransitionTest, LayersOnlyMorphsWhereTheCharacterLayersCover) {
   const TBitmap& late = shots[shots.size() - 2];
   EXPECT_EQ(Rgb(late, 3, 3), New(3, 3));
   EXPECT_EQ(Rgb(late, 25, 3), Old(25, 3));
+}
+
+// Every frame of the transition, unmasked, through the character layers'
+// mask and through a compose picture, on regular and staggered meshes with
+// real pulls: the digests pin the stage's bytes, fourth bytes included.
+TEST_F(MorphTransitionTest, EveryFrameKeepsItsPixels) {
+  background = Coded(40);
+  stage->rects().backgroundDest = stage->rects().backgroundSource = stage->displayRect();
+  layerA = newPic;
+  stage->rects().layerADest = stage->rects().layerASource = stage->displayRect();
+  // A soft-edged character block, clear rows above and below it and a
+  // clear column inside it.
+  layerAMask = TBitmap(kW, kH, TPixelFormat::pf8bit);
+  for (int y = 4; y < 20; ++y)
+    for (int x = 6; x < 28; ++x)
+      if (x != 15) layerAMask.ScanLine(y)[x] = static_cast<uint8_t>(std::min(255, 40 * (x - 5)));
+  // Level 2 at 30 ms a frame starts at position 4 and ends with frames of
+  // the new picture alone; level 20 at 60 ms starts with a frame of the old
+  // picture alone.
+  struct Case {
+    bool layersOnly, compose, staggered, pulled;
+    int level, frameTime;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {false, false, false, false, 2, 30, 0x348d24e5ff2ce23b},
+      {false, false, true, true, 2, 30, 0xfc5fbf1ab54f58ba},
+      {true, false, false, false, 2, 30, 0x3c562d1d23bcaeaa},
+      {true, false, false, true, 2, 30, 0x687fddadab07ead6},
+      {true, false, true, true, 2, 30, 0xdfad4058345a700},
+      {false, true, false, true, 2, 30, 0xf88cb26a614e7805},
+      {true, false, false, true, 20, 60, 0x7c2d697a0f00262d},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "layers " << c.layersOnly << " compose " << c.compose << " staggered "
+                                      << c.staggered << " pulled " << c.pulled);
+    Reset();
+    overlays.loaded = c.compose;
+    overlays.compose = c.compose ? Solid(20, 14, 200, 200, 200) : TBitmap{};
+    ClearMorphPoints(stage->morphPoints());
+    if (c.pulled) {
+      const Extent display{kW, kH};
+      AddMorphPoint(stage->morphPoints(), display, 8, 12, 22, 7);
+      AddMorphPoint(stage->morphPoints(), display, 26, 4, 5, 20);
+      AddMorphPoint(stage->morphPoints(), display, 30, 22, 36, 10);
+    }
+    SetMorphSettings(stage->morphSettings(), 0, c.staggered, false, c.staggered);
+    ASSERT_TRUE(stage->MorphTransition(Call(c.level, c.frameTime), c.layersOnly));
+    const uint64_t h = Digest(shots);
+    EXPECT_EQ(h, c.digest) << "digest 0x" << std::hex << h;
+  }
+  ClearMorphPoints(stage->morphPoints());
+  ResetMorphSettings(stage->morphSettings());
 }
 
 }  // namespace
