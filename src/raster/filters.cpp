@@ -305,19 +305,6 @@ bool InvertImage(TBitmap& bitmap, const TRect& rect, InvertMode mode) {
   return true;
 }
 
-uint32_t TouchRows(const TBitmap& picture, const TRect& rect) {
-  const TRect c = Region(picture, rect);
-  if (c.IsEmpty()) return 0;
-  constexpr size_t kLine = 64;
-  const size_t begin = static_cast<size_t>(c.Left) * 4, end = static_cast<size_t>(c.Right) * 4;
-  uint32_t sum = 0;
-  for (int y = c.Top; y < c.Bottom; ++y) {
-    const uint8_t* row = picture.ScanLine(y);
-    for (size_t k = begin; k < end; k += kLine) sum += row[k];
-  }
-  return sum;
-}
-
 void SetRippleDirection(int bits) { g_rippleDirection.store(bits & 3, std::memory_order_relaxed); }
 int RippleDirection() { return g_rippleDirection.load(std::memory_order_relaxed); }
 

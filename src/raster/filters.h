@@ -95,15 +95,6 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
 bool RippleImageOver(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
                      const TRect& sourceRect, const RippleTerms& terms);
 
-// Reads the rows of `rect` (clipped to the 32-bit picture; nothing of another
-// format) in order, one load per cache line, and gives a value made of what
-// it read so that the reads stay.
-// A scattered read such as the ripple's runs at the speed of memory's
-// latency on a picture no longer in the caches, about twice its time on a
-// cached one; this in-order pass runs at memory's full speed and leaves the
-// rows in the caches first.
-uint32_t TouchRows(const TBitmap& picture, const TRect& rect);
-
 // Resamples the top-left `sourceSize` of `source` into `dest` by area
 // averaging (coverage in hundredths). A source side of -1 means the whole
 // bitmap; a destination side of -1 is derived from the scale, otherwise the

@@ -71,12 +71,6 @@ bool Stage::BuildTransitionMask(bool layersOnly, bool* inForce) {
 
 void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, const RippleParams& wave, bool masked) {
   TBitmap& work = bm_.work;
-  // The first frame from a picture not read for a while would gather it
-  // from memory at memory's latency: one in-order read brings it close.
-  if (rippleSource_ != &picture) {
-    rippleSource_ = &picture;
-    touched_ += TouchRows(picture, c.dest);
-  }
   auto holds = [&](const TBitmap& b) {
     return c.dest.Left >= 0 && c.dest.Top >= 0 && b.Width() >= c.dest.Right && b.Height() >= c.dest.Bottom;
   };
@@ -118,7 +112,6 @@ bool Stage::RippleFinal(const TransitionCall& c, uint32_t deadline) {
 }
 
 bool Stage::PrepareRipplePictures(const TransitionCall& c, bool layersOnly, RipplePictures& p) {
-  rippleSource_ = nullptr;
   SetRippleDirection(switches_.rippleDirection);
   if (!BuildTransitionMask(layersOnly, &p.masked)) return false;
   p.from = &c.oldPicture;

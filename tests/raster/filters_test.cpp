@@ -356,32 +356,6 @@ TEST(Ripple, OverAPictureIsTheRippleBlendedOnByItsAlpha) {
   }
 }
 
-// The in-order read ahead of a scattered one reads one byte per cache line
-// of the rectangle's columns, clipped to the 32-bit picture, and never
-// outside it; it reads nothing of a picture in another format.
-TEST(TouchRows, ReadsEachLineOfTheClippedRectangle) {
-  TBitmap wide(40, 3, TPixelFormat::pf32bit);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 40 * 4; ++x) wide.ScanLine(y)[x] = static_cast<uint8_t>(x % 64 == 0 ? y + 1 : 100);
-  TBitmap plane(70, 2, TPixelFormat::pf8bit);
-  for (int y = 0; y < 2; ++y) std::memset(plane.ScanLine(y), 1, static_cast<size_t>(plane.Stride()));
-  const struct {
-    const char* what;
-    const TBitmap& picture;
-    TRect rect;
-    uint32_t sum;
-  } cases[] = {
-      {"whole picture: bytes 0, 64, 128 of each row", wide, wide.BoundsRect(), 3 * (1 + 2 + 3)},
-      {"a rectangle past every edge", wide, TRect{-5, -5, 99, 99}, 3 * (1 + 2 + 3)},
-      {"from column 16: bytes 64 and 128", wide, TRect{16, 0, 40, 3}, 2 * (1 + 2 + 3)},
-      {"from column 1: bytes 4, 68, 132", wide, TRect{1, 1, 40, 2}, 3 * 100},
-      {"an empty rectangle", wide, TRect{5, 1, 5, 3}, 0},
-      {"outside the picture", wide, TRect{50, 0, 60, 3}, 0},
-      {"an 8-bit plane", plane, TRect{10, 0, 20, 2}, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TouchRows(c.picture, c.rect), c.sum) << c.what;
-}
-
 TEST(ScaleAreaAverage, QuarterSizeAveragesFourByFourBlocks) {
   TBitmap source(640, 480, TPixelFormat::pf32bit);
   for (int y = 0; y < 480; ++y) {
