@@ -17,6 +17,8 @@
 #include "raster/cpu.h"
 #include "raster/filters.h"
 #include "raster/mask_copy.h"
+#include "raster/pattern_blends.h"
+#include "raster/effects.h"
 #include "raster/simd.h"
 #include "raster/surface.h"
 #include "raster/surface_ops.h"
@@ -264,7 +266,31 @@ void BM_RippleFrame(benchmark::State& state, Path path, bool strongest) {
   SetMmxAvailable(false);
 }
 
+// One step of the soft alpha-fade dissolve over the whole frame (the new
+// picture washed with the rainbow ramp, blended over the old one by a
+// half-size pattern frame), beside BM_FrameMemcpy.
+void BM_WashFrame(benchmark::State& state, Path path) {
+  const TBitmap oldPicture = NoiseFrame(), newPicture = NoiseFrame();
+  TBitmap work(kFrameW, kFrameH, TPixelFormat::pf32bit);
+  std::vector<uint8_t> frameBytes(static_cast<size_t>(kFrameW / 2) * (kFrameH / 2));
+  std::mt19937 rng(7);
+  for (uint8_t& b : frameBytes) b = static_cast<uint8_t>(rng());
+  const PatternFrame frame{frameBytes.data(), kFrameW / 2, kFrameH / 2};
+  BuildEffectTables();
+  if (!Choose(state, path)) return;
+  const TRect all = work.BoundsRect();
+  int phase = 0;
+  for (auto _ : state) {
+    BlendWashedByPatternFrame(work, all, oldPicture, all, newPicture, all, frame, phase += 4, false);
+    benchmark::ClobberMemory();
+  }
+  SetMmxAvailable(false);
+}
+
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WashFrame, Plain, kPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WashFrame, Sse2, kSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WashFrame, Avx2, kAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RippleFrame, StrongestPlain, kPlain, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RippleFrame, StrongestSse2, kSse2, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RippleFrame, StrongestAvx2, kAvx2, true)->Unit(benchmark::kMicrosecond);

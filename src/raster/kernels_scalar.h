@@ -5,6 +5,7 @@
 // out-of-line copy could run AVX2 code on a processor without it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +22,17 @@ inline void BlendByMaskPixel(uint8_t* out, const uint8_t* a, const uint8_t* b, u
   out[1] = static_cast<uint8_t>((a[1] * w + b[1] * (256 - w)) >> 8);
   out[2] = static_cast<uint8_t>((a[2] * w + b[2] * (256 - w)) >> 8);
   out[3] = 0;
+}
+
+// One pixel of the rainbow wash (see SimdKernels::washRow).
+inline void WashPixel(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* b, uint16_t w, uint32_t rampWord,
+                      bool changedOnly) {
+  if (changedOnly && std::memcmp(n, o, 4) == 0) return;
+  for (int c = 0; c < 3; ++c) {
+    const int a = n[c], k = static_cast<int>((rampWord >> (8 * c)) & 255);
+    const int screened = std::min(a + k - ((a * k) >> 8), 255);
+    d[c] = static_cast<uint8_t>((screened * w + b[c] * (256 - w)) >> 8);
+  }
 }
 
 inline void BlendConstantPixel(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint16_t wa[4],

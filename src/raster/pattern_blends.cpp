@@ -7,7 +7,9 @@
 
 #include "raster/blend_weights.h"
 #include "raster/clip.h"
+#include "raster/cpu.h"
 #include "raster/effects.h"
+#include "raster/simd.h"
 
 namespace zuk {
 namespace {
@@ -38,6 +40,7 @@ class RowWork {
  public:
   RowWork(const Run& r, const PatternFrame* frame) : r_(r), bytes_(static_cast<size_t>(r.w) * 4) {
     weights_.resize(bytes_);
+    pixelWeights_.resize(static_cast<size_t>(r.w));
     screened_.resize(bytes_);
     blended_.resize(bytes_);
     ramp_.resize(bytes_);
@@ -59,13 +62,27 @@ class RowWork {
       const auto w = static_cast<uint16_t>(BlendWeight(row[columns_[i]]));
       uint16_t* p = weights_.data() + 4 * i;
       p[0] = p[1] = p[2] = p[3] = w;
+      pixelWeights_[i] = w;
     }
   }
-  void ConstantWeight(uint16_t w) { std::fill(weights_.begin(), weights_.end(), w); }
+  void ConstantWeight(uint16_t w) {
+    std::fill(weights_.begin(), weights_.end(), w);
+    std::fill(pixelWeights_.begin(), pixelWeights_.end(), w);
+  }
+  // The ramp colour of run row j as a pixel word (blue, green, red, 0).
+  static uint32_t RampWord(const RainbowEntry* ramp, int phase, int64_t j) {
+    const RainbowEntry& k = ramp[((phase + static_cast<int>(j % 128)) % 128 + 128) % 128];
+    return (k.blue & 255) | (k.green & 255) << 8 | (k.red & 255) << 16;
+  }
+  // The wash of one row by the vector kernel: `n` screened with the ramp
+  // colour, blended with `b` by the pixels' weights, into `d`.
+  void WashByKernel(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* b, uint32_t rampWord,
+                    bool changedOnly) const {
+    Kernels().washRow(d, n, o, b, pixelWeights_.data(), rampWord, static_cast<int>(r_.w), changedOnly);
+  }
   // The ramp colour of run row j in every pixel's bytes (blue, green, red).
   void RampRow(const RainbowEntry* ramp, int phase, int64_t j) {
-    const RainbowEntry& k = ramp[((phase + static_cast<int>(j % 128)) % 128 + 128) % 128];
-    const uint32_t word = (k.blue & 255) | (k.green & 255) << 8 | (k.red & 255) << 16;
+    const uint32_t word = RampWord(ramp, phase, j);
     if (word == rampWord_) return;
     rampWord_ = word;
     for (size_t i = 0; i < bytes_; i += 4) std::memcpy(ramp_.data() + i, &word, 4);
@@ -117,7 +134,7 @@ class RowWork {
   std::vector<int> columns_;
   int frameRow_ = -1;
   uint32_t rampWord_ = 0xFFFFFFFFu;
-  std::vector<uint16_t> weights_;
+  std::vector<uint16_t> weights_, pixelWeights_;
   std::vector<uint8_t> screened_, blended_, ramp_;
 };
 
@@ -159,9 +176,14 @@ bool BlendWashedByPatternFrame(TBitmap& work, const TRect& area, const TBitmap& 
   const Run r = Clip(work, area, oldPicture, oldRect, newPicture, newRect);
   if (r.empty()) return true;
   RowWork row(r, &frame);
+  const bool vector = MmxAvailable();
   for (int64_t j = 0; j < r.h; ++j) {
     const RowPointers p = RowsAt(work, oldPicture, newPicture, r, j);
     row.FrameWeights(j);
+    if (vector) {
+      row.WashByKernel(p.d, p.n, p.o, p.o, RowWork::RampWord(ramp, phase, j), changedOnly);
+      continue;
+    }
     row.RampRow(ramp, phase, j);
     row.Screen(p.n);
     row.Blend(row.screened(), p.o);
@@ -179,8 +201,13 @@ bool FadeOutWash(TBitmap& work, const TRect& area, const TBitmap& oldPicture, co
   if (r.empty()) return true;
   RowWork row(r, nullptr);
   row.ConstantWeight(static_cast<uint16_t>(BlendWeight(level)));
+  const bool vector = MmxAvailable();
   for (int64_t j = 0; j < r.h; ++j) {
     const RowPointers p = RowsAt(work, oldPicture, newPicture, r, j);
+    if (vector) {
+      row.WashByKernel(p.d, p.n, p.o, p.n, RowWork::RampWord(ramp, phase, j), changedOnly);
+      continue;
+    }
     row.RampRow(ramp, phase, j);
     row.Screen(p.n);
     row.Blend(row.screened(), p.n);

@@ -49,6 +49,14 @@ struct SimdKernels {
   // pixel lies in the picture.
   void (*rippleRow)(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, int32_t rx, int32_t ry,
                     const int32_t* cx, const int32_t* cy, int32_t w, int32_t h);
+  // One row of the rainbow wash: each colour byte a of `n` screened with
+  // the same byte k of `rampWord` (a + k - ((a * k) >> 8), at most 255),
+  // then blended with the byte of `b`: (screened * w + b * (256 - w)) >> 8,
+  // w the pixel's weight (0..256). The colour bytes go into `d`, whose
+  // fourth bytes stay; with `changedOnly` a pixel whose words in `n` and `o`
+  // are equal keeps its bytes in `d`.
+  void (*washRow)(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* b, const uint16_t* weights,
+                  uint32_t rampWord, int pixels, bool changedOnly);
 };
 
 // True when the processor runs that level.

@@ -218,12 +218,46 @@ void RippleRow(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, i
   }
 }
 
+// Eight pixels at a time: four in each 128-bit lane, whose weights are
+// spread the same way.
+void WashRow(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* b, const uint16_t* weights,
+             uint32_t rampWord, int pixels, bool changedOnly) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(rampWord)), zero);
+  const __m256i c255 = _mm256_set1_epi16(255), c256 = _mm256_set1_epi16(256);
+  const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  auto half = [&](__m256i a, __m256i other, __m256i w) {
+    __m256i screened = _mm256_sub_epi16(_mm256_add_epi16(a, k), _mm256_srli_epi16(_mm256_mullo_epi16(a, k), 8));
+    screened = _mm256_min_epi16(screened, c255);
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_mullo_epi16(screened, w), _mm256_mullo_epi16(other, _mm256_sub_epi16(c256, w)));
+    return _mm256_srli_epi16(sum, 8);
+  };
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8) {
+    const __m256i N = Load(n + 4 * i), B = Load(b + 4 * i), D = Load(d + 4 * i);
+    // Weights 0-3 in the low lane's low half, 4-7 in the high lane's.
+    const __m256i w8 = _mm256_permute4x64_epi64(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i))), 0x50);
+    const __m256i w2 = _mm256_unpacklo_epi16(w8, w8);
+    const __m256i lo =
+        half(_mm256_unpacklo_epi8(N, zero), _mm256_unpacklo_epi8(B, zero), _mm256_unpacklo_epi32(w2, w2));
+    const __m256i hi =
+        half(_mm256_unpackhi_epi8(N, zero), _mm256_unpackhi_epi8(B, zero), _mm256_unpackhi_epi32(w2, w2));
+    __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), D, fourth);
+    if (changedOnly) out = _mm256_blendv_epi8(out, D, _mm256_cmpeq_epi32(N, Load(o + 4 * i)));
+    Store(d + 4 * i, out);
+  }
+  for (; i < pixels; ++i)
+    detail::WashPixel(d + 4 * i, n + 4 * i, o + 4 * i, b + 4 * i, weights[i], rampWord, changedOnly);
+}
+
 }  // namespace
 
 const SimdKernels& Avx2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant, &FillConstant,
                                    &BlendAlphaPlane, &CopyThroughMaskBytes, Sse2Kernels().blendTextGroups,
-                                   &SelectBySelectors, &RippleRow};
+                                   &SelectBySelectors, &RippleRow, &WashRow};
   return kernels;
 }
 

@@ -285,12 +285,46 @@ void RippleRow(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, i
   }
 }
 
+// Four pixels at a time in 16-bit lanes; every value fits in 16 bits
+// (a * k <= 65025, the blend's sum at most 255 * 256).
+void WashRow(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* b, const uint16_t* weights,
+             uint32_t rampWord, int pixels, bool changedOnly) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(rampWord)), zero);
+  const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
+  const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto half = [&](__m128i a, __m128i other, __m128i w) {
+    __m128i screened = _mm_sub_epi16(_mm_add_epi16(a, k), _mm_srli_epi16(_mm_mullo_epi16(a, k), 8));
+    screened = _mm_min_epi16(screened, c255);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(screened, w), _mm_mullo_epi16(other, _mm_sub_epi16(c256, w)));
+    return _mm_srli_epi16(sum, 8);
+  };
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i N = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + 4 * i));
+    const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+    const __m128i w4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i));
+    const __m128i w2 = _mm_unpacklo_epi16(w4, w4);
+    const __m128i lo = half(_mm_unpacklo_epi8(N, zero), _mm_unpacklo_epi8(B, zero), _mm_unpacklo_epi32(w2, w2));
+    const __m128i hi = half(_mm_unpackhi_epi8(N, zero), _mm_unpackhi_epi8(B, zero), _mm_unpackhi_epi32(w2, w2));
+    __m128i out = _mm_or_si128(_mm_and_si128(D, fourth), _mm_andnot_si128(fourth, _mm_packus_epi16(lo, hi)));
+    if (changedOnly) {
+      const __m128i same = _mm_cmpeq_epi32(N, _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + 4 * i)));
+      out = _mm_or_si128(_mm_and_si128(same, D), _mm_andnot_si128(same, out));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
+  }
+  for (; i < pixels; ++i)
+    detail::WashPixel(d + 4 * i, n + 4 * i, o + 4 * i, b + 4 * i, weights[i], rampWord, changedOnly);
+}
+
 }  // namespace
 
 const SimdKernels& Sse2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant,  &FillConstant,
                                    &BlendAlphaPlane, &CopyThroughMaskBytes, &BlendTextGroups, &SelectBySelectors,
-                                   &RippleRow};
+                                   &RippleRow,       &WashRow};
   return kernels;
 }
 

@@ -70,52 +70,60 @@ void Check(Pictures& p, Draw draw, Want want, Skipped skipped) {
     }
 }
 
+// On the plain road and with each level's kernels.
 TEST(PatternBlends, EveryStepGivesThePixelsOfItsDefinition) {
   BuildEffectTables();
   auto never = [](int, int) { return false; };
-  for (bool changedOnly : {false, true}) {
-    SCOPED_TRACE(changedOnly);
-    {
-      Pictures p;
-      Check(
-          p, [&] { return BlendByPatternFrame(p.work, p.area, p.oldPicture, p.oldRect, p.newPicture, p.newRect, p.frame); },
-          [&](int x, int y, int k) {
-            const int w = p.Weight(x, y);
-            return static_cast<uint8_t>((p.New(x, y)[k] * w + p.Old(x, y)[k] * (256 - w)) >> 8);
-          },
-          never);
-    }
-    auto equal = [&](const Pictures& p, int x, int y) { return changedOnly && std::memcmp(p.New(x, y), p.Old(x, y), 4) == 0; };
-    for (int phase : {0, 77, -5, 300}) {
-      SCOPED_TRACE(phase);
-      Pictures p;
-      Check(
-          p,
-          [&] {
-            return BlendWashedByPatternFrame(p.work, p.area, p.oldPicture, p.oldRect, p.newPicture, p.newRect, p.frame,
-                                             phase, changedOnly);
-          },
-          [&](int x, int y, int k) {
-            const int w = p.Weight(x, y);
-            const int washed = ScreenByte(p.New(x, y)[k], RampByte(phase, y, k));
-            return static_cast<uint8_t>((washed * w + p.Old(x, y)[k] * (256 - w)) >> 8);
-          },
-          [&](int x, int y) { return equal(p, x, y); });
-    }
-    for (uint8_t level : {uint8_t{0}, uint8_t{127}, uint8_t{128}, uint8_t{255}}) {
-      SCOPED_TRACE(int{level});
-      Pictures p;
-      Check(
-          p,
-          [&] {
-            return FadeOutWash(p.work, p.area, p.oldPicture, p.oldRect, p.newPicture, p.newRect, level, 9, changedOnly);
-          },
-          [&](int x, int y, int k) {
-            const int e = BlendWeight(level);
-            const int washed = ScreenByte(p.New(x, y)[k], RampByte(9, y, k));
-            return static_cast<uint8_t>((washed * e + p.New(x, y)[k] * (256 - e)) >> 8);
-          },
-          [&](int x, int y) { return equal(p, x, y); });
+  test::VectorSwitchGuard guard;
+  std::vector<std::pair<bool, SimdLevel>> roads{{false, SimdLevel::Sse2}};
+  for (SimdLevel l : test::Levels()) roads.push_back({true, l});
+  for (const auto& [vector, simd] : roads) {
+    for (bool changedOnly : {false, true}) {
+      SetMmxAvailable(vector);
+      UseSimdLevel(simd);
+      SCOPED_TRACE(testing::Message() << (vector ? test::LevelName(simd) : "plain") << ", changed only " << changedOnly);
+      {
+        Pictures p;
+        Check(
+            p, [&] { return BlendByPatternFrame(p.work, p.area, p.oldPicture, p.oldRect, p.newPicture, p.newRect, p.frame); },
+            [&](int x, int y, int k) {
+              const int w = p.Weight(x, y);
+              return static_cast<uint8_t>((p.New(x, y)[k] * w + p.Old(x, y)[k] * (256 - w)) >> 8);
+            },
+            never);
+      }
+      auto equal = [&](const Pictures& p, int x, int y) { return changedOnly && std::memcmp(p.New(x, y), p.Old(x, y), 4) == 0; };
+      for (int phase : {0, 77, -5, 300}) {
+        SCOPED_TRACE(phase);
+        Pictures p;
+        Check(
+            p,
+            [&] {
+              return BlendWashedByPatternFrame(p.work, p.area, p.oldPicture, p.oldRect, p.newPicture, p.newRect, p.frame,
+                                               phase, changedOnly);
+            },
+            [&](int x, int y, int k) {
+              const int w = p.Weight(x, y);
+              const int washed = ScreenByte(p.New(x, y)[k], RampByte(phase, y, k));
+              return static_cast<uint8_t>((washed * w + p.Old(x, y)[k] * (256 - w)) >> 8);
+            },
+            [&](int x, int y) { return equal(p, x, y); });
+      }
+      for (uint8_t level : {uint8_t{0}, uint8_t{127}, uint8_t{128}, uint8_t{255}}) {
+        SCOPED_TRACE(int{level});
+        Pictures p;
+        Check(
+            p,
+            [&] {
+              return FadeOutWash(p.work, p.area, p.oldPicture, p.oldRect, p.newPicture, p.newRect, level, 9, changedOnly);
+            },
+            [&](int x, int y, int k) {
+              const int e = BlendWeight(level);
+              const int washed = ScreenByte(p.New(x, y)[k], RampByte(9, y, k));
+              return static_cast<uint8_t>((washed * e + p.New(x, y)[k] * (256 - e)) >> 8);
+            },
+            [&](int x, int y) { return equal(p, x, y); });
+      }
     }
   }
 }
