@@ -64,16 +64,35 @@ TBitmap BuildEqualPixelMask(const TBitmap& oldPicture, const TRect& oldRect, con
   TBitmap mask(w, h, TPixelFormat::pf1bit);
   if (oldPicture.PixelFormat() != TPixelFormat::pf32bit || newPicture.PixelFormat() != TPixelFormat::pf32bit)
     return mask;
+  // The columns that lie inside both pictures; the others stay 0.
+  const auto x0 = static_cast<int>(
+      std::clamp<int64_t>(std::max(-int64_t{oldRect.Left}, -int64_t{newRect.Left}), 0, w));
+  const auto x1 = static_cast<int>(std::clamp<int64_t>(
+      std::min(int64_t{oldPicture.Width()} - oldRect.Left, int64_t{newPicture.Width()} - newRect.Left), x0, w));
   for (int y = 0; y < h; ++y) {
     const uint8_t* o = oldPicture.ScanLine(oldRect.Top + y);
     const uint8_t* n = newPicture.ScanLine(newRect.Top + y);
+    if (!o || !n || x0 == x1) continue;
+    o += 4 * static_cast<ptrdiff_t>(oldRect.Left);
+    n += 4 * static_cast<ptrdiff_t>(newRect.Left);
     uint8_t* m = mask.ScanLine(y);
-    if (!o || !n) continue;
-    for (int x = 0; x < w; ++x) {
-      const int ox = oldRect.Left + x, nx = newRect.Left + x;
-      if (ox < 0 || nx < 0 || ox >= oldPicture.Width() || nx >= newPicture.Width()) continue;
-      if (std::memcmp(o + 4 * ox, n + 4 * nx, 4) == 0) m[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    auto equal = [&](int x) {
+      uint32_t a, b;
+      std::memcpy(&a, o + 4 * x, 4);
+      std::memcpy(&b, n + 4 * x, 4);
+      return a == b;
+    };
+    int x = x0;
+    for (; x < x1 && (x & 7) != 0; ++x)
+      if (equal(x)) m[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    // Whole mask bytes: eight pixels, the first in the top bit.
+    for (; x + 8 <= x1; x += 8) {
+      unsigned bits = 0;
+      for (int k = 0; k < 8; ++k) bits |= static_cast<unsigned>(equal(x + k)) << (7 - k);
+      m[x >> 3] = static_cast<uint8_t>(bits);
     }
+    for (; x < x1; ++x)
+      if (equal(x)) m[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
   }
   return mask;
 }

@@ -1,5 +1,7 @@
 // The band, checker, comb and interleave wipes, the soft gradient wipe and
 // the banded pattern dissolve, step by step on 32 x 24 pictures.
+#include <random>
+
 #include "raster/blend_weights.h"
 #include "stage/transition_fixture.h"
 
@@ -212,6 +214,48 @@ TEST_F(TransitionTest, ScreenUpdateRunsTheBuiltTransitions) {
     Reset();
     EXPECT_EQ(stage->UpdateScreen(c.kind, c.effect, c.level, RGBColor(0, 0, 0), false), c.ok) << c.kind;
     EXPECT_EQ(services.presents.size(), c.presents) << c.kind << " " << c.effect;
+  }
+}
+
+// The equal-pixel mask against its definition, pixel by pixel (bit 1 where
+// all four bytes match and both pixels lie in their pictures), for
+// rectangles at offsets, across the pictures' edges and of every width
+// around a mask byte's eight pixels.
+TEST(EqualPixelMask, MarksExactlyThePixelsEqualInBothPictures) {
+  std::mt19937 rng(21);
+  auto picture = [&](int w, int h) {
+    TBitmap b(w, h, TPixelFormat::pf32bit);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < 4 * w; ++x) b.ScanLine(y)[x] = static_cast<uint8_t>(rng() % 3);  // many equal pixels
+    return b;
+  };
+  const struct {
+    const char* what;
+    TRect oldRect, newRect;
+  } cases[] = {
+      {"the same place", TRect{0, 0, 37, 9}, TRect{0, 0, 37, 9}},
+      {"offsets", TRect{3, 1, 36, 9}, TRect{5, 0, 38, 8}},
+      {"before the left and top edges", TRect{-6, -2, 30, 9}, TRect{0, 0, 36, 11}},
+      {"past the right edges", TRect{20, 0, 60, 9}, TRect{9, 0, 49, 9}},
+      {"one pixel", TRect{4, 4, 5, 5}, TRect{7, 2, 8, 3}},
+      {"seven and nine pixels", TRect{1, 0, 8, 3}, TRect{2, 1, 11, 4}},
+      {"outside the old picture", TRect{50, 0, 60, 5}, TRect{0, 0, 10, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TBitmap oldPicture = picture(41, 10), newPicture = picture(40, 12);
+    const TBitmap mask = BuildEqualPixelMask(oldPicture, c.oldRect, newPicture, c.newRect);
+    const int w = std::min(c.oldRect.Width(), c.newRect.Width()), h = std::min(c.oldRect.Height(), c.newRect.Height());
+    ASSERT_EQ(mask.Width(), w);
+    ASSERT_EQ(mask.Height(), h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int ox = c.oldRect.Left + x, oy = c.oldRect.Top + y, nx = c.newRect.Left + x, ny = c.newRect.Top + y;
+        const bool inside = ox >= 0 && oy >= 0 && ox < oldPicture.Width() && oy < oldPicture.Height() && nx >= 0 &&
+                            ny >= 0 && nx < newPicture.Width() && ny < newPicture.Height();
+        const bool equal = inside && oldPicture.GetPixel(ox, oy) == newPicture.GetPixel(nx, ny);
+        ASSERT_EQ((mask.ScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1, equal ? 1 : 0) << x << "," << y;
+      }
   }
 }
 
