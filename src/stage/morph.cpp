@@ -12,6 +12,7 @@
 #endif
 
 #include "raster/blend_weights.h"
+#include "raster/simd.h"
 #include "raster/surface_ops.h"
 
 namespace zuk {
@@ -24,8 +25,9 @@ using Wide = __int128;
 // take seconds; such a grid is refused like one that cannot be allocated.
 constexpr int64_t kGridPointLimit = int64_t{1} << 20;
 
-// 20 fraction bits along the quad scanner's edges and spans.
-constexpr int kFix = 20;
+// Fraction bits along the quad scanner's edges and spans: the sampling
+// kernels' places.
+constexpr int kFix = kSamplePlaceBits;
 
 std::array<uint8_t, 256> BuildCurve() {
   std::array<uint8_t, 256> c{};
@@ -274,65 +276,6 @@ void BlendRun(uint32_t* __restrict d, const uint32_t* __restrict s, int64_t n, i
   }
 #endif
   for (; i < n; ++i) d[i] = BlendPixel(s[i], d[i], uw);
-}
-
-// Pixel x >> kFix of a picture row.
-inline uint32_t PixelAt(const uint8_t* line, int64_t u) {
-  uint32_t px;
-  std::memcpy(&px, line + (u >> kFix) * 4, 4);
-  return px;
-}
-
-// A span both of whose pictures' samples lie inside them, each on one
-// source row: o (the work picture's row) gets the old picture's samples and
-// d their blend over the new picture's at the weight w, in one pass, as
-// SampleRun of each and BlendRun would. At the weight 256 the blend is the
-// old sample alone, so the new picture is not read.
-void SampleBlendSpan(uint32_t* __restrict o, uint32_t* __restrict d, const uint8_t* oldLine, int64_t uo, int64_t duo,
-                     const uint8_t* newLine, int64_t un, int64_t dun, int64_t n, int w) {
-  int64_t i = 0;
-  if (w == 256) {
-    for (; i < n; ++i, uo += duo) {
-      const uint32_t a = PixelAt(oldLine, uo);
-      o[i] = a;
-      d[i] = a | 0xFF000000u;
-    }
-    return;
-  }
-  if (w == 0) {
-    for (; i < n; ++i, uo += duo, un += dun) {
-      o[i] = PixelAt(oldLine, uo);
-      d[i] = PixelAt(newLine, un);
-    }
-    return;
-  }
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i ws = _mm_set1_epi16(static_cast<short>(w)), wd = _mm_set1_epi16(static_cast<short>(256 - w));
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i S = _mm_setr_epi32(static_cast<int>(PixelAt(oldLine, uo)), static_cast<int>(PixelAt(oldLine, uo + duo)),
-                                     static_cast<int>(PixelAt(oldLine, uo + 2 * duo)),
-                                     static_cast<int>(PixelAt(oldLine, uo + 3 * duo)));
-    const __m128i D = _mm_setr_epi32(static_cast<int>(PixelAt(newLine, un)), static_cast<int>(PixelAt(newLine, un + dun)),
-                                     static_cast<int>(PixelAt(newLine, un + 2 * dun)),
-                                     static_cast<int>(PixelAt(newLine, un + 3 * dun)));
-    uo += 4 * duo;
-    un += 4 * dun;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), S);
-    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(S, zero), ws),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), wd)), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(S, zero), ws),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), wd)), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
-  }
-#endif
-  const auto uw = static_cast<uint32_t>(w);
-  for (; i < n; ++i, uo += duo, un += dun) {
-    const uint32_t a = PixelAt(oldLine, uo);
-    o[i] = a;
-    d[i] = BlendPixel(a, PixelAt(newLine, un), uw);
-  }
 }
 
 // s laid over d by its own alpha times the weight `opacityWeight` for n
@@ -818,6 +761,7 @@ void CDrawMorph::DrawMorphFrame(DirectBmpControl& stage, const DirectBmpControl&
   // (the old side) or the stage (the new side) held.
   const SourceView oldIn(oldPicture), newIn(newPicture);
   const int w = BlendWeight(weight);
+  const auto sampleBlend = Kernels().sampleBlendRows;
   using Lanes = std::array<int64_t, 2>;
   ScanBothMeshes(stage, p, [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v,
                                const Lanes& dv) {
@@ -827,8 +771,9 @@ void CDrawMorph::DrawMorphFrame(DirectBmpControl& stage, const DirectBmpControl&
     const IndexRun newRun = newIn.Inside(u[1], du[1], v[1], dv[1], n);
     if (o != d && oldRun.first == 0 && oldRun.end == n && newRun.first == 0 && newRun.end == n &&
         PixelsOnRow(v[0], dv[0], n) == n && PixelsOnRow(v[1], dv[1], n) == n) {
-      SampleBlendSpan(o, d, oldPicture.rows[v[0] >> kFix], u[0], du[0], newPicture.rows[v[1] >> kFix], u[1], du[1], n,
-                      w);
+      sampleBlend(reinterpret_cast<uint8_t*>(o), reinterpret_cast<uint8_t*>(d), oldPicture.rows[v[0] >> kFix],
+                  oldPicture.width, u[0], du[0], newPicture.rows[v[1] >> kFix], newPicture.width, u[1], du[1],
+                  static_cast<int>(n), w);
       return;
     }
     SampleRun(oldIn, u[0], du[0], v[0], dv[0], oldRun, o);
