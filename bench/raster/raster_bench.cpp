@@ -259,7 +259,37 @@ void BM_FrameCaptureAverage(benchmark::State& state) {
   }
 }
 
+// One ripple frame of the whole 1024 x 768 frame, beside BM_FrameMemcpy: the
+// wave transition's strongest frame (every pixel from elsewhere, up to 40
+// rows away) and the dissolve's gentle one, each by the plain gather and the
+// vector kernels.
+void BM_RippleFrame(benchmark::State& state, Path path, bool strongest) {
+  TBitmap source = NoiseFrame(), dest(kFrameW, kFrameH, TPixelFormat::pf32bit);
+  if (!Choose(state, path)) return;
+  DirectBmpControl s, d;
+  SurfaceInit(s);
+  SurfaceInit(d);
+  SurfaceAttachBitmap(s, source, 0, kFrameH - 1);
+  SurfaceAttachBitmap(d, dest, 0, kFrameH - 1);
+  const RippleTerms wave = strongest ? RippleTerms{39.7, 39.7, 13.2, 9.9, 1, 39.7, 39.7, 13.2, 9.9, 1}
+                                     : RippleTerms{4, 4, 5, 5, 2, 4, 4, 5, 5, 2};
+  const TRect all = source.BoundsRect();
+  for (auto _ : state) {
+    RippleImage(d, all, s, all, wave);
+    benchmark::ClobberMemory();
+  }
+  SurfaceRelease(s);
+  SurfaceRelease(d);
+  SetMmxAvailable(false);
+}
+
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, StrongestPlain, kPlain, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, StrongestSse2, kSse2, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, StrongestAvx2, kAvx2, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, GentlePlain, kPlain, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, GentleSse2, kSse2, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, GentleAvx2, kAvx2, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FramePreset, Grey, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FramePreset, Sepia, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FramePreset, Tint, 2)->Unit(benchmark::kMicrosecond);

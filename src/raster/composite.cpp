@@ -132,26 +132,37 @@ bool BlendByGreyMaskMmx(TBitmap& dest32, const TRect& destRect, const TBitmap& s
   return true;
 }
 
+namespace {
+
+void BlendRowBySourceAlphaPlain(uint8_t* d, const uint8_t* s, int pixels) {
+  for (int i = 0; i < pixels; ++i, s += 4, d += 4) {
+    if (s[3] == 0) continue;
+    if (s[3] == 255) {
+      std::memcpy(d, s, 3);
+      continue;
+    }
+    const int w = BlendWeight(s[3]);
+    d[0] = BlendByte(s[0], d[0], w);
+    d[1] = BlendByte(s[1], d[1], w);
+    d[2] = BlendByte(s[2], d[2], w);
+  }
+}
+
+}  // namespace
+
+void BlendRowBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
+  if (MmxAvailable()) Kernels().blendBySourceAlpha(d, s, pixels);
+  else BlendRowBySourceAlphaPlain(d, s, pixels);
+}
+
 bool BlendBySourceAlpha(TBitmap& dest32, const TRect& destRect, const TBitmap& source32, const TRect& sourceRect) {
   if (MmxAvailable()) return BlendBySourceAlphaMmx(dest32, destRect, source32, sourceRect);
   if (!Is(dest32, TPixelFormat::pf32bit) || !Is(source32, TPixelFormat::pf32bit)) return false;
   const Run r = Pair(dest32, destRect, source32, sourceRect);
   if (r.w < 0 || r.h < 0) return false;
-  for (int j = 0; j < r.h; ++j) {
-    const uint8_t* s = source32.ScanLine(r.y[0] + j) + r.x[0] * 4;
-    uint8_t* d = dest32.ScanLine(r.y[1] + j) + r.x[1] * 4;
-    for (int i = 0; i < r.w; ++i, s += 4, d += 4) {
-      if (s[3] == 0) continue;
-      if (s[3] == 255) {
-        std::memcpy(d, s, 3);
-        continue;
-      }
-      const int w = BlendWeight(s[3]);
-      d[0] = BlendByte(s[0], d[0], w);
-      d[1] = BlendByte(s[1], d[1], w);
-      d[2] = BlendByte(s[2], d[2], w);
-    }
-  }
+  for (int j = 0; j < r.h; ++j)
+    BlendRowBySourceAlphaPlain(dest32.ScanLine(r.y[1] + j) + r.x[1] * 4, source32.ScanLine(r.y[0] + j) + r.x[0] * 4,
+                               static_cast<int>(r.w));
   return true;
 }
 

@@ -36,6 +36,9 @@ bool BlendByGreyMaskMmx(TBitmap& dest32, const TRect& destRect, const TBitmap& s
 bool BlendBySourceAlpha(TBitmap& dest32, const TRect& destRect, const TBitmap& source32, const TRect& sourceRect);
 bool BlendBySourceAlphaMmx(TBitmap& dest32, const TRect& destRect, const TBitmap& source32,
                            const TRect& sourceRect);
+// One row of that blend over `pixels` 32-bit pixels, by the vector kernel
+// while MmxAvailable is set.
+void BlendRowBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels);
 
 // Fills the rectangle (clipped to the bitmap) toward the colour at an
 // opacity: 0 nothing; 255 a solid fill (fourth byte 0 on 32 bits); otherwise

@@ -186,6 +186,38 @@ void SelectBySelectors(uint8_t* out, const uint8_t* a, const uint8_t* b, const u
   if (i < pixels) Sse2Kernels().selectBySelectors(out + 4 * i, a + 4 * i, b + 4 * i, selectors + i, pixels - i);
 }
 
+// Eight source places at a time in registers, the eight pixels fetched by
+// one gather.
+void RippleRow(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, int32_t rx, int32_t ry,
+               const int32_t* cx, const int32_t* cy, int32_t w, int32_t h) {
+  const __m256i vw = _mm256_set1_epi32(w), vh = _mm256_set1_epi32(h);
+  const __m256i vrx = _mm256_set1_epi32(rx), vry = _mm256_set1_epi32(ry), vrow = _mm256_set1_epi32(row);
+  const __m256i vstride = _mm256_set1_epi32(stride), zero = _mm256_setzero_si256(), eight = _mm256_set1_epi32(8);
+  __m256i vj = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  int32_t j = 0;
+  for (; j + 8 <= w; j += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cx + j));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cy + j));
+    __m256i sx = _mm256_add_epi32(vj, _mm256_srai_epi32(_mm256_add_epi32(vrx, x), 16));
+    __m256i sy = _mm256_add_epi32(vrow, _mm256_srai_epi32(_mm256_add_epi32(y, vry), 16));
+    sx = _mm256_add_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sx), vw));
+    sx = _mm256_sub_epi32(sx, _mm256_andnot_si256(_mm256_cmpgt_epi32(vw, sx), vw));
+    sy = _mm256_add_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sy), vh));
+    sy = _mm256_sub_epi32(sy, _mm256_andnot_si256(_mm256_cmpgt_epi32(vh, sy), vh));
+    const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(sy, vstride), _mm256_slli_epi32(sx, 2));
+    Store(out + 4 * j, _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets, 1));
+    vj = _mm256_add_epi32(vj, eight);
+  }
+  for (; j < w; ++j) {
+    int32_t sx = j + ((rx + cx[j]) >> 16), sy = row + ((cy[j] + ry) >> 16);
+    sx += sx < 0 ? w : 0;
+    sx -= sx >= w ? w : 0;
+    sy += sy < 0 ? h : 0;
+    sy -= sy >= h ? h : 0;
+    std::memcpy(out + 4 * j, base + sy * stride + sx * 4, 4);
+  }
+}
+
 // Eight samples of a row at the places u + du * k (k = 0..7); `steps` holds
 // du * k in 32-bit lanes. When the eight lie within sixteen pixels from the
 // first (a step of at most about two pixels, forward) and those pixels are in
@@ -241,7 +273,7 @@ void SampleBlendRows(uint8_t* o, uint8_t* d, const uint8_t* a, int aWidth, int64
 const SimdKernels& Avx2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant, &FillConstant,
                                    &BlendAlphaPlane, &CopyThroughMaskBytes, Sse2Kernels().blendTextGroups,
-                                   &SelectBySelectors, &SampleBlendRows};
+                                   &SelectBySelectors, &RippleRow,            &SampleBlendRows};
   return kernels;
 }
 

@@ -3,6 +3,7 @@
 // the 16-bit multiplies and the logical shift give the integer formula.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "raster/kernels_scalar.h"
@@ -262,6 +263,28 @@ void BlendTextGroups(uint8_t* d, const uint8_t* upper, const uint8_t* lower, int
   }
 }
 
+// Without a gather instruction: the row's source offsets first (four lanes
+// at a time, without branches), then one load and store per pixel.
+void RippleRow(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, int32_t rx, int32_t ry,
+               const int32_t* cx, const int32_t* cy, int32_t w, int32_t h) {
+  constexpr int32_t kChunk = 256;
+  alignas(16) int32_t offsets[kChunk];
+  for (int32_t j0 = 0; j0 < w; j0 += kChunk) {
+    const int32_t n = std::min(kChunk, w - j0);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t j = j0 + k;
+      int32_t sx = j + ((rx + cx[j]) >> 16), sy = row + ((cy[j] + ry) >> 16);
+      sx += sx < 0 ? w : 0;
+      sx -= sx >= w ? w : 0;
+      sy += sy < 0 ? h : 0;
+      sy -= sy >= h ? h : 0;
+      offsets[k] = sy * stride + sx * 4;
+    }
+    uint8_t* d = out + static_cast<size_t>(j0) * 4;
+    for (int32_t k = 0; k < n; ++k) std::memcpy(d + k * 4, base + offsets[k], 4);
+  }
+}
+
 // Four samples of each row gathered one by one into a register, the blend
 // in 16-bit lanes, where a * w + b * (256 - w) stays at most 255 * 256.
 void SampleBlendRows(uint8_t* o, uint8_t* d, const uint8_t* a, int /*aWidth*/, int64_t ua, int64_t dua,
@@ -298,9 +321,9 @@ void SampleBlendRows(uint8_t* o, uint8_t* d, const uint8_t* a, int /*aWidth*/, i
 }  // namespace
 
 const SimdKernels& Sse2Kernels() {
-  static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant,   &FillConstant,
+  static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant,  &FillConstant,
                                    &BlendAlphaPlane, &CopyThroughMaskBytes, &BlendTextGroups, &SelectBySelectors,
-                                   &SampleBlendRows};
+                                   &RippleRow,       &SampleBlendRows};
   return kernels;
 }
 

@@ -531,6 +531,10 @@ class Stage {
   // (the masked ripples and morph), kept from one transition to the next so
   // that a transition's first step takes no new pages.
   TBitmap maskedOld_, maskedNew_;
+  // The picture the last ripple frame was drawn from, and what reading a
+  // new one through ahead of its first frame gave (kept, so the read stays).
+  const TBitmap* rippleSource_ = nullptr;
+  uint32_t touched_ = 0;
   // The paired comb slides' cover of the character layers (8-bit).
   TBitmap pairCover_;
   // Set by a filtered-ending colour fade: a recompose of the stage after

@@ -71,6 +71,12 @@ bool Stage::BuildTransitionMask(bool layersOnly, bool* inForce) {
 
 void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, const RippleParams& wave, bool masked) {
   TBitmap& work = bm_.work;
+  // The first frame from a picture not read for a while would gather it
+  // from memory at memory's latency: one in-order read brings it close.
+  if (rippleSource_ != &picture) {
+    rippleSource_ = &picture;
+    touched_ += TouchRows(picture, c.dest);
+  }
   auto holds = [&](const TBitmap& b) {
     return c.dest.Left >= 0 && c.dest.Top >= 0 && b.Width() >= c.dest.Right && b.Height() >= c.dest.Bottom;
   };
@@ -81,6 +87,13 @@ void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, con
     BitmapSurface to(c.stage), from(picture);
     RippleImage(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave));
     return;
+  }
+  if (masked && !c.dest.IsEmpty() && holds(picture) && holds(work) && holds(c.stage)) {
+    // The rippled rows go over the still background one by one, without
+    // the work bitmap in between.
+    DrawBackground(c.stage, c.dest, bm_.background);
+    BitmapSurface to(c.stage), from(picture);
+    if (RippleImageOver(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave))) return;
   }
   {
     BitmapSurface to(work), from(picture);
@@ -105,6 +118,7 @@ bool Stage::RippleFinal(const TransitionCall& c, uint32_t deadline) {
 }
 
 bool Stage::PrepareRipplePictures(const TransitionCall& c, bool layersOnly, RipplePictures& p) {
+  rippleSource_ = nullptr;
   SetRippleDirection(switches_.rippleDirection);
   if (!BuildTransitionMask(layersOnly, &p.masked)) return false;
   p.from = &c.oldPicture;
