@@ -488,7 +488,9 @@ class Stage {
   // needed and there is no mask plane.
   bool BuildTransitionMask(bool layersOnly, bool* inForce);
   bool PrepareRipplePictures(const TransitionCall& c, bool layersOnly, RipplePictures& p);
-  void MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p);
+  // With a mask in force, `target` becomes the new picture with it in its
+  // alpha bytes, and the new picture of `p`.
+  void MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p, TBitmap& target);
   // The new picture onto the stage, shown clean with the deadline.
   bool RippleFinal(const TransitionCall& c, uint32_t deadline);
   // The compose picture centred on black in the 8-bit `mask` over the
