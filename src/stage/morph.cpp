@@ -617,12 +617,23 @@ void WarpMesh(DirectBmpControl& target, const SourceView& in, const CMorpher& m,
 MaskRowEnds SetEnds(const uint8_t* r, int64_t n) {
   int64_t first = 0;
   uint64_t word;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time from each end first.
+  const __m128i zero = _mm_setzero_si128();
+  auto clear16 = [&](int64_t at) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at)), zero)) == 0xFFFF;
+  };
+  while (first + 16 <= n && clear16(first)) first += 16;
+#endif
   for (; first + 8 <= n; first += 8) {
     std::memcpy(&word, r + first, 8);
     if (word != 0) break;
   }
   while (first < n && r[first] == 0) ++first;
   int64_t end = n;
+#if defined(__SSE2__)
+  while (end - 16 >= first && clear16(end - 16)) end -= 16;
+#endif
   for (; end - 8 >= first; end -= 8) {
     std::memcpy(&word, r + end - 8, 8);
     if (word != 0) break;
