@@ -133,15 +133,24 @@ void ImGuiMenuBar::CoverCaptions() {
   }
   ImFontGlyphRangesBuilder wanted;
   wanted.AddText(text.c_str());
+  // The code points up to U+FFFF, 32 to a word of the bit sets.
+  constexpr int kWords = 0x10000 / 32;
   bool missing = false;
-  for (unsigned c = 0; c <= 0xFFFF && !missing; ++c)
-    missing = wanted.GetBit(c) && !atlasChars_.GetBit(c);
+  for (int i = 0; i < kWords && i < wanted.UsedChars.Size && !missing; ++i)
+    missing = (wanted.UsedChars[i] & ~(i < atlasChars_.UsedChars.Size ? atlasChars_.UsedChars[i] : 0u)) != 0;
   if (!missing) return;
   atlasChars_.AddText(text.c_str());
   atlasText_ += text;
   if (!context_) return;
   ImGui_ImplSDLRenderer_DestroyFontsTexture();
   BuildFontAtlas();
+}
+
+bool ImGuiMenuBar::HasGlyph(uint32_t codePoint) const {
+  if (!context_ || codePoint > 0xFFFF) return false;
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  if (!atlas->IsBuilt() || atlas->Fonts.empty()) return false;
+  return atlas->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(codePoint)) != nullptr;
 }
 
 int ImGuiMenuBar::BandHeight() const {
