@@ -451,18 +451,22 @@ TEST_F(SdlPlatformTest, MenuFontCoversTheCaptionsCharacters) {
   p().window->Update();
   EXPECT_TRUE(bar->MenuHasGlyph(0x30D5));  // フ
   EXPECT_TRUE(bar->MenuHasGlyph('O'));
+  EXPECT_TRUE(bar->MenuHasGlyph('?'));  // ImGui's fallback, for a character the face lacks
   EXPECT_FALSE(bar->MenuHasGlyph(0x30B2));  // ゲ: no caption has it yet
+  EXPECT_FALSE(bar->MenuHasGlyph('Z'));
   MenuView game;
   game.caption = "\x83\x51\x81\x5B\x83\x80";  // "ゲーム"
   p().menuBar->SetMenus({file, game});
   p().window->Update();
   for (const uint32_t c : {0x30D5u, 0x30B2u, 0x30FCu, 0x30E0u}) EXPECT_TRUE(bar->MenuHasGlyph(c)) << std::hex << c;
-  // A menu item's caption counts as well.
-  file.items.push_back(MenuItemView{"\x8F\x49\x97\xB9", true, false, 8});  // "終了"
+  // A menu item's caption counts as well; runs of neighbouring characters
+  // across a word of the character set ("タダ": U+30BF, U+30C0) and Latin
+  // letters no caption had.
+  file.items.push_back(MenuItemView{"\x8F\x49\x97\xB9 \x83\x5E\x83\x5F Zip", true, false, 8});  // "終了 タダ Zip"
   p().menuBar->SetMenus({file, game});
   p().window->Update();
-  EXPECT_TRUE(bar->MenuHasGlyph(0x7D42));  // 終
-  EXPECT_TRUE(bar->MenuHasGlyph(0x30B2));
+  for (const uint32_t c : {0x7D42u, 0x4E86u, 0x30BFu, 0x30C0u, 0x30B2u, uint32_t{'Z'}, uint32_t{'i'}, uint32_t{'p'}})
+    EXPECT_TRUE(bar->MenuHasGlyph(c)) << std::hex << c;
 }
 
 // Keys as SDL reports them: "a+", "a-" Alt down and up, "r", "l", "d",
