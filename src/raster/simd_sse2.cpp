@@ -3,6 +3,7 @@
 // the 16-bit multiplies and the logical shift give the integer formula.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "raster/kernels_scalar.h"
@@ -302,11 +303,67 @@ void BlendTextGroups(uint8_t* d, const uint8_t* upper, const uint8_t* lower, int
   }
 }
 
+// Without a gather instruction: the row's source offsets first (four lanes
+// at a time, without branches), then one load and store per pixel.
+void RippleRow(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, int32_t rx, int32_t ry,
+               const int32_t* cx, const int32_t* cy, int32_t w, int32_t h) {
+  constexpr int32_t kChunk = 256;
+  alignas(16) int32_t offsets[kChunk];
+  for (int32_t j0 = 0; j0 < w; j0 += kChunk) {
+    const int32_t n = std::min(kChunk, w - j0);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t j = j0 + k;
+      int32_t sx = j + ((rx + cx[j]) >> 16), sy = row + ((cy[j] + ry) >> 16);
+      sx += sx < 0 ? w : 0;
+      sx -= sx >= w ? w : 0;
+      sy += sy < 0 ? h : 0;
+      sy -= sy >= h ? h : 0;
+      offsets[k] = sy * stride + sx * 4;
+    }
+    uint8_t* d = out + static_cast<size_t>(j0) * 4;
+    for (int32_t k = 0; k < n; ++k) std::memcpy(d + k * 4, base + offsets[k], 4);
+  }
+}
+
+// Four samples of each row gathered one by one into a register, the blend
+// in 16-bit lanes, where a * w + b * (256 - w) stays at most 255 * 256.
+void SampleBlendRows(uint8_t* o, uint8_t* d, const uint8_t* a, int /*aWidth*/, int64_t ua, int64_t dua,
+                     const uint8_t* b, int /*bWidth*/, int64_t ub, int64_t dub, int pixels, int w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wa = _mm_set1_epi16(static_cast<short>(w)), wb = _mm_set1_epi16(static_cast<short>(256 - w));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto four = [](const uint8_t* row, int64_t u, int64_t du) {
+    auto at = [&](int k) { return static_cast<int>(SampleAt(row, u + du * k)); };
+    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+  };
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4, ua += 4 * dua, ub += 4 * dub) {
+    const __m128i A = four(a, ua, dua);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * i), A);
+    if (w == 256) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(A, opaque));
+      continue;
+    }
+    const __m128i B = four(b, ub, dub);
+    if (w == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), B);
+      continue;
+    }
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(A, zero), wa),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(B, zero), wb)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(A, zero), wa),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(B, zero), wb)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+  for (; i < pixels; ++i, ua += dua, ub += dub) SampleBlendPixel(o + 4 * i, d + 4 * i, a, ua, b, ub, w);
+}
+
 }  // namespace
 
 const SimdKernels& Sse2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant,  &FillConstant,
-                                   &BlendAlphaPlane, &CopyThroughMaskBytes, &BlendTextGroups, &SelectBySelectors};
+                                   &BlendAlphaPlane, &CopyThroughMaskBytes, &BlendTextGroups, &SelectBySelectors,
+                                   &RippleRow,       &SampleBlendRows};
   return kernels;
 }
 
