@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -58,11 +59,34 @@ void BM_DrawWarpedMesh(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * s.w * s.h);
 }
 
+// A character's mask: a soft-edged disc in the middle, a third of the
+// height across.
+TBitmap CharacterMask(int w, int h) {
+  TBitmap m(w, h, TPixelFormat::pf8bit);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double r = std::hypot(x - w / 2.0, y - h / 2.0);
+      m.ScanLine(y)[x] = static_cast<uint8_t>(std::clamp((h / 3.0 - r) * 8.0, 0.0, 255.0));
+    }
+  return m;
+}
+
+// Variant 0: the whole-stage frame; 1: over the background, the pictures'
+// alpha bytes in stripes; 2: over the background through a character mask
+// plane the drawer reads; 3: its peer, the pictures carrying that mask in
+// their alpha bytes.
 void BM_MorphFrame(benchmark::State& state) {
   MorphScene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  BitmapSurface st(s.stage), wk(s.work), o(s.oldPic), n(s.newPic), bg(s.background);
-  const bool overBackground = state.range(2) != 0;
+  const int variant = static_cast<int>(state.range(2));
+  TBitmap mask = CharacterMask(s.w, s.h);
+  if (variant == 3)
+    for (TBitmap* pic : {&s.oldPic, &s.newPic})
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) pic->ScanLine(y)[4 * x + 3] = mask.ScanLine(y)[x];
+  BitmapSurface st(s.stage), wk(s.work), o(s.oldPic), n(s.newPic), bg(s.background), m(mask);
+  const bool overBackground = variant != 0;
   if (overBackground) s.draw.SetBackground(&bg.get(), Rect(0, 0, s.w, s.h), Rect(0, 0, s.w, s.h), s.draw.clip());
+  if (variant == 2) s.draw.SetPictureMask(&m.get());
   int p = 1;
   for (auto _ : state) {
     if (overBackground) s.draw.DrawMorphFrameOverBackground(st.get(), o.get(), n.get(), wk.get(), p);
@@ -111,7 +135,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
 
 BENCHMARK(BM_DrawWarpedMesh)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanNearestTransform)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MorphFrame)->Args({800, 600, 0})->Args({1024, 768, 0})->Args({800, 600, 1})->Args({1024, 768, 1})
+BENCHMARK(BM_MorphFrame)->ArgsProduct({{800}, {600}, {0, 1, 2, 3}})->ArgsProduct({{1024}, {768}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFrame)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
 

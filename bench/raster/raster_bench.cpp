@@ -199,6 +199,25 @@ TBitmap NoiseFrame() {
   return b;
 }
 
+// A frame of rows sampled from two pictures at a step of `step` / 100
+// pixels and blended at half weight, the morph's inner loop: steps below 2
+// take the AVX2 permute road, longer ones the one-by-one gather.
+void BM_SampleBlendRows(benchmark::State& state, Path path, int step) {
+  Pictures& p = Shared();
+  if (!Choose(state, path)) return;
+  static TBitmap o(kWidth, kHeight, TPixelFormat::pf32bit), d(kWidth, kHeight, TPixelFormat::pf32bit);
+  const int64_t du = (int64_t{step} << kSamplePlaceBits) / 100;
+  const int pixels = static_cast<int>(std::min<int64_t>(kWidth, ((int64_t{kWidth - 1} << kSamplePlaceBits) / du) + 1));
+  const auto kernel = Kernels().sampleBlendRows;
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y)
+      kernel(o.ScanLine(y), d.ScanLine(y), p.source.ScanLine(y), kWidth, 0, du, p.dest.ScanLine(y), kWidth, 0, du,
+             pixels, 128);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * pixels * kHeight);
+}
+
 void BM_FrameMemcpy(benchmark::State& state) {
   TBitmap a = NoiseFrame(), b(kFrameW, kFrameH, TPixelFormat::pf32bit);
   const size_t bytes = static_cast<size_t>(a.Stride()) * kFrameH;
@@ -240,7 +259,37 @@ void BM_FrameCaptureAverage(benchmark::State& state) {
   }
 }
 
+// One ripple frame of the whole 1024 x 768 frame, beside BM_FrameMemcpy: the
+// wave transition's strongest frame (every pixel from elsewhere, up to 40
+// rows away) and the dissolve's gentle one, each by the plain gather and the
+// vector kernels.
+void BM_RippleFrame(benchmark::State& state, Path path, bool strongest) {
+  TBitmap source = NoiseFrame(), dest(kFrameW, kFrameH, TPixelFormat::pf32bit);
+  if (!Choose(state, path)) return;
+  DirectBmpControl s, d;
+  SurfaceInit(s);
+  SurfaceInit(d);
+  SurfaceAttachBitmap(s, source, 0, kFrameH - 1);
+  SurfaceAttachBitmap(d, dest, 0, kFrameH - 1);
+  const RippleTerms wave = strongest ? RippleTerms{39.7, 39.7, 13.2, 9.9, 1, 39.7, 39.7, 13.2, 9.9, 1}
+                                     : RippleTerms{4, 4, 5, 5, 2, 4, 4, 5, 5, 2};
+  const TRect all = source.BoundsRect();
+  for (auto _ : state) {
+    RippleImage(d, all, s, all, wave);
+    benchmark::ClobberMemory();
+  }
+  SurfaceRelease(s);
+  SurfaceRelease(d);
+  SetMmxAvailable(false);
+}
+
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, StrongestPlain, kPlain, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, StrongestSse2, kSse2, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, StrongestAvx2, kAvx2, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, GentlePlain, kPlain, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, GentleSse2, kSse2, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RippleFrame, GentleAvx2, kAvx2, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FramePreset, Grey, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FramePreset, Sepia, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FramePreset, Tint, 2)->Unit(benchmark::kMicrosecond);
@@ -258,6 +307,12 @@ BENCHMARK(BM_PixmanOverPremultiplied);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_SurfaceCopy);
 BENCHMARK(BM_BitmapCopyRect);
+BENCHMARK_CAPTURE(BM_SampleBlendRows, Sse2Step090, kSse2, 90)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleBlendRows, Avx2Step090, kAvx2, 90)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleBlendRows, Sse2Step130, kSse2, 130)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleBlendRows, Avx2Step130, kAvx2, 130)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleBlendRows, Sse2Step250, kSse2, 250)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleBlendRows, Avx2Step250, kAvx2, 250)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CopyThroughMask, Plain, kPlain, false);
 BENCHMARK_CAPTURE(BM_CopyThroughMask, Sse2, kSse2, false);
 BENCHMARK_CAPTURE(BM_CopyThroughMask, Avx2, kAvx2, false);

@@ -85,6 +85,40 @@ bool CopyGreyToAlpha(TBitmap& dest32, const TRect& destRect, const TBitmap& sour
   return CopyPlane(dest32, r.x[1], r.y[1], source8, r.x[0], r.y[0], r, 4, 3, 1, 0);
 }
 
+bool CopyWithGreyAlpha(TBitmap& dest32, const TBitmap& source32, const TBitmap& mask8, const TRect& rect) {
+  if (&dest32 == &source32 || dest32.Width() != source32.Width() || dest32.Height() != source32.Height() ||
+      dest32.PixelFormat() != source32.PixelFormat() || !Is(source32, TPixelFormat::pf32bit) ||
+      !Is(mask8, TPixelFormat::pf8bit) || source32.Empty()) {
+    if (&dest32 != &source32) dest32 = source32;
+    return CopyGreyToAlpha(dest32, rect, mask8, rect);
+  }
+  // The same in one pass: each row copied, the run's words taking the
+  // mask's values as their fourth bytes on the way.
+  dest32.Palette() = source32.Palette();
+  const Run r = Pair(dest32, rect, mask8, rect);
+  const size_t rowBytes = static_cast<size_t>(source32.Stride());
+  const int64_t y0 = r.empty() ? 0 : r.y[1], y1 = r.empty() ? 0 : r.y[1] + r.h;
+  for (int y = 0; y < source32.Height(); ++y) {
+    const uint8_t* s = source32.ScanLine(y);
+    uint8_t* d = dest32.ScanLine(y);
+    if (y < y0 || y >= y1) {
+      std::memcpy(d, s, rowBytes);
+      continue;
+    }
+    const size_t x0 = static_cast<size_t>(r.x[1]) * 4, x1 = x0 + static_cast<size_t>(r.w) * 4;
+    std::memcpy(d, s, x0);
+    const uint8_t* m = mask8.ScanLine(r.y[0] + static_cast<int>(y - y0)) + r.x[0];
+    for (int64_t i = 0; i < r.w; ++i) {
+      uint32_t word;
+      std::memcpy(&word, s + x0 + 4 * i, 4);
+      word = (word & 0x00FFFFFFu) | uint32_t{m[i]} << 24;
+      std::memcpy(d + x0 + 4 * i, &word, 4);
+    }
+    std::memcpy(d + x1, s + x1, rowBytes - x1);
+  }
+  return r.w >= 0 && r.h >= 0;
+}
+
 bool CopyAlphaToGrey(const TBitmap& source32, const TRect& sourceRect, TBitmap& dest8, const TRect& destRect) {
   if (!Is(source32, TPixelFormat::pf32bit) || !Is(dest8, TPixelFormat::pf8bit)) return false;
   const Run r = Pair(dest8, destRect, source32, sourceRect);
@@ -132,26 +166,37 @@ bool BlendByGreyMaskMmx(TBitmap& dest32, const TRect& destRect, const TBitmap& s
   return true;
 }
 
+namespace {
+
+void BlendRowBySourceAlphaPlain(uint8_t* d, const uint8_t* s, int pixels) {
+  for (int i = 0; i < pixels; ++i, s += 4, d += 4) {
+    if (s[3] == 0) continue;
+    if (s[3] == 255) {
+      std::memcpy(d, s, 3);
+      continue;
+    }
+    const int w = BlendWeight(s[3]);
+    d[0] = BlendByte(s[0], d[0], w);
+    d[1] = BlendByte(s[1], d[1], w);
+    d[2] = BlendByte(s[2], d[2], w);
+  }
+}
+
+}  // namespace
+
+void BlendRowBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels) {
+  if (MmxAvailable()) Kernels().blendBySourceAlpha(d, s, pixels);
+  else BlendRowBySourceAlphaPlain(d, s, pixels);
+}
+
 bool BlendBySourceAlpha(TBitmap& dest32, const TRect& destRect, const TBitmap& source32, const TRect& sourceRect) {
   if (MmxAvailable()) return BlendBySourceAlphaMmx(dest32, destRect, source32, sourceRect);
   if (!Is(dest32, TPixelFormat::pf32bit) || !Is(source32, TPixelFormat::pf32bit)) return false;
   const Run r = Pair(dest32, destRect, source32, sourceRect);
   if (r.w < 0 || r.h < 0) return false;
-  for (int j = 0; j < r.h; ++j) {
-    const uint8_t* s = source32.ScanLine(r.y[0] + j) + r.x[0] * 4;
-    uint8_t* d = dest32.ScanLine(r.y[1] + j) + r.x[1] * 4;
-    for (int i = 0; i < r.w; ++i, s += 4, d += 4) {
-      if (s[3] == 0) continue;
-      if (s[3] == 255) {
-        std::memcpy(d, s, 3);
-        continue;
-      }
-      const int w = BlendWeight(s[3]);
-      d[0] = BlendByte(s[0], d[0], w);
-      d[1] = BlendByte(s[1], d[1], w);
-      d[2] = BlendByte(s[2], d[2], w);
-    }
-  }
+  for (int j = 0; j < r.h; ++j)
+    BlendRowBySourceAlphaPlain(dest32.ScanLine(r.y[1] + j) + r.x[1] * 4, source32.ScanLine(r.y[0] + j) + r.x[0] * 4,
+                               static_cast<int>(r.w));
   return true;
 }
 

@@ -22,6 +22,10 @@ namespace zuk {
 
 // The 8-bit source values become the alpha bytes of the 32-bit destination.
 bool CopyGreyToAlpha(TBitmap& dest32, const TRect& destRect, const TBitmap& source8, const TRect& sourceRect);
+// `dest32` becomes a copy of `source32` with the mask's values as its alpha
+// bytes over `rect` (the same rectangle on the mask): the copy, then
+// CopyGreyToAlpha, in one pass where the pictures have the same size.
+bool CopyWithGreyAlpha(TBitmap& dest32, const TBitmap& source32, const TBitmap& mask8, const TRect& rect);
 // The alpha bytes of the 32-bit source become the 8-bit destination values.
 bool CopyAlphaToGrey(const TBitmap& source32, const TRect& sourceRect, TBitmap& dest8, const TRect& destRect);
 
@@ -36,6 +40,9 @@ bool BlendByGreyMaskMmx(TBitmap& dest32, const TRect& destRect, const TBitmap& s
 bool BlendBySourceAlpha(TBitmap& dest32, const TRect& destRect, const TBitmap& source32, const TRect& sourceRect);
 bool BlendBySourceAlphaMmx(TBitmap& dest32, const TRect& destRect, const TBitmap& source32,
                            const TRect& sourceRect);
+// One row of that blend over `pixels` 32-bit pixels, by the vector kernel
+// while MmxAvailable is set.
+void BlendRowBySourceAlpha(uint8_t* d, const uint8_t* s, int pixels);
 
 // Fills the rectangle (clipped to the bitmap) toward the colour at an
 // opacity: 0 nothing; 255 a solid fill (fourth byte 0 on 32 bits); otherwise

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "raster/clip.h"
+#include "raster/composite.h"
+#include "raster/cpu.h"
+#include "raster/simd.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -302,6 +305,19 @@ bool InvertImage(TBitmap& bitmap, const TRect& rect, InvertMode mode) {
   return true;
 }
 
+uint32_t TouchRows(const TBitmap& picture, const TRect& rect) {
+  const TRect c = Region(picture, rect);
+  if (c.IsEmpty()) return 0;
+  constexpr size_t kLine = 64;
+  const size_t begin = static_cast<size_t>(c.Left) * 4, end = static_cast<size_t>(c.Right) * 4;
+  uint32_t sum = 0;
+  for (int y = c.Top; y < c.Bottom; ++y) {
+    const uint8_t* row = picture.ScanLine(y);
+    for (size_t k = begin; k < end; k += kLine) sum += row[k];
+  }
+  return sum;
+}
+
 void SetRippleDirection(int bits) { g_rippleDirection.store(bits & 3, std::memory_order_relaxed); }
 int RippleDirection() { return g_rippleDirection.load(std::memory_order_relaxed); }
 
@@ -357,10 +373,27 @@ bool RippleRunsWrapOnce(const std::vector<int64_t>& tables, int64_t W, int64_t H
 
 }  // namespace
 
-bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
-                 const TRect& sourceRect, const RippleTerms& t) {
-  if (dest.bitsPerPixel != 32 || source.bitsPerPixel != 32) return false;
-  if (!SurfaceUsable(dest) || !SurfaceUsable(source)) return true;
+namespace {
+
+// What a ripple call works on: the rectangles cut to both surfaces, the
+// 16.16 terms of every row and column, and the source's rows by wrapped
+// index (null where the source surface holds none).
+struct RipplePlan {
+  int64_t W = 0, H = 0, dl = 0, dt = 0;
+  // The destination rows i0..i1 - 1 of the rectangle hold pixels.
+  int64_t i0 = 0, i1 = 0;
+  std::vector<int64_t> tables;  // rowX[H], rowY[H], colX[W], colY[W]
+  std::vector<const uint8_t*> sourceRows;
+  const int64_t* rowX() const { return tables.data(); }
+  const int64_t* rowY() const { return tables.data() + H; }
+  const int64_t* colX() const { return tables.data() + 2 * H; }
+  const int64_t* colY() const { return tables.data() + 2 * H + W; }
+};
+
+enum class PlanResult { kNothing, kFailed, kReady };
+
+PlanResult MakeRipplePlan(const DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
+                          const TRect& sourceRect, const RippleTerms& t, RipplePlan& p) {
   // The ripple wraps inside the source rectangle as far as both surfaces
   // hold it (on every side), and writes only inside the destination
   // rectangle.
@@ -372,17 +405,20 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
   const int64_t H = std::min<int64_t>({int64_t{sourceRect.Bottom} - sourceRect.Top,
                                        int64_t{source.height} - sourceRect.Top, int64_t{dest.height} - destRect.Top,
                                        int64_t{destRect.Bottom} - destRect.Top}) - cutY;
-  if (W <= 0 || H <= 0) return true;
+  if (W <= 0 || H <= 0) return PlanResult::kNothing;
+  p.W = W;
+  p.H = H;
   const int64_t sl = sourceRect.Left + cutX, st = sourceRect.Top + cutY;
-  const int64_t dl = destRect.Left + cutX, dt = destRect.Top + cutY;
+  p.dl = destRect.Left + cutX;
+  p.dt = destRect.Top + cutY;
   const int direction = RippleDirection();
-  std::vector<int64_t> tables;
   try {
-    tables.resize(static_cast<size_t>(W + H) * 2);
+    p.tables.resize(static_cast<size_t>(W + H) * 2);
+    p.sourceRows.resize(static_cast<size_t>(H));
   } catch (const std::bad_alloc&) {
-    return false;
+    return PlanResult::kFailed;
   }
-  int64_t* rowX = tables.data();
+  int64_t* rowX = p.tables.data();
   int64_t* rowY = rowX + H;
   int64_t* colX = rowY + H;
   int64_t* colY = colX + W;
@@ -398,60 +434,126 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
     colX[j] = Fixed16(t.g * std::cos(t.l * (t.m + tc)));
     colY[j] = Fixed16(t.b * std::cos(t.d * (t.e + tc)));
   }
-  // Only the rows that hold pixels in both surfaces. The source's rows
-  // by wrapped index, null where the source surface holds none.
-  const int64_t i0 = std::max<int64_t>(0, int64_t{dest.firstRow} - dt);
-  const int64_t i1 = std::min<int64_t>(H, int64_t{dest.lastRow} - dt);
-  std::vector<const uint8_t*> sourceRows;
-  try {
-    sourceRows.resize(static_cast<size_t>(H));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  p.i0 = std::max<int64_t>(0, int64_t{dest.firstRow} - p.dt);
+  p.i1 = std::min<int64_t>(H, int64_t{dest.lastRow} - p.dt);
   for (int64_t k = 0; k < H; ++k) {
     const int64_t row = st + k;
-    sourceRows[static_cast<size_t>(k)] =
+    p.sourceRows[static_cast<size_t>(k)] =
         row >= source.firstRow && row < source.lastRow ? source.rows[row] + sl * 4 : nullptr;
   }
-  // Shifts of at most 2^30 pixels (every real ripple) take the 32-bit road.
+  return PlanResult::kReady;
+}
+
+// Shifts of at most 2^30 pixels (every real ripple) take the 32-bit roads.
+bool RippleIsNarrow(const RipplePlan& p) {
   constexpr int64_t kNarrow = int64_t{1} << 45;
-  const bool narrow = std::all_of(tables.begin(), tables.end(), [](int64_t v) { return v > -kNarrow && v < kNarrow; });
-  if (narrow && RippleRunsWrapOnce(tables, W, H) &&
-      std::all_of(sourceRows.begin(), sourceRows.end(), [](const uint8_t* r) { return r != nullptr; })) {
-    // Every sum of a row and a column term fits in 32 bits, no shift
-    // reaches past one size and every source row is there: each row's
-    // source columns and rows are worked out for the whole row at once
-    // (without branches, so the compiler runs them in vector registers)
-    // and the copy is a plain gather.
-    std::vector<int32_t> narrowTables(static_cast<size_t>(2 * W) + static_cast<size_t>(2 * W));
-    int32_t* cx = narrowTables.data();
-    int32_t* cy = cx + W;
-    int32_t* fromX = cy + W;
-    int32_t* fromY = fromX + W;
+  return std::all_of(p.tables.begin(), p.tables.end(), [](int64_t v) { return v > -kNarrow && v < kNarrow; });
+}
+
+// The branch-free road: every sum of a row and a column term fits in 32
+// bits, no shift reaches past one size and every source row is there. It
+// gives whole rows of the ripple into any buffer.
+class FastRipple {
+ public:
+  // False when the plan does not allow it (or memory runs out).
+  bool Prepare(const RipplePlan& p) {
+    if (!RippleIsNarrow(p) || !RippleRunsWrapOnce(p.tables, p.W, p.H) ||
+        !std::all_of(p.sourceRows.begin(), p.sourceRows.end(), [](const uint8_t* r) { return r != nullptr; }))
+      return false;
+    p_ = &p;
+    const int64_t W = p.W, H = p.H;
+    try {
+      narrowTables_.resize(static_cast<size_t>(4 * W));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    cx_ = narrowTables_.data();
+    cy_ = cx_ + W;
+    fromX_ = cy_ + W;
+    fromY_ = fromX_ + W;
     for (int64_t j = 0; j < W; ++j) {
-      cx[j] = static_cast<int32_t>(colX[j]);
-      cy[j] = static_cast<int32_t>(colY[j]);
+      cx_[j] = static_cast<int32_t>(p.colX()[j]);
+      cy_[j] = static_cast<int32_t>(p.colY()[j]);
     }
-    const int32_t w = static_cast<int32_t>(W), h = static_cast<int32_t>(H);
-    for (int64_t i = i0; i < i1; ++i) {
-      uint8_t* d = dest.rows[dt + i] + dl * 4;
-      const int32_t rx = static_cast<int32_t>(rowX[i]), ry = static_cast<int32_t>(rowY[i]);
-      const int32_t row = static_cast<int32_t>(i);
-      for (int32_t j = 0; j < w; ++j) {
-        int32_t sx = j + ((rx + cx[j]) >> 16), sy = row + ((cy[j] + ry) >> 16);
-        sx += sx < 0 ? w : 0;
-        sx -= sx >= w ? w : 0;
-        sy += sy < 0 ? h : 0;
-        sy -= sy >= h ? h : 0;
-        fromX[j] = sx * 4;
-        fromY[j] = sy;
-      }
-      for (int32_t j = 0; j < w; ++j)
-        std::memcpy(d + j * 4, sourceRows[static_cast<size_t>(fromY[j])] + fromX[j], 4);
-    }
+    auto span = [](const int64_t* v, int64_t n) {
+      const auto [lo, hi] = std::minmax_element(v, v + n);
+      return std::pair<int64_t, int64_t>{*lo, *hi};
+    };
+    const auto [rowXLo, rowXHi] = span(p.rowX(), H);
+    const auto [rowYLo, rowYHi] = span(p.rowY(), H);
+    const auto [colXLo, colXHi] = span(p.colX(), W);
+    const auto [colYLo, colYHi] = span(p.colY(), W);
+    // No shift reaches a whole pixel: each row is the source row as it is.
+    calm_ = rowXLo + colXLo >= 0 && rowXHi + colXHi < 65536 && rowYLo + colYLo >= 0 && rowYHi + colYHi < 65536;
+    // The vector kernels read each source pixel at its offset from the
+    // first row, so the rows must lie one stride apart and every offset fit
+    // in 32 bits.
+    const std::vector<const uint8_t*>& rows = p.sourceRows;
+    stride_ = H > 1 ? rows[1] - rows[0] : 0;
+    evenRows_ = MmxAvailable() && (H - 1) * stride_ + W * 4 <= INT32_MAX && stride_ >= W * 4;
+    for (int64_t k = 1; evenRows_ && k < H; ++k) evenRows_ = rows[static_cast<size_t>(k)] - rows[0] == k * stride_;
     return true;
   }
-  if (narrow) {
+
+  // Row i of the rectangle, W pixels into `out`.
+  void Row(int64_t i, uint8_t* out) {
+    const RipplePlan& p = *p_;
+    const size_t bytes = static_cast<size_t>(p.W) * 4;
+    if (calm_) {
+      std::memmove(out, p.sourceRows[static_cast<size_t>(i)], bytes);
+      return;
+    }
+    const int32_t w = static_cast<int32_t>(p.W), h = static_cast<int32_t>(p.H), row = static_cast<int32_t>(i);
+    const int32_t rx = static_cast<int32_t>(p.rowX()[i]), ry = static_cast<int32_t>(p.rowY()[i]);
+    if (evenRows_) {
+      Kernels().rippleRow(out, p.sourceRows[0], static_cast<int32_t>(stride_), row, rx, ry, cx_, cy_, w, h);
+      return;
+    }
+    // Each row's source columns and rows for the whole row at once (without
+    // branches, so the compiler runs them in vector registers), then a
+    // plain gather.
+    for (int32_t j = 0; j < w; ++j) {
+      int32_t sx = j + ((rx + cx_[j]) >> 16), sy = row + ((cy_[j] + ry) >> 16);
+      sx += sx < 0 ? w : 0;
+      sx -= sx >= w ? w : 0;
+      sy += sy < 0 ? h : 0;
+      sy -= sy >= h ? h : 0;
+      fromX_[j] = sx * 4;
+      fromY_[j] = sy;
+    }
+    for (int32_t j = 0; j < w; ++j)
+      std::memcpy(out + j * 4, p.sourceRows[static_cast<size_t>(fromY_[j])] + fromX_[j], 4);
+  }
+
+ private:
+  const RipplePlan* p_ = nullptr;
+  std::vector<int32_t> narrowTables_;
+  int32_t *cx_ = nullptr, *cy_ = nullptr, *fromX_ = nullptr, *fromY_ = nullptr;
+  int64_t stride_ = 0;
+  bool calm_ = false, evenRows_ = false;
+};
+
+}  // namespace
+
+bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
+                 const TRect& sourceRect, const RippleTerms& t) {
+  if (dest.bitsPerPixel != 32 || source.bitsPerPixel != 32) return false;
+  if (!SurfaceUsable(dest) || !SurfaceUsable(source)) return true;
+  RipplePlan p;
+  const PlanResult planned = MakeRipplePlan(dest, destRect, source, sourceRect, t, p);
+  if (planned != PlanResult::kReady) return planned == PlanResult::kNothing;
+  const int64_t W = p.W, H = p.H, dl = p.dl, dt = p.dt, i0 = p.i0, i1 = p.i1;
+  const int64_t* rowX = p.rowX();
+  const int64_t* rowY = p.rowY();
+  const int64_t* colX = p.colX();
+  const int64_t* colY = p.colY();
+  const std::vector<const uint8_t*>& sourceRows = p.sourceRows;
+  FastRipple fast;
+  if (fast.Prepare(p)) {
+    for (int64_t i = i0; i < i1; ++i) fast.Row(i, dest.rows[dt + i] + dl * 4);
+    return true;
+  }
+  if (RippleIsNarrow(p)) {
     std::vector<int32_t> whole(static_cast<size_t>(2 * W));
     int32_t* shiftX = whole.data();
     int32_t* shiftY = shiftX + W;
@@ -483,6 +585,32 @@ bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpC
       const uint8_t* from = sourceRows[static_cast<size_t>(sy)];
       if (from) std::memcpy(d + j * 4, from + sx * 4, 4);
     }
+  }
+  return true;
+}
+
+bool RippleImageOver(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
+                     const TRect& sourceRect, const RippleTerms& t) {
+  if (dest.bitsPerPixel != 32 || source.bitsPerPixel != 32) return false;
+  if (!SurfaceUsable(dest) || !SurfaceUsable(source)) return false;
+  RipplePlan p;
+  if (MakeRipplePlan(dest, destRect, source, sourceRect, t, p) != PlanResult::kReady) return false;
+  // Only the whole destination rectangle, every row of it held.
+  if (p.dl != destRect.Left || p.dt != destRect.Top || p.W != destRect.Width() || p.H != destRect.Height() ||
+      p.i0 != 0 || p.i1 != p.H)
+    return false;
+  FastRipple fast;
+  if (!fast.Prepare(p)) return false;
+  std::vector<uint8_t> row;
+  try {
+    row.resize(static_cast<size_t>(p.W) * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int pixels = static_cast<int>(p.W);
+  for (int64_t i = 0; i < p.H; ++i) {
+    fast.Row(i, row.data());
+    BlendRowBySourceAlpha(dest.rows[p.dt + i] + p.dl * 4, row.data(), pixels);
   }
   return true;
 }

@@ -86,6 +86,24 @@ int RippleDirection();
 bool RippleImage(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
                  const TRect& sourceRect, const RippleTerms& terms);
 
+// The same ripple laid over `dest` by each rippled pixel's own alpha (the
+// blend of BlendBySourceAlpha) instead of copied: the pixels of RippleImage
+// into a scratch picture blended onto `dest` over the destination rectangle.
+// Only where the ripple takes the whole destination rectangle inside both
+// surfaces, every source row is held and no shift reaches past a size (the
+// transitions' case); false, with nothing drawn, otherwise.
+bool RippleImageOver(DirectBmpControl& dest, const TRect& destRect, const DirectBmpControl& source,
+                     const TRect& sourceRect, const RippleTerms& terms);
+
+// Reads the rows of `rect` (clipped to the 32-bit picture; nothing of another
+// format) in order, one load per cache line, and gives a value made of what
+// it read so that the reads stay.
+// A scattered read such as the ripple's runs at the speed of memory's
+// latency on a picture no longer in the caches, about twice its time on a
+// cached one; this in-order pass runs at memory's full speed and leaves the
+// rows in the caches first.
+uint32_t TouchRows(const TBitmap& picture, const TRect& rect);
+
 // Resamples the top-left `sourceSize` of `source` into `dest` by area
 // averaging (coverage in hundredths). A source side of -1 means the whole
 // bitmap; a destination side of -1 is derived from the scale, otherwise the

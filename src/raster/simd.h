@@ -41,7 +41,26 @@ struct SimdKernels {
   // out = the whole pixel of a where the selector byte is non-zero, else of b.
   void (*selectBySelectors)(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* selectors,
                             int pixels);
+  // One row of the ripple: for each j below w, out[j] = the 4-byte pixel at
+  // base + sy * stride + sx * 4, where sx = j + ((rx + cx[j]) >> 16) and
+  // sy = row + ((cy[j] + ry) >> 16), each brought into 0..w-1 and 0..h-1 by
+  // one add or subtract of w or h. The caller sees to it that the sums fit
+  // in 32 bits, that one add or subtract is enough and that every such
+  // pixel lies in the picture.
+  void (*rippleRow)(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, int32_t rx, int32_t ry,
+                    const int32_t* cx, const int32_t* cy, int32_t w, int32_t h);
+  // Nearest-pixel samples of two 32-bit rows: pixel i samples row a at the
+  // place (ua + dua * i) >> kSamplePlaceBits and row b likewise, every place
+  // inside its row (0 <= place < width). o gets a's samples; d gets, per
+  // colour byte, (a's * w + b's * (256 - w)) >> 8 with the fourth byte 255.
+  // At w = 256 d is o with the fourth byte 255 and b is not read; at w = 0
+  // d is b's samples as they are.
+  void (*sampleBlendRows)(uint8_t* o, uint8_t* d, const uint8_t* a, int aWidth, int64_t ua, int64_t dua,
+                          const uint8_t* b, int bWidth, int64_t ub, int64_t dub, int pixels, int w);
 };
+
+// Fraction bits of the places the sampling kernels take.
+inline constexpr int kSamplePlaceBits = 20;
 
 // True when the processor runs that level.
 bool SimdLevelSupported(SimdLevel level);

@@ -186,12 +186,94 @@ void SelectBySelectors(uint8_t* out, const uint8_t* a, const uint8_t* b, const u
   if (i < pixels) Sse2Kernels().selectBySelectors(out + 4 * i, a + 4 * i, b + 4 * i, selectors + i, pixels - i);
 }
 
+// Eight source places at a time in registers, the eight pixels fetched by
+// one gather.
+void RippleRow(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, int32_t rx, int32_t ry,
+               const int32_t* cx, const int32_t* cy, int32_t w, int32_t h) {
+  const __m256i vw = _mm256_set1_epi32(w), vh = _mm256_set1_epi32(h);
+  const __m256i vrx = _mm256_set1_epi32(rx), vry = _mm256_set1_epi32(ry), vrow = _mm256_set1_epi32(row);
+  const __m256i vstride = _mm256_set1_epi32(stride), zero = _mm256_setzero_si256(), eight = _mm256_set1_epi32(8);
+  __m256i vj = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  int32_t j = 0;
+  for (; j + 8 <= w; j += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cx + j));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cy + j));
+    __m256i sx = _mm256_add_epi32(vj, _mm256_srai_epi32(_mm256_add_epi32(vrx, x), 16));
+    __m256i sy = _mm256_add_epi32(vrow, _mm256_srai_epi32(_mm256_add_epi32(y, vry), 16));
+    sx = _mm256_add_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sx), vw));
+    sx = _mm256_sub_epi32(sx, _mm256_andnot_si256(_mm256_cmpgt_epi32(vw, sx), vw));
+    sy = _mm256_add_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sy), vh));
+    sy = _mm256_sub_epi32(sy, _mm256_andnot_si256(_mm256_cmpgt_epi32(vh, sy), vh));
+    const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(sy, vstride), _mm256_slli_epi32(sx, 2));
+    Store(out + 4 * j, _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets, 1));
+    vj = _mm256_add_epi32(vj, eight);
+  }
+  for (; j < w; ++j) {
+    int32_t sx = j + ((rx + cx[j]) >> 16), sy = row + ((cy[j] + ry) >> 16);
+    sx += sx < 0 ? w : 0;
+    sx -= sx >= w ? w : 0;
+    sy += sy < 0 ? h : 0;
+    sy -= sy >= h ? h : 0;
+    std::memcpy(out + 4 * j, base + sy * stride + sx * 4, 4);
+  }
+}
+
+// Eight samples of a row at the places u + du * k (k = 0..7); `steps` holds
+// du * k in 32-bit lanes. When the eight lie within sixteen pixels from the
+// first (a step of at most about two pixels, forward) and those pixels are in
+// the row, they are one or two loads of eight and a permute of each; other
+// steps gather them one by one.
+inline __m256i SampleEight(const uint8_t* row, int width, int64_t u, int64_t du, __m256i steps) {
+  const int64_t x0 = u >> kSamplePlaceBits, spread = ((u + 7 * du) >> kSamplePlaceBits) - x0;
+  if (du >= 0 && spread < 16 && x0 + (spread < 8 ? 8 : 16) <= width) {
+    const __m256i fraction = _mm256_set1_epi32(static_cast<int>(u & ((int64_t{1} << kSamplePlaceBits) - 1)));
+    const __m256i offsets = _mm256_srli_epi32(_mm256_add_epi32(fraction, steps), kSamplePlaceBits);
+    const uint8_t* first = row + x0 * 4;
+    const __m256i low = _mm256_permutevar8x32_epi32(Load(first), offsets);
+    if (spread < 8) return low;
+    const __m256i high = _mm256_permutevar8x32_epi32(Load(first + 32), offsets);
+    return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(7)));
+  }
+  auto at = [&](int k) { return static_cast<int>(SampleAt(row, u + du * k)); };
+  return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+void SampleBlendRows(uint8_t* o, uint8_t* d, const uint8_t* a, int aWidth, int64_t ua, int64_t dua,
+                     const uint8_t* b, int bWidth, int64_t ub, int64_t dub, int pixels, int w) {
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Only read while the places lie within a few pixels of each other, when
+  // the 32-bit products are exact.
+  const __m256i stepsA = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(dua))), k);
+  const __m256i stepsB = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(dub))), k);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(w)), wb = _mm256_set1_epi16(static_cast<short>(256 - w));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8, ua += 8 * dua, ub += 8 * dub) {
+    const __m256i A = SampleEight(a, aWidth, ua, dua, stepsA);
+    Store(o + 4 * i, A);
+    if (w == 256) {
+      Store(d + 4 * i, _mm256_or_si256(A, opaque));
+      continue;
+    }
+    const __m256i B = SampleEight(b, bWidth, ub, dub, stepsB);
+    if (w == 0) {
+      Store(d + 4 * i, B);
+      continue;
+    }
+    const __m256i lo = Mix(_mm256_unpacklo_epi8(A, zero), wa, _mm256_unpacklo_epi8(B, zero), wb);
+    const __m256i hi = Mix(_mm256_unpackhi_epi8(A, zero), wa, _mm256_unpackhi_epi8(B, zero), wb);
+    Store(d + 4 * i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+  }
+  for (; i < pixels; ++i, ua += dua, ub += dub) SampleBlendPixel(o + 4 * i, d + 4 * i, a, ua, b, ub, w);
+}
+
 }  // namespace
 
 const SimdKernels& Avx2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant, &FillConstant,
                                    &BlendAlphaPlane, &CopyThroughMaskBytes, Sse2Kernels().blendTextGroups,
-                                   &SelectBySelectors};
+                                   &SelectBySelectors, &RippleRow,            &SampleBlendRows};
   return kernels;
 }
 

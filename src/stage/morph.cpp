@@ -12,6 +12,7 @@
 #endif
 
 #include "raster/blend_weights.h"
+#include "raster/simd.h"
 #include "raster/surface_ops.h"
 
 namespace zuk {
@@ -24,8 +25,9 @@ using Wide = __int128;
 // take seconds; such a grid is refused like one that cannot be allocated.
 constexpr int64_t kGridPointLimit = int64_t{1} << 20;
 
-// 20 fraction bits along the quad scanner's edges and spans.
-constexpr int kFix = 20;
+// Fraction bits along the quad scanner's edges and spans: the sampling
+// kernels' places.
+constexpr int kFix = kSamplePlaceBits;
 
 std::array<uint8_t, 256> BuildCurve() {
   std::array<uint8_t, 256> c{};
@@ -173,25 +175,51 @@ IndexRun LinearRun(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t 
 }
 
 // A source picture seen by the quad scanner: the run of a span's pixels whose
-// source coordinates lie inside it, and those pixels.
+// source coordinates lie inside it, and those pixels. With an alpha plane
+// the pixels take their fourth byte from it, and only the part of the
+// picture the plane covers is inside.
 struct SourceView {
   const DirectBmpControl* s;
+  const DirectBmpControl* mask = nullptr;
+  const MaskRowEnds* ends = nullptr;  // by row of the plane
   int64_t width, top, bottom;
   explicit SourceView(const DirectBmpControl& surface)
       : s(&surface), width(surface.width), top(surface.firstRow), bottom(surface.lastRow) {}
+  SourceView(const DirectBmpControl& surface, const DirectBmpControl* alpha, const std::vector<MaskRowEnds>& rowEnds)
+      : SourceView(surface) {
+    if (!alpha) return;
+    mask = alpha;
+    ends = rowEnds.data();
+    // The ends hold a row for every row the plane holds (none for a plane
+    // that is not a usable 8-bit one).
+    width = std::min<int64_t>(width, rowEnds.empty() ? 0 : alpha->width);
+    top = std::max<int64_t>(top, alpha->firstRow);
+    bottom = std::min<int64_t>(bottom, std::min<int64_t>(alpha->lastRow, static_cast<int64_t>(rowEnds.size())));
+  }
   IndexRun Inside(int64_t u, int64_t du, int64_t v, int64_t dv, int64_t n) const {
     const IndexRun a = LinearRun(u, du, 0, width << kFix, n);
     const IndexRun b = LinearRun(v, dv, top << kFix, bottom << kFix, n);
     const IndexRun r{std::max(a.first, b.first), std::min(a.end, b.end)};
     return r.first < r.end ? r : IndexRun{};
   }
-  // Pixel i of the span, which Inside() has vouched for.
-  uint32_t At(int64_t u, int64_t du, int64_t v, int64_t dv, int64_t i) const {
-    uint32_t px;
-    std::memcpy(&px, s->rows[(v + dv * i) >> kFix] + ((u + du * i) >> kFix) * 4, 4);
-    return px;
-  }
 };
+
+// The number of pixels from the one at vv on (at most `left`) whose source
+// row is the row of vv: vv + dv * k stays in [row << kFix, (row + 1) <<
+// kFix) for k below it.
+int64_t PixelsOnRow(int64_t vv, int64_t dv, int64_t left) {
+  const int64_t row = vv >> kFix;
+  if (dv > 0) return std::min(left, (((row + 1) << kFix) - vv + dv - 1) / dv);
+  if (dv < 0) return std::min(left, (vv - (row << kFix)) / -dv + 1);
+  return left;
+}
+
+// Pixel x of a picture row with the alpha byte of its plane row.
+inline uint32_t WithAlpha(const uint8_t* line, const uint8_t* alpha, int64_t x) {
+  uint32_t px;
+  std::memcpy(&px, line + x * 4, 4);
+  return (px & 0xFFFFFFu) | uint32_t{alpha[x]} << 24;
+}
 
 // Fills out[i] for i in the run with the source pixels the span samples.
 // The run is cut where the source row changes (rarely: a span runs along a
@@ -203,13 +231,15 @@ void SampleRun(const SourceView& in, int64_t u, int64_t du, int64_t v, int64_t d
   int64_t i = run.first;
   while (i < run.end) {
     const int64_t row = vv >> kFix;
-    // The last pixel of the run on this row: vv + dv * k stays in
-    // [row << kFix, (row + 1) << kFix) for k < count.
-    int64_t count = run.end - i;
-    if (dv > 0) count = std::min(count, (((row + 1) << kFix) - vv + dv - 1) / dv);
-    else if (dv < 0) count = std::min(count, (vv - (row << kFix)) / -dv + 1);
+    const int64_t count = PixelsOnRow(vv, dv, run.end - i);
     const uint8_t* line = s.rows[row];
-    for (const int64_t end = i + count; i < end; ++i, uu += du) std::memcpy(out + i, line + (uu >> kFix) * 4, 4);
+    const int64_t end = i + count;
+    if (in.mask) {
+      const uint8_t* alpha = in.mask->rows[row];
+      for (; i < end; ++i, uu += du) out[i] = WithAlpha(line, alpha, uu >> kFix);
+    } else {
+      for (; i < end; ++i, uu += du) std::memcpy(out + i, line + (uu >> kFix) * 4, 4);
+    }
     vv += dv * count;
   }
 }
@@ -287,6 +317,37 @@ void OverRun(uint32_t* __restrict d, const uint32_t* __restrict s, int64_t n, in
     const uint32_t a = s[i] >> 24;
     const uint32_t t = ((a + (a >> 7)) * ow) >> 8;  // w(alpha) * w(opacity) / 256
     if (t != 0) d[i] = BlendPixel(s[i], d[i], t);
+  }
+}
+
+// The run's samples of a picture with an alpha plane laid over d by that
+// alpha at the weight `w`, as SampleRun into a scratch row and OverRun of
+// it would: on each source row only the pixels whose source lies between
+// the plane row's clear ends are sampled (the others are clear and leave d
+// as it is). `scratch` holds the run.
+void OverMaskedRun(const SourceView& in, int64_t u, int64_t du, int64_t v, int64_t dv, const IndexRun& run,
+                   uint32_t* d, int w, uint32_t* scratch) {
+  int64_t uu = u + du * run.first, vv = v + dv * run.first;
+  const DirectBmpControl& s = *in.s;
+  int64_t i = run.first;
+  while (i < run.end) {
+    const int64_t row = vv >> kFix;
+    const int64_t count = PixelsOnRow(vv, dv, run.end - i);
+    const MaskRowEnds& e = in.ends[row];
+    if (e.first < e.end) {
+      const IndexRun part = LinearRun(uu, du, int64_t{e.first} << kFix, int64_t{e.end} << kFix, count);
+      if (part.first < part.end) {
+        const uint8_t* line = s.rows[row];
+        const uint8_t* alpha = in.mask->rows[row];
+        int64_t x = uu + du * part.first;
+        const int64_t n = part.end - part.first;
+        for (int64_t k = 0; k < n; ++k, x += du) scratch[k] = WithAlpha(line, alpha, x >> kFix);
+        OverRun(d + i + part.first, scratch, n, w);
+      }
+    }
+    i += count;
+    uu += du * count;
+    vv += dv * count;
   }
 }
 
@@ -517,12 +578,12 @@ void CMorpher::BuildWarpedGrid(bool staggered, bool radiusLimit, bool falloff) {
 
 // --- The quad scanner -------------------------------------------------------------
 
-void MapTexturedQuad(DirectBmpControl& target, const DirectBmpControl& source, const std::array<MorphPoint, 4>& sc,
-                     const TRect& clip, const std::array<MorphPoint, 4>& tc) {
-  if (!Usable32(target) || !Usable32(source)) return;
+namespace {
+
+void MapQuad(DirectBmpControl& target, const SourceView& in, const std::array<MorphPoint, 4>& sc, const TRect& clip,
+             const std::array<MorphPoint, 4>& tc) {
   const TRect limits = TargetLimits(target, clip);
   if (limits.IsEmpty()) return;
-  const SourceView in(source);
   using Lanes = std::array<int64_t, 1>;
   ScanQuad<1>(tc, {sc}, limits,
               [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v, const Lanes& dv) {
@@ -531,15 +592,57 @@ void MapTexturedQuad(DirectBmpControl& target, const DirectBmpControl& source, c
               });
 }
 
-// --- CDrawMorph -------------------------------------------------------------------
-
-MorphPoint CDrawMorph::MeshCorner(const CMorpher& m, size_t i, int a) {
+// Mesh point i's source corner at a (0 warped .. 256 the grid point).
+MorphPoint MeshCorner(const CMorpher& m, size_t i, int a) {
   const int64_t wa = 256 - a;
   const MorphPoint& w = m.warped()[i];
   const MorphPoint& g = m.grid()[i];
   return MorphPoint{static_cast<int32_t>((wa * w.x + int64_t{a} * g.x) >> 8),
                     static_cast<int32_t>((wa * w.y + int64_t{a} * g.y) >> 8)};
 }
+
+void WarpMesh(DirectBmpControl& target, const SourceView& in, const CMorpher& m, int a, const TRect& clip) {
+  if (!m.HasGrid() || !Usable32(target) || !Usable32(*in.s)) return;
+  a = std::clamp(a, 0, 256);
+  const auto& grid = m.grid();
+  const size_t stride = static_cast<size_t>(m.rowStride());
+  const size_t quads = stride - 1;
+  auto corner = [&](size_t i) { return MeshCorner(m, i, a); };
+  for (size_t r = 0; r < static_cast<size_t>(m.rows()); ++r) {
+    for (size_t c = 0; c < quads; ++c) {
+      const size_t i0 = r * stride + c, i1 = i0 + 1, i2 = i0 + stride, i3 = i2 + 1;
+      MapQuad(target, in, {corner(i0), corner(i1), corner(i2), corner(i3)}, clip, {grid[i0], grid[i1], grid[i2], grid[i3]});
+    }
+  }
+}
+
+// The columns of a row of an 8-bit plane outside which it is clear.
+MaskRowEnds SetEnds(const uint8_t* r, int64_t n) {
+  int64_t first = 0;
+  uint64_t word;
+  for (; first + 8 <= n; first += 8) {
+    std::memcpy(&word, r + first, 8);
+    if (word != 0) break;
+  }
+  while (first < n && r[first] == 0) ++first;
+  int64_t end = n;
+  for (; end - 8 >= first; end -= 8) {
+    std::memcpy(&word, r + end - 8, 8);
+    if (word != 0) break;
+  }
+  while (end > first && r[end - 1] == 0) --end;
+  return first < end ? MaskRowEnds{static_cast<int32_t>(first), static_cast<int32_t>(end)} : MaskRowEnds{};
+}
+
+}  // namespace
+
+void MapTexturedQuad(DirectBmpControl& target, const DirectBmpControl& source, const std::array<MorphPoint, 4>& sc,
+                     const TRect& clip, const std::array<MorphPoint, 4>& tc) {
+  if (!Usable32(target) || !Usable32(source)) return;
+  MapQuad(target, SourceView(source), sc, clip, tc);
+}
+
+// --- CDrawMorph -------------------------------------------------------------------
 
 void CDrawMorph::AddMorphPair(int32_t sx, int32_t sy, int32_t dx, int32_t dy) {
   forward_.AddPairForward(sx, sy, dx, dy);
@@ -576,19 +679,36 @@ void CDrawMorph::SetBackground(DirectBmpControl* background, const TRect& dest, 
   blendRect_ = blend;
 }
 
+void CDrawMorph::SetPictureMask(const DirectBmpControl* mask) {
+  pictureMask_ = mask;
+  maskEnds_.clear();
+  if (!mask || mask->bitsPerPixel != 8 || !SurfaceUsable(*mask)) return;
+  maskEnds_.assign(static_cast<size_t>(mask->lastRow), MaskRowEnds{});
+  for (int32_t y = mask->firstRow; y < mask->lastRow; ++y)
+    maskEnds_[static_cast<size_t>(y)] = SetEnds(mask->rows[y], mask->width);
+}
+
 void CDrawMorph::DrawWarpedMesh(DirectBmpControl& target, const DirectBmpControl& source, const CMorpher& m, int a) {
-  if (!m.HasGrid()) return;
-  a = std::clamp(a, 0, 256);
-  const auto& grid = m.grid();
-  const size_t stride = static_cast<size_t>(m.rowStride());
-  const size_t quads = stride - 1;
-  auto corner = [&](size_t i) { return MeshCorner(m, i, a); };
-  for (size_t r = 0; r < static_cast<size_t>(m.rows()); ++r) {
-    for (size_t c = 0; c < quads; ++c) {
-      const size_t i0 = r * stride + c, i1 = i0 + 1, i2 = i0 + stride, i3 = i2 + 1;
-      MapTexturedQuad(target, source, {corner(i0), corner(i1), corner(i2), corner(i3)}, clip_,
-                      {grid[i0], grid[i1], grid[i2], grid[i3]});
-    }
+  WarpMesh(target, SourceView(source), m, a, clip_);
+}
+
+void CDrawMorph::LayPictureByMask(DirectBmpControl& stage, const TRect& rect, const DirectBmpControl& picture,
+                                  int weight) {
+  if (!Usable32(stage) || !Usable32(picture)) return;
+  const SourceView in(picture, pictureMask_, maskEnds_);
+  const int64_t left = std::max(rect.Left, 0), right = std::min<int64_t>({rect.Right, stage.width, in.width});
+  const int64_t top = std::max<int64_t>({rect.Top, stage.firstRow, in.top});
+  const int64_t bottom = std::min<int64_t>({rect.Bottom, stage.lastRow, in.bottom});
+  if (left >= right) return;
+  if (scratch_.size() < static_cast<size_t>(right - left)) scratch_.resize(static_cast<size_t>(right - left));
+  for (int64_t y = top; y < bottom; ++y) {
+    const MaskRowEnds& e = in.ends[y];
+    const int64_t from = std::max<int64_t>(left, e.first), to = std::min<int64_t>(right, e.end);
+    if (from >= to) continue;
+    const uint8_t* line = picture.rows[y];
+    const uint8_t* alpha = pictureMask_->rows[y];
+    for (int64_t x = from; x < to; ++x) scratch_[static_cast<size_t>(x - from)] = WithAlpha(line, alpha, x);
+    OverRun(reinterpret_cast<uint32_t*>(stage.rows[y]) + from, scratch_.data(), to - from, weight);
   }
 }
 
@@ -641,13 +761,24 @@ void CDrawMorph::DrawMorphFrame(DirectBmpControl& stage, const DirectBmpControl&
   // (the old side) or the stage (the new side) held.
   const SourceView oldIn(oldPicture), newIn(newPicture);
   const int w = BlendWeight(weight);
+  const auto sampleBlend = Kernels().sampleBlendRows;
   using Lanes = std::array<int64_t, 2>;
   ScanBothMeshes(stage, p, [&](int64_t y, int64_t from, int64_t n, const Lanes& u, const Lanes& du, const Lanes& v,
                                const Lanes& dv) {
     uint32_t* o = reinterpret_cast<uint32_t*>(work.rows[y]) + from;
     uint32_t* d = reinterpret_cast<uint32_t*>(stage.rows[y]) + from;
-    SampleRun(oldIn, u[0], du[0], v[0], dv[0], oldIn.Inside(u[0], du[0], v[0], dv[0], n), o);
-    SampleRun(newIn, u[1], du[1], v[1], dv[1], newIn.Inside(u[1], du[1], v[1], dv[1], n), d);
+    const IndexRun oldRun = oldIn.Inside(u[0], du[0], v[0], dv[0], n);
+    const IndexRun newRun = newIn.Inside(u[1], du[1], v[1], dv[1], n);
+    if (o != d && oldRun.first == 0 && oldRun.end == n && newRun.first == 0 && newRun.end == n &&
+        PixelsOnRow(v[0], dv[0], n) == n && PixelsOnRow(v[1], dv[1], n) == n) {
+      sampleBlend(reinterpret_cast<uint8_t*>(o), reinterpret_cast<uint8_t*>(d), oldPicture.rows[v[0] >> kFix],
+                  oldPicture.width, u[0], du[0], newPicture.rows[v[1] >> kFix], newPicture.width, u[1], du[1],
+                  static_cast<int>(n), w);
+      return;
+    }
+    SampleRun(oldIn, u[0], du[0], v[0], dv[0], oldRun, o);
+    // At the weight 256 the blend gives every pixel the work picture's.
+    if (w != 256) SampleRun(newIn, u[1], du[1], v[1], dv[1], newRun, d);
     if (w == 0) return;  // the blend leaves the new picture as it is
     BlendRun(d, o, n, w);
   }, [](int64_t, int64_t) {});
@@ -698,16 +829,18 @@ void CDrawMorph::DrawMorphFrameOverBackground(DirectBmpControl& stage, const Dir
     SurfaceCopy(stage, d, *background_, backgroundSource_);
   }
   if (p <= 0 || p >= 256) {
-    SurfaceAlphaBlend(stage, blend, p <= 0 ? oldPicture : newPicture, blend, AlphaWeights::Normal, Opacity(255));
+    const DirectBmpControl& picture = p <= 0 ? oldPicture : newPicture;
+    if (pictureMask_) LayPictureByMask(stage, blend, picture, BlendWeight(255));
+    else SurfaceAlphaBlend(stage, blend, picture, blend, AlphaWeights::Normal, Opacity(255));
     return;
   }
   const uint8_t weight = MorphEasingCurve()[static_cast<size_t>(p)];
   if (!MeshesShareTheirGrid() || !Usable32(stage) || !Usable32(oldPicture) || !Usable32(newPicture) || blend != clip_) {
     SurfaceFillBytes(work, 0, clip_);
-    DrawWarpedMesh(work, oldPicture, forward_, 256 - p);
+    WarpMesh(work, SourceView(oldPicture, pictureMask_, maskEnds_), forward_, 256 - p, clip_);
     SurfaceAlphaBlend(stage, blend, work, blend, AlphaWeights::Normal, Opacity(weight));
     SurfaceFillBytes(work, 0, clip_);
-    DrawWarpedMesh(work, newPicture, backward_, p);
+    WarpMesh(work, SourceView(newPicture, pictureMask_, maskEnds_), backward_, p, clip_);
     SurfaceAlphaBlend(stage, blend, work, blend, AlphaWeights::Normal, Opacity(static_cast<uint8_t>(255 - weight)));
     return;
   }
@@ -721,7 +854,7 @@ void CDrawMorph::ScanBlendsOverStage(DirectBmpControl& stage, const DirectBmpCon
   // at its curve weight, as the two passes through a cleared work picture
   // would (a sample outside its picture is a transparent pixel).
   const uint8_t weight = MorphEasingCurve()[static_cast<size_t>(p)];
-  const SourceView oldIn(oldPicture), newIn(newPicture);
+  const SourceView oldIn(oldPicture, pictureMask_, maskEnds_), newIn(newPicture, pictureMask_, maskEnds_);
   const int oldWeight = BlendWeight(weight), newWeight = BlendWeight(static_cast<uint8_t>(255 - weight));
   using Lanes = std::array<int64_t, 2>;
   ScanBothMeshes(
@@ -730,10 +863,17 @@ void CDrawMorph::ScanBlendsOverStage(DirectBmpControl& stage, const DirectBmpCon
         uint32_t* d = reinterpret_cast<uint32_t*>(stage.rows[y]) + from;
         if (static_cast<size_t>(n) > scratch_.size()) scratch_.resize(static_cast<size_t>(n));
         for (size_t k = 0; k < 2; ++k) {
+          // At the weight 0 a picture leaves the stage as it is.
+          const int w = k == 0 ? oldWeight : newWeight;
+          if (w == 0) continue;
           const SourceView& in = k == 0 ? oldIn : newIn;
           const IndexRun run = in.Inside(u[k], du[k], v[k], dv[k], n);
+          if (in.mask) {
+            OverMaskedRun(in, u[k], du[k], v[k], dv[k], run, d, w, scratch_.data());
+            continue;
+          }
           SampleRun(in, u[k], du[k], v[k], dv[k], run, scratch_.data());
-          OverRun(d + run.first, scratch_.data() + run.first, run.end - run.first, k == 0 ? oldWeight : newWeight);
+          OverRun(d + run.first, scratch_.data() + run.first, run.end - run.first, w);
         }
       },
       band);

@@ -94,6 +94,12 @@ class CMorpher {
 void MapTexturedQuad(DirectBmpControl& target, const DirectBmpControl& source, const std::array<MorphPoint, 4>& sourceCorners,
                      const TRect& clip, const std::array<MorphPoint, 4>& targetCorners);
 
+// The columns of one row of a picture mask outside which it is clear
+// (first == end: all of it).
+struct MaskRowEnds {
+  int32_t first = 0, end = 0;
+};
+
 // The two meshes of one morph and its frame drawers.
 class CDrawMorph {
  public:
@@ -107,6 +113,13 @@ class CDrawMorph {
   void SetStaggered(bool staggered) { staggered_ = staggered; }
   // The background the layers-only frames draw over.
   void SetBackground(DirectBmpControl* background, const TRect& dest, const TRect& source, const TRect& blend);
+  // An 8-bit plane the frames over the background take both pictures'
+  // alpha from, in place of their fourth bytes: a picture's pixel (x, y) has
+  // the plane's byte (x, y) as its alpha, and pixels outside the plane are
+  // clear. Null: the pictures' own fourth bytes. The plane is read here
+  // (where each of its rows is clear) and at every frame, so it must not
+  // change in between.
+  void SetPictureMask(const DirectBmpControl* mask);
 
   // Old picture at p = 0, the new one from 256, else both warped meshes
   // blended with the curve's weight for the old one.
@@ -125,8 +138,9 @@ class CDrawMorph {
   const TRect& clip() const { return clip_; }
 
  private:
-  // Mesh point i's source corner at a (0 warped .. 256 the grid point).
-  static MorphPoint MeshCorner(const CMorpher& m, size_t i, int a);
+  // The picture laid over the stage inside `rect` by the picture mask's
+  // alpha at the weight `weight` (0..256).
+  void LayPictureByMask(DirectBmpControl& stage, const TRect& rect, const DirectBmpControl& picture, int weight);
   bool MeshesShareTheirGrid() const;
   // Every target pixel of the shared grid with its old (forward mesh at
   // 256 - p) and new (backward mesh at p) source coordinates. Before the
@@ -140,6 +154,8 @@ class CDrawMorph {
                            const DirectBmpControl& newPicture, int p, Band&& band);
 
   CMorpher forward_, backward_;
+  const DirectBmpControl* pictureMask_ = nullptr;
+  std::vector<MaskRowEnds> maskEnds_;  // by row; rows outside the plane are clear
   TRect clip_{-1, 0, -2, 0};
   bool clipSet_ = false;
   bool staggered_ = false;

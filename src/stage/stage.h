@@ -488,7 +488,9 @@ class Stage {
   // needed and there is no mask plane.
   bool BuildTransitionMask(bool layersOnly, bool* inForce);
   bool PrepareRipplePictures(const TransitionCall& c, bool layersOnly, RipplePictures& p);
-  void MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p);
+  // With a mask in force, `target` becomes the new picture with it in its
+  // alpha bytes, and the new picture of `p`.
+  void MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p, TBitmap& target);
   // The new picture onto the stage, shown clean with the deadline.
   bool RippleFinal(const TransitionCall& c, uint32_t deadline);
   // The compose picture centred on black in the 8-bit `mask` over the
@@ -531,6 +533,10 @@ class Stage {
   // (the masked ripples and morph), kept from one transition to the next so
   // that a transition's first step takes no new pages.
   TBitmap maskedOld_, maskedNew_;
+  // The picture the last ripple frame was drawn from, and what reading a
+  // new one through ahead of its first frame gave (kept, so the read stays).
+  const TBitmap* rippleSource_ = nullptr;
+  uint32_t touched_ = 0;
   // The paired comb slides' cover of the character layers (8-bit).
   TBitmap pairCover_;
   // Set by a filtered-ending colour fade: a recompose of the stage after

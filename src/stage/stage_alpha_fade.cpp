@@ -40,13 +40,20 @@ bool Stage::PatternDissolveSoft(const TransitionCall& c, bool changedOnly, int d
   const auto subTime =
       static_cast<uint32_t>(std::max<int64_t>(((int64_t{c.timing.stepTime} * n) >> 4) * 2 / 3 / sub, 0));
   const TRect local{0, 0, c.dest.Width(), c.dest.Height()};
+  // An area at the stage's corner is drawn straight onto the stage: the
+  // same pixels as through the work picture, without its copy at every
+  // step.
+  const bool direct = c.dest.Left == 0 && c.dest.Top == 0 && c.stage.Width() >= c.dest.Right &&
+                      c.stage.Height() >= c.dest.Bottom && bm_.work.Width() >= c.dest.Right &&
+                      bm_.work.Height() >= c.dest.Bottom;
+  TBitmap& target = direct ? c.stage : bm_.work;
   // Pixels that are not written keep the old picture's value, never what
-  // the work picture held before.
-  if (changedOnly) bm_.work.CopyRect(local, c.oldPicture, c.dest);
+  // the picture drawn on held before.
+  if (changedOnly) target.CopyRect(local, c.oldPicture, c.dest);
   int p = d > 0 ? 0 : -1;
   auto show = [&](bool drawn, uint32_t deadline) {
     if (!drawn) return false;
-    c.stage.CopyRect(c.dest, bm_.work, local);
+    if (!direct) c.stage.CopyRect(c.dest, bm_.work, local);
     return PresentStageWait(false, c.dest, deadline);
   };
   const uint32_t steps = pattern->head().stepCount;
@@ -54,7 +61,7 @@ bool Stage::PatternDissolveSoft(const TransitionCall& c, bool changedOnly, int d
     const PatternFrame frame = pattern->StepFrame(i);
     for (int64_t s = 0; s < sub; ++s) {
       const uint32_t deadline = services_.Now() + subTime;
-      const bool drawn = BlendWashedByPatternFrame(bm_.work, local, c.oldPicture, c.dest, c.newPicture, c.dest,
+      const bool drawn = BlendWashedByPatternFrame(target, local, c.oldPicture, c.dest, c.newPicture, c.dest,
                                                    frame, 4 * p, changedOnly);
       if (show(drawn, deadline)) {
         PresentFinal(c);
@@ -68,7 +75,7 @@ bool Stage::PatternDissolveSoft(const TransitionCall& c, bool changedOnly, int d
     // Only the level's first sub-step waits.
     const uint32_t deadline = services_.Now() + subTime;
     for (int64_t s = 0; s < sub; ++s) {
-      const bool drawn = FadeOutWash(bm_.work, local, c.oldPicture, c.dest, c.newPicture, c.dest,
+      const bool drawn = FadeOutWash(target, local, c.oldPicture, c.dest, c.newPicture, c.dest,
                                      static_cast<uint8_t>(level), 4 * p, changedOnly);
       if (show(drawn, deadline)) {
         PresentFinal(c);

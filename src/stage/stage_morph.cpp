@@ -1,6 +1,7 @@
 // The morph transition over the stage's pictures.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "raster/bitmap_surface.h"
 #include "raster/composite.h"
@@ -46,7 +47,16 @@ bool Stage::MorphTransition(const TransitionCall& c, bool layersOnly) {
   if (!BuildTransitionMask(layersOnly, &masked)) masked = false;
   const TBitmap* oldPic = &c.oldPicture;
   const TBitmap* newPic = &c.newPicture;
-  if (masked) {
+  // Where the mask plane and both pictures have the display's size the
+  // drawer reads the alpha from the plane itself; otherwise both pictures
+  // are copied with the plane in their alpha bytes.
+  std::optional<BitmapSurface> maskSurface;
+  auto displaySized = [&](const TBitmap& b) { return b.Width() == w && b.Height() == h; };
+  if (masked && frameWorkMask_->PixelFormat() == TPixelFormat::pf8bit && displaySized(*frameWorkMask_) &&
+      displaySized(c.oldPicture) && displaySized(c.newPicture)) {
+    maskSurface.emplace(*frameWorkMask_);
+    draw->SetPictureMask(&maskSurface->get());
+  } else if (masked) {
     const TRect all = displayRect();
     maskedOld_ = c.oldPicture;
     maskedNew_ = c.newPicture;

@@ -71,6 +71,12 @@ bool Stage::BuildTransitionMask(bool layersOnly, bool* inForce) {
 
 void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, const RippleParams& wave, bool masked) {
   TBitmap& work = bm_.work;
+  // The first frame from a picture not read for a while would gather it
+  // from memory at memory's latency: one in-order read brings it close.
+  if (rippleSource_ != &picture) {
+    rippleSource_ = &picture;
+    touched_ += TouchRows(picture, c.dest);
+  }
   auto holds = [&](const TBitmap& b) {
     return c.dest.Left >= 0 && c.dest.Top >= 0 && b.Width() >= c.dest.Right && b.Height() >= c.dest.Bottom;
   };
@@ -81,6 +87,13 @@ void Stage::DrawRippleFrame(const TransitionCall& c, const TBitmap& picture, con
     BitmapSurface to(c.stage), from(picture);
     RippleImage(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave));
     return;
+  }
+  if (masked && !c.dest.IsEmpty() && holds(picture) && holds(work) && holds(c.stage)) {
+    // The rippled rows go over the still background one by one, without
+    // the work bitmap in between.
+    DrawBackground(c.stage, c.dest, bm_.background);
+    BitmapSurface to(c.stage), from(picture);
+    if (RippleImageOver(to.get(), c.dest, from.get(), c.dest, WaveTerms(wave))) return;
   }
   {
     BitmapSurface to(work), from(picture);
@@ -105,31 +118,38 @@ bool Stage::RippleFinal(const TransitionCall& c, uint32_t deadline) {
 }
 
 bool Stage::PrepareRipplePictures(const TransitionCall& c, bool layersOnly, RipplePictures& p) {
+  rippleSource_ = nullptr;
   SetRippleDirection(switches_.rippleDirection);
   if (!BuildTransitionMask(layersOnly, &p.masked)) return false;
   p.from = &c.oldPicture;
   p.to = &c.newPicture;
   if (p.masked) {
-    maskedOld_ = c.oldPicture;
-    CopyGreyToAlpha(maskedOld_, c.dest, *frameWorkMask_, c.dest);
+    CopyWithGreyAlpha(maskedOld_, c.oldPicture, *frameWorkMask_, c.dest);
     p.from = &maskedOld_;
   }
   return true;
 }
 
-void Stage::MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p) {
+void Stage::MaskNewRipplePicture(const TransitionCall& c, RipplePictures& p, TBitmap& target) {
   if (!p.masked) return;
   // A compose picture limited the old picture; the new one is limited by
   // the character layers.
   if (overlays_->ComposePicture()) BuildOverlayMask(*frameWorkMask_);
-  maskedNew_ = c.newPicture;
-  CopyGreyToAlpha(maskedNew_, c.dest, *frameWorkMask_, c.dest);
-  p.to = &maskedNew_;
+  CopyWithGreyAlpha(target, c.newPicture, *frameWorkMask_, c.dest);
+  p.to = &target;
 }
 
+// Every frame of a ripple transition gathers from one picture, each phase's
+// picture copied into it in turn: the first few frames gathered from a
+// picture the frames before did not gather from took up to twice their
+// time, even with the picture just written.
 bool Stage::RippleWaveTransition(const TransitionCall& c, bool layersOnly) {
   RipplePictures p;
   if (!PrepareRipplePictures(c, layersOnly, p)) return false;
+  if (!p.masked) {
+    maskedOld_ = c.oldPicture;
+    p.from = &maskedOld_;
+  }
   // The timing table never gives 0 steps; a caller's 0 runs as one.
   const int s = std::max(c.timing.stepValue, 1);
   const int frames = 40 * s;
@@ -142,7 +162,12 @@ bool Stage::RippleWaveTransition(const TransitionCall& c, bool layersOnly) {
     const uint32_t deadline = StepDeadline(c, 0);
     if (frame(*p.from, g, deadline)) return RippleFinal(c, deadline);
   }
-  MaskNewRipplePicture(c, p);
+  if (p.masked) {
+    MaskNewRipplePicture(c, p, maskedOld_);
+  } else {
+    maskedOld_ = c.newPicture;
+    p.to = &maskedOld_;
+  }
   for (int g = frames; g >= 0; --g) {
     const uint32_t deadline = StepDeadline(c, 0);
     if (frame(*p.to, g, deadline)) return RippleFinal(c, deadline);
@@ -178,12 +203,15 @@ bool Stage::RippleDissolveTransition(const TransitionCall& c, bool layersOnly) {
     }
   };
   const int64_t t1 = s * 750, t2 = s * 1500, t3 = s * 750;
+  // The frames of all three phases gather from the blend picture (see
+  // RippleWaveTransition).
+  blend.CopyRect(c.dest, *p.from, c.dest);
   if (phase(t1, [&](int64_t, double f) {
         w = RippleParams{4 * f, 5 * f, 5 * f, 2 * f};
-        DrawRippleFrame(c, *p.from, w, p.masked);
+        DrawRippleFrame(c, blend, w, p.masked);
       }))
     return RippleFinal(c, deadline);
-  MaskNewRipplePicture(c, p);
+  MaskNewRipplePicture(c, p, maskedNew_);
   const RippleParams held = w;
   if (phase(t2, [&](int64_t t, double f) {
         const auto alpha = static_cast<uint8_t>(std::min<int64_t>(t * 255 / t2, 255));
@@ -193,9 +221,10 @@ bool Stage::RippleDissolveTransition(const TransitionCall& c, bool layersOnly) {
       }))
     return RippleFinal(c, deadline);
   const RippleParams calm = w;
+  blend.CopyRect(c.dest, *p.to, c.dest);
   if (phase(t3, [&](int64_t, double f) {
         w = RippleParams{calm.amplitude * (1 - f), calm.frequency1, calm.frequency2, calm.phase + 2 * f};
-        DrawRippleFrame(c, *p.to, w, p.masked);
+        DrawRippleFrame(c, blend, w, p.masked);
       }))
     return RippleFinal(c, deadline);
   return RippleFinal(c, StepDeadline(c, 1));

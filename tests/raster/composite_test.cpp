@@ -95,6 +95,46 @@ TEST_F(CompositeTest, GreyAndAlphaPlanes) {
   EXPECT_FALSE(CopyGreyToAlpha(grey, grey.BoundsRect(), dest, dest.BoundsRect()));
 }
 
+// The one-pass masked copy is the copy followed by CopyGreyToAlpha: the same
+// bytes and the same answer for rectangles inside, across and outside the
+// pictures, for a mask smaller than the picture, and for a destination of
+// another size or format (which takes the two steps).
+TEST_F(CompositeTest, CopyWithGreyAlphaIsTheCopyThenTheAlphaPlane) {
+  test::Random rng(34);
+  const struct {
+    const char* what;
+    int destW, destH;
+    TPixelFormat destFormat;
+    int maskW, maskH;
+    TRect rect;
+  } cases[] = {
+      {"the whole picture", 37, 11, TPixelFormat::pf32bit, 37, 11, TRect{0, 0, 37, 11}},
+      {"a rectangle inside", 37, 11, TPixelFormat::pf32bit, 37, 11, TRect{3, 2, 30, 9}},
+      {"a rectangle across the edges", 37, 11, TPixelFormat::pf32bit, 37, 11, TRect{-4, -2, 50, 20}},
+      {"a smaller mask", 37, 11, TPixelFormat::pf32bit, 20, 6, TRect{0, 0, 37, 11}},
+      {"a rectangle outside", 37, 11, TPixelFormat::pf32bit, 37, 11, TRect{40, 0, 45, 5}},
+      {"an empty rectangle", 37, 11, TPixelFormat::pf32bit, 37, 11, TRect{5, 5, 5, 9}},
+      {"a destination of another size", 12, 30, TPixelFormat::pf32bit, 37, 11, TRect{3, 2, 30, 9}},
+      {"a destination of another format", 37, 11, TPixelFormat::pf24bit, 37, 11, TRect{3, 2, 30, 9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TBitmap source = rng.Picture(37, 11, TPixelFormat::pf32bit);
+    const TBitmap mask = rng.Picture(c.maskW, c.maskH, TPixelFormat::pf8bit);
+    TBitmap dest = rng.Picture(c.destW, c.destH, c.destFormat);
+    TBitmap want = source;
+    const bool wantResult = CopyGreyToAlpha(want, c.rect, mask, c.rect);
+    EXPECT_EQ(CopyWithGreyAlpha(dest, source, mask, c.rect), wantResult);
+    EXPECT_TRUE(test::SameBytes(dest, want));
+  }
+  // A picture made masked in place.
+  TBitmap picture = rng.Picture(9, 4, TPixelFormat::pf32bit), want = picture;
+  const TBitmap mask = rng.Picture(9, 4, TPixelFormat::pf8bit);
+  CopyGreyToAlpha(want, TRect{1, 1, 8, 3}, mask, TRect{1, 1, 8, 3});
+  EXPECT_TRUE(CopyWithGreyAlpha(picture, picture, mask, TRect{1, 1, 8, 3}));
+  EXPECT_TRUE(test::SameBytes(picture, want));
+}
+
 // The planes copied on noisy pictures at offset rectangles, against the
 // byte-by-byte copy; everything else keeps its bytes.
 TEST_F(CompositeTest, GreyAndAlphaPlanesByteForByte) {

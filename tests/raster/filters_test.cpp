@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "raster/composite.h"
 #include "raster_test_util.h"
 
 namespace zuk {
@@ -256,28 +257,129 @@ TEST(Ripple, GivesThePixelsOfItsDefinition) {
       {"rectangles inside the pictures", kW, kH, TRect{17, 9, 190, 140}, TRect{5, 12, 178, 143}, 0, kH - 1,
        RippleTerms{20, 15, 6, 7, 0.4, 11, 13, 5, 3, 0.9}},
       {"source rows missing", kW, kH, all, all, 30, 120, RippleTerms{20, 15, 6, 7, 0.4, 11, 13, 5, 3, 0.9}},
+      // Terms under a pixel each whose sums reach one pixel either way.
+      {"faint terms that add up to a pixel", kW, kH, all, all, 0, kH - 1,
+       RippleTerms{0.75, 0.6, 1, 1, 0, 0.1, 0.75, 1, 1, 0}},
+      {"faint terms below zero", kW, kH, all, all, 0, kH - 1, RippleTerms{-0.3, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"faint terms that stay inside a pixel", kW, kH, all, all, 0, kH - 1,
+       RippleTerms{0.4, 0.4, 0, 0, 0, 0.4, 0.4, 0, 0, 0}},
+      {"a width of one vector and a bit", 9, 5, TRect{0, 0, 9, 5}, TRect{0, 0, 9, 5}, 0, 4,
+       RippleTerms{3, 2, 6, 7, 0.4, 1, 2, 5, 3, 0.9}},
+      {"one row", kW, 1, TRect{0, 0, kW, 1}, TRect{0, 0, kW, 1}, 0, 0, RippleTerms{20, 15, 6, 7, 0.4, 11, 13, 5, 3, 0.9}},
   };
   test::Random rng(77);
-  for (const Case& c : cases) {
-    for (int direction = 0; direction < 4; ++direction) {
-      SCOPED_TRACE(testing::Message() << c.what << ", direction " << direction);
-      TBitmap source = rng.Picture(c.w, c.h, TPixelFormat::pf32bit);
-      TBitmap dest = rng.Picture(c.w, c.h, TPixelFormat::pf32bit);
-      TBitmap want = dest;
-      RippleByDefinition(want, c.destRect, source, c.sourceRect, c.firstRow, c.lastRow, c.terms, direction);
-      DirectBmpControl s, d;
+  test::VectorSwitchGuard guard;
+  struct Road {
+    const char* name;
+    bool vector;
+    SimdLevel level;
+  };
+  std::vector<Road> roads{{"plain", false, SimdLevel::Sse2}};
+  for (SimdLevel l : test::Levels()) roads.push_back({test::LevelName(l), true, l});
+  for (const Road& road : roads) {
+    for (const Case& c : cases) {
+      for (int direction = 0; direction < 4; ++direction) {
+        SCOPED_TRACE(testing::Message() << road.name << ", " << c.what << ", direction " << direction);
+        SetMmxAvailable(road.vector);
+        UseSimdLevel(road.level);
+        TBitmap source = rng.Picture(c.w, c.h, TPixelFormat::pf32bit);
+        TBitmap dest = rng.Picture(c.w, c.h, TPixelFormat::pf32bit);
+        TBitmap want = dest;
+        RippleByDefinition(want, c.destRect, source, c.sourceRect, c.firstRow, c.lastRow, c.terms, direction);
+        DirectBmpControl s, d;
+        SurfaceInit(s);
+        SurfaceInit(d);
+        SurfaceAttachBitmap(s, source, c.firstRow, c.lastRow);
+        SurfaceAttachBitmap(d, dest, 0, c.h - 1);
+        SetRippleDirection(direction);
+        EXPECT_TRUE(RippleImage(d, c.destRect, s, c.sourceRect, c.terms));
+        SetRippleDirection(0);
+        SurfaceRelease(s);
+        SurfaceRelease(d);
+        EXPECT_TRUE(test::SameBytes(dest, want));
+      }
+    }
+  }
+}
+
+// The ripple laid over a picture by its own alpha is the ripple into a
+// scratch picture blended on by BlendBySourceAlpha, on every road; where it
+// does not take the whole destination rectangle it refuses and draws
+// nothing.
+TEST(Ripple, OverAPictureIsTheRippleBlendedOnByItsAlpha) {
+  test::VectorSwitchGuard guard;
+  test::Random rng(78);
+  const int kW = 61, kH = 37;
+  const TRect all{0, 0, kW, kH};
+  struct Case {
+    const char* what;
+    TRect rect;
+    int firstRow, lastRow;  // of the source surface
+    RippleTerms terms;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the wave at its strongest", all, 0, kH - 1, RippleTerms{12, 12, 13.3, 10, 1, 12, 12, 13.3, 10, 1}, true},
+      {"calm", all, 0, kH - 1, RippleTerms{}, true},
+      {"a rectangle inside", TRect{5, 3, 50, 30}, 0, kH - 1, RippleTerms{-7.5, 6, 3, -2, 0.3, 5, -9, 1.5, 4, -0.7}, true},
+      {"a rectangle past the pictures", TRect{5, 3, 70, 30}, 0, kH - 1, RippleTerms{3, 3, 1, 1, 0, 3, 3, 1, 1, 0}, false},
+      {"source rows missing", all, 5, 20, RippleTerms{3, 3, 1, 1, 0, 3, 3, 1, 1, 0}, false},
+      {"shifts past the width", all, 0, kH - 1, RippleTerms{300, 0, 2, 3, 0.5, 0, 0, 1, 2, 0.25}, false},
+  };
+  std::vector<std::pair<bool, SimdLevel>> roads{{false, SimdLevel::Sse2}};
+  for (SimdLevel l : test::Levels()) roads.push_back({true, l});
+  for (const auto& [vector, level] : roads) {
+    SetMmxAvailable(vector);
+    UseSimdLevel(level);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (vector ? test::LevelName(level) : "plain") << ", " << c.what);
+      TBitmap source = rng.Picture(kW, kH, TPixelFormat::pf32bit);
+      TBitmap dest = rng.Picture(kW, kH, TPixelFormat::pf32bit);
+      TBitmap scratch(kW, kH, TPixelFormat::pf32bit), want = dest;
+      DirectBmpControl s, d, k;
       SurfaceInit(s);
       SurfaceInit(d);
+      SurfaceInit(k);
       SurfaceAttachBitmap(s, source, c.firstRow, c.lastRow);
-      SurfaceAttachBitmap(d, dest, 0, c.h - 1);
-      SetRippleDirection(direction);
-      EXPECT_TRUE(RippleImage(d, c.destRect, s, c.sourceRect, c.terms));
-      SetRippleDirection(0);
+      SurfaceAttachBitmap(d, dest, 0, kH - 1);
+      SurfaceAttachBitmap(k, scratch, 0, kH - 1);
+      if (c.drawn) {
+        RippleImage(k, c.rect, s, c.rect, c.terms);
+        BlendBySourceAlpha(want, c.rect, scratch, c.rect);
+      }
+      EXPECT_EQ(RippleImageOver(d, c.rect, s, c.rect, c.terms), c.drawn);
       SurfaceRelease(s);
       SurfaceRelease(d);
+      SurfaceRelease(k);
       EXPECT_TRUE(test::SameBytes(dest, want));
     }
   }
+}
+
+// The in-order read ahead of a scattered one reads one byte per cache line
+// of the rectangle's columns, clipped to the 32-bit picture, and never
+// outside it; it reads nothing of a picture in another format.
+TEST(TouchRows, ReadsEachLineOfTheClippedRectangle) {
+  TBitmap wide(40, 3, TPixelFormat::pf32bit);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 40 * 4; ++x) wide.ScanLine(y)[x] = static_cast<uint8_t>(x % 64 == 0 ? y + 1 : 100);
+  TBitmap plane(70, 2, TPixelFormat::pf8bit);
+  for (int y = 0; y < 2; ++y) std::memset(plane.ScanLine(y), 1, static_cast<size_t>(plane.Stride()));
+  const struct {
+    const char* what;
+    const TBitmap& picture;
+    TRect rect;
+    uint32_t sum;
+  } cases[] = {
+      {"whole picture: bytes 0, 64, 128 of each row", wide, wide.BoundsRect(), 3 * (1 + 2 + 3)},
+      {"a rectangle past every edge", wide, TRect{-5, -5, 99, 99}, 3 * (1 + 2 + 3)},
+      {"from column 16: bytes 64 and 128", wide, TRect{16, 0, 40, 3}, 2 * (1 + 2 + 3)},
+      {"from column 1: bytes 4, 68, 132", wide, TRect{1, 1, 40, 2}, 3 * 100},
+      {"an empty rectangle", wide, TRect{5, 1, 5, 3}, 0},
+      {"outside the picture", wide, TRect{50, 0, 60, 3}, 0},
+      {"an 8-bit plane", plane, TRect{10, 0, 20, 2}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TouchRows(c.picture, c.rect), c.sum) << c.what;
 }
 
 TEST(ScaleAreaAverage, QuarterSizeAveragesFourByFourBlocks) {

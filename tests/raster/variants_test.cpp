@@ -6,6 +6,7 @@
 // clipped run; nothing outside the run changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "raster/composite.h"
 #include "raster/glyph.h"
 #include "raster/mask_copy.h"
+#include "raster/simd.h"
 #include "raster/surface.h"
 #include "raster/transition_blends.h"
 #include "raster_test_util.h"
@@ -285,6 +287,70 @@ TEST(VectorForms, AntiAliasedTextMatchesPlain) {
       }
     }
     for (DirectBmpControl* s : {&sa, &sb, &sm}) SurfaceRelease(*s);
+  });
+}
+
+// The two-row sampling blend of every level against the pixel-by-pixel
+// definition: steps below, at and above one pixel (the single and double
+// load-and-permute roads), steps too long for them and backward steps (the
+// one-by-one road), runs that end at the last pixels of a row, every kind
+// of weight; every byte of both outputs, and nothing past the run.
+TEST(VectorForms, SampleBlendRowsMatchesItsDefinition) {
+  constexpr int64_t kOne = int64_t{1} << kSamplePlaceBits;
+  const int64_t steps[] = {0,           kOne * 37 / 100, kOne - 1,       kOne,           kOne + 1,
+                           kOne * 115 / 100, kOne * 5 / 4,  kOne * 16 / 10, 2 * kOne,       kOne * 22 / 10,
+                           kOne * 35 / 10, -kOne * 13 / 10};
+  const int weights[] = {0, 1, 77, 128, 255, 256};
+  ForCases(21, 60, [&](Random& rng, const std::string& what) {
+    const int aWidth = rng.Int(1, 200), bWidth = rng.Int(1, 200);
+    std::vector<uint8_t> a(4u * aWidth), b(4u * bWidth);
+    for (uint8_t& v : a) v = rng.Byte();
+    for (uint8_t& v : b) v = rng.Byte();
+    for (int64_t da : steps)
+      for (int w : weights) {
+        const int64_t db = steps[rng.Int(0, 11)];
+        // A run whose every place lies inside both rows; often one that
+        // reaches the end of a row.
+        auto start = [&](int width, int64_t step, int pixels) -> int64_t {
+          const int64_t reach = step * (pixels - 1);
+          const int64_t lo = std::max<int64_t>(0, -reach), hi = int64_t{width} * kOne - 1 - std::max<int64_t>(0, reach);
+          if (hi < lo) return -1;
+          if (rng.Int(0, 2) == 0) return hi;
+          return lo + static_cast<int64_t>(rng.Int(0, 1 << 20)) * (hi - lo) / (1 << 20);
+        };
+        int pixels = rng.Int(1, 40);
+        int64_t ua = -1, ub = -1;
+        for (; pixels > 0; --pixels) {
+          ua = start(aWidth, da, pixels);
+          ub = start(bWidth, db, pixels);
+          if (ua >= 0 && ub >= 0) break;
+        }
+        if (pixels == 0) continue;
+        const size_t bytes = 4u * static_cast<size_t>(pixels + 3);
+        std::vector<uint8_t> o(bytes), d(bytes);
+        for (uint8_t& v : o) v = rng.Byte();
+        for (uint8_t& v : d) v = rng.Byte();
+        std::vector<uint8_t> oWant = o, dWant = d;
+        for (int i = 0; i < pixels; ++i) {
+          uint32_t s, t;
+          std::memcpy(&s, a.data() + ((ua + da * i) >> kSamplePlaceBits) * 4, 4);
+          std::memcpy(&t, b.data() + ((ub + db * i) >> kSamplePlaceBits) * 4, 4);
+          uint32_t v = t;
+          if (w != 0) {
+            v = 0xFF000000u;
+            for (int c = 0; c < 24; c += 8) {
+              const uint32_t x = (s >> c) & 255, y = (t >> c) & 255;
+              v |= ((x * static_cast<uint32_t>(w) + y * static_cast<uint32_t>(256 - w)) >> 8) << c;
+            }
+          }
+          std::memcpy(oWant.data() + 4 * i, &s, 4);
+          std::memcpy(dWant.data() + 4 * i, &v, 4);
+        }
+        Kernels().sampleBlendRows(o.data(), d.data(), a.data(), aWidth, ua, da, b.data(), bWidth, ub, db, pixels, w);
+        EXPECT_EQ(o, oWant) << what << " step " << da << "/" << db << " weight " << w << " pixels " << pixels;
+        EXPECT_EQ(d, dWant) << what << " step " << da << "/" << db << " weight " << w << " pixels " << pixels;
+        if (::testing::Test::HasFailure()) return;
+      }
   });
 }
 

@@ -3,7 +3,9 @@
 // recording presenter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "raster/bitmap_surface.h"
@@ -284,6 +286,83 @@ TEST(MorphFrames, PulledMeshesGiveThePlainPassesBytes) {
   }
 }
 
+// A picture mask read by the drawer gives the bytes of the frames drawn on
+// copies of the pictures that carry the mask in their alpha bytes (clear
+// where the mask does not reach): pulled regular and staggered meshes,
+// every kind of frame (the old or new picture alone, both blended), clip
+// rectangles, a background over part of the stage, a blend rectangle apart
+// from the clip (the two-pass form), masks with clear rows and columns and
+// a mask smaller than the pictures.
+TEST(MorphFrames, APictureMaskGivesTheBytesOfMaskedCopies) {
+  struct Case {
+    int w, h, maskW, maskH;
+    bool staggered;
+    TRect clip, back, blend;  // an empty blend: the clip
+  };
+  const Case cases[] = {
+      {61, 45, 61, 45, false, Rect(0, 0, 61, 45), Rect(0, 0, 61, 45), TRect{}},
+      {61, 45, 61, 45, true, Rect(0, 0, 61, 45), Rect(3, 2, 56, 41), TRect{}},
+      {37, 50, 37, 50, false, Rect(5, 7, 30, 44), Rect(0, 0, 37, 50), TRect{}},
+      {37, 50, 29, 33, true, Rect(0, 0, 37, 50), Rect(0, 0, 37, 50), TRect{}},
+      {40, 30, 40, 30, false, Rect(0, 0, 40, 30), Rect(0, 0, 40, 30), Rect(2, 3, 35, 28)},
+  };
+  for (const Case& z : cases) {
+    const int W = z.w, H = z.h;
+    TBitmap oldPic = CodedPicture(W, H, 0), newPic = CodedPicture(W, H, 250), back = CodedPicture(W, H, 120);
+    // A soft blob with clear rows above and below, a clear column through
+    // it, one solid row and a few stray bytes.
+    TBitmap mask(z.maskW, z.maskH, TPixelFormat::pf8bit);
+    for (int y = 0; y < z.maskH; ++y)
+      for (int x = 0; x < z.maskW; ++x) {
+        const int dx = x - z.maskW / 2, dy = y - z.maskH / 2;
+        int v = std::clamp(400 - 3 * (dx * dx + dy * dy), 0, 255);
+        if (x == z.maskW / 3) v = 0;
+        if (y == z.maskH / 2) v = 255;
+        if ((x * 7 + y * 3) % 41 == 0 && y > 1) v = 90;
+        if (y < 2) v = 0;
+        mask.ScanLine(y)[x] = static_cast<uint8_t>(v);
+      }
+    auto carrying = [&](const TBitmap& pic) {
+      TBitmap b = pic;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) b.ScanLine(y)[4 * x + 3] = x < z.maskW && y < z.maskH ? mask.ScanLine(y)[x] : 0;
+      return b;
+    };
+    const TBitmap oldMasked = carrying(oldPic), newMasked = carrying(newPic);
+    CDrawMorph draw;
+    for (const MorphPoint& p : {MorphPoint{0, 0}, MorphPoint{W, 0}, MorphPoint{0, H}, MorphPoint{W, H}})
+      draw.AddMorphPair(p.x, p.y, p.x, p.y);
+    draw.AddMorphPair(W / 4, H / 2, 3 * W / 4, H / 3);
+    draw.AddMorphPair(W / 2, H / 5, W / 3, H - 3);
+    draw.AddMorphPair(W - 4, H - 4, W + 9, H / 2);
+    draw.SetClip(z.clip);
+    ASSERT_TRUE(draw.SetupMorphGrids(W, H, 6, 5));
+    draw.SetStaggered(z.staggered);
+    draw.SetMorphParameters(false, false, 0);
+    const TRect blend = z.blend.IsEmpty() ? z.clip : z.blend;
+    for (int p : {0, 3, 90, 128, 201, 240, 256}) {
+      SCOPED_TRACE(::testing::Message() << W << "x" << H << " mask " << z.maskW << "x" << z.maskH << " clip "
+                                        << z.clip.Left << "," << z.clip.Top << " blend " << blend.Left << " p " << p);
+      TBitmap got = CodedPicture(W, H, 40), expect = got, work(W, H, TPixelFormat::pf32bit);
+      {
+        BitmapSurface st(got), wk(work), o(oldPic), n(newPic), b(back), m(mask);
+        draw.SetBackground(&b.get(), z.back, z.back, blend);
+        draw.SetPictureMask(&m.get());
+        draw.DrawMorphFrameOverBackground(st.get(), o.get(), n.get(), wk.get(), p);
+        draw.SetPictureMask(nullptr);
+      }
+      {
+        BitmapSurface st(expect), wk(work), o(oldMasked), n(newMasked), b(back);
+        draw.SetBackground(&b.get(), z.back, z.back, blend);
+        draw.DrawMorphFrameOverBackground(st.get(), o.get(), n.get(), wk.get(), p);
+      }
+      bool same = true;
+      for (int y = 0; y < H && same; ++y) same = std::memcmp(got.ScanLine(y), expect.ScanLine(y), 4u * W) == 0;
+      EXPECT_TRUE(same);
+    }
+  }
+}
+
 TEST(MorphFrames, GridSizes) {
   CDrawMorph draw;
   EXPECT_FALSE(draw.SetupMorphGrids(32, 24, 0, 10));
@@ -465,6 +544,66 @@ TEST_F(MorphTransitionTest, LayersOnlyMorphsWhereTheCharacterLayersCover) {
   const TBitmap& late = shots[shots.size() - 2];
   EXPECT_EQ(Rgb(late, 3, 3), New(3, 3));
   EXPECT_EQ(Rgb(late, 25, 3), Old(25, 3));
+}
+
+// Every frame of the transition, unmasked, through the character layers'
+// mask and through a compose picture, on regular and staggered meshes with
+// real pulls: the digests pin the stage's bytes, fourth bytes included.
+TEST_F(MorphTransitionTest, EveryFrameKeepsItsPixels) {
+  background = Coded(40);
+  stage->rects().backgroundDest = stage->rects().backgroundSource = stage->displayRect();
+  layerA = newPic;
+  stage->rects().layerADest = stage->rects().layerASource = stage->displayRect();
+  // A soft-edged character block, clear rows above and below it and a
+  // clear column inside it.
+  layerAMask = TBitmap(kW, kH, TPixelFormat::pf8bit);
+  for (int y = 4; y < 20; ++y)
+    for (int x = 6; x < 28; ++x)
+      if (x != 15) layerAMask.ScanLine(y)[x] = static_cast<uint8_t>(std::min(255, 40 * (x - 5)));
+  // Level 2 at 30 ms a frame starts at position 4 and ends with frames of
+  // the new picture alone; level 20 at 60 ms starts with a frame of the old
+  // picture alone. A mask plane larger than the display gives the same
+  // frames as one of its size.
+  struct Case {
+    bool layersOnly, compose, staggered, pulled;
+    int level, frameTime;
+    uint64_t digest;
+    bool largerMask = false;
+  };
+  const Case cases[] = {
+      {false, false, false, false, 2, 30, 0x348d24e5ff2ce23b},
+      {false, false, true, true, 2, 30, 0xfc5fbf1ab54f58ba},
+      {true, false, false, false, 2, 30, 0x3c562d1d23bcaeaa},
+      {true, false, false, true, 2, 30, 0x687fddadab07ead6},
+      {true, false, true, true, 2, 30, 0xdfad4058345a700},
+      {false, true, false, true, 2, 30, 0xf88cb26a614e7805},
+      {true, false, false, true, 20, 60, 0x7c2d697a0f00262d},
+      {true, false, false, true, 2, 30, 0x687fddadab07ead6, true},
+      {true, false, true, true, 20, 60, 0x2f94963d3410851d, true},
+  };
+  TBitmap largerMask(kW + 9, kH + 3, TPixelFormat::pf8bit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "layers " << c.layersOnly << " compose " << c.compose << " staggered "
+                                      << c.staggered << " pulled " << c.pulled);
+    Reset();
+    overlays.loaded = c.compose;
+    overlays.compose = c.compose ? Solid(20, 14, 200, 200, 200) : TBitmap{};
+    ClearMorphPoints(stage->morphPoints());
+    if (c.pulled) {
+      const Extent display{kW, kH};
+      AddMorphPoint(stage->morphPoints(), display, 8, 12, 22, 7);
+      AddMorphPoint(stage->morphPoints(), display, 26, 4, 5, 20);
+      AddMorphPoint(stage->morphPoints(), display, 30, 22, 36, 10);
+    }
+    SetMorphSettings(stage->morphSettings(), 0, c.staggered, false, c.staggered);
+    stage->SetFrameWorkMask(c.largerMask ? &largerMask : &mask);
+    ASSERT_TRUE(stage->MorphTransition(Call(c.level, c.frameTime), c.layersOnly));
+    const uint64_t h = Digest(shots);
+    EXPECT_EQ(h, c.digest) << "digest 0x" << std::hex << h;
+  }
+  stage->SetFrameWorkMask(&mask);
+  ClearMorphPoints(stage->morphPoints());
+  ResetMorphSettings(stage->morphSettings());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster/cpu.h"
 #include "raster/filters.h"
+#include "raster/simd.h"
 #include "raster/surface.h"
 #include "stage/transition_fixture.h"
 
@@ -122,13 +124,24 @@ TEST_F(RippleTest, EveryFrameKeepsItsPixels) {
                         {false, true, 0xe1218f0de9cec851},
                         {true, false, 0x7fff8cc2780ef727},
                         {true, true, 0x5f9849512e53a0d4}};
-  for (const Case& c : cases) {
-    Reset();
-    ASSERT_TRUE(c.dissolve ? stage->RippleDissolveTransition(Call(1, 40), c.layersOnly)
-                           : stage->RippleWaveTransition(Call(2, 40), c.layersOnly));
-    const uint64_t h = Digest(shots);
-    EXPECT_EQ(h, c.digest) << c.dissolve << c.layersOnly << " digest 0x" << std::hex << h;
+  // The same frames by the plain routines and by each level's kernels.
+  const bool vectorBefore = MmxAvailable();
+  const SimdLevel levelBefore = CurrentSimdLevel();
+  for (int road = 0; road < 3; ++road) {
+    const SimdLevel level = road == 2 ? SimdLevel::Avx2 : SimdLevel::Sse2;
+    if (road > 0 && !SimdLevelSupported(level)) continue;
+    SetMmxAvailable(road > 0);
+    UseSimdLevel(level);
+    for (const Case& c : cases) {
+      Reset();
+      ASSERT_TRUE(c.dissolve ? stage->RippleDissolveTransition(Call(1, 40), c.layersOnly)
+                             : stage->RippleWaveTransition(Call(2, 40), c.layersOnly));
+      const uint64_t h = Digest(shots);
+      EXPECT_EQ(h, c.digest) << "road " << road << ": " << c.dissolve << c.layersOnly << " digest 0x" << std::hex << h;
+    }
   }
+  SetMmxAvailable(vectorBefore);
+  UseSimdLevel(levelBefore);
 }
 
 TEST_F(RippleTest, TheComposePictureLimitsTheOldPicturesRipple) {
