@@ -86,11 +86,13 @@ void LoadFromLooseFiles(const std::string& folder, SplashContent& out) {
     if (auto text = ReadShortTextFile(*msg)) out.text = *text;
 }
 
-// Paints `colour` at every inked (0) bit of `bits` moved by (dx, dy); bytes
-// with no ink (white paper, most of the picture) are passed over whole.
-void Ink(TBitmap& dest, const std::vector<uint8_t>& bits, int stride, int dx, int dy, TColor colour) {
+// Paints `colour` at every inked (0) bit of rows `firstRow` to `endRow` of
+// `bits` moved by (dx, dy); bytes with no ink (white paper, most of the
+// picture) are passed over whole.
+void Ink(TBitmap& dest, const std::vector<uint8_t>& bits, int stride, int firstRow, int endRow, int dx, int dy,
+         TColor colour) {
   const int w = dest.Width(), h = dest.Height();
-  for (int sy = 0; sy < h; ++sy) {
+  for (int sy = std::max(firstRow, 0); sy < std::min(endRow, h); ++sy) {
     const int y = sy + dy;
     if (y < 0 || y >= h) continue;
     const uint8_t* row = bits.data() + size_t(sy) * stride;
@@ -138,8 +140,18 @@ TBitmap ComposeSplash(const SplashContent& content, platform::Font* font) {
     std::vector<uint8_t> bits(size_t(stride) * kSplashHeight, 0xFF);
     platform::MonoBitmapView view{bits.data(), stride, kSplashWidth, kSplashHeight};
     font->DrawText(view, platform::Rect{0, 0, kSplashWidth, kSplashHeight}, textLeft, textTop, content.text);
-    for (auto [dx, dy] : {std::pair{0, -1}, {0, 1}, {-1, 0}, {1, 0}}) Ink(out, bits, stride, dx, dy, kOutlineColour);
-    Ink(out, bits, stride, 0, 0, kTextColour);
+    // Only the rows with ink are gone over, five times (a line of text in
+    // a picture of white paper).
+    const std::vector<uint8_t> paper(static_cast<size_t>(stride), 0xFF);
+    int firstRow = kSplashHeight, endRow = 0;
+    for (int y = 0; y < kSplashHeight; ++y) {
+      if (std::memcmp(bits.data() + size_t(y) * stride, paper.data(), paper.size()) == 0) continue;
+      firstRow = std::min(firstRow, y);
+      endRow = y + 1;
+    }
+    for (auto [dx, dy] : {std::pair{0, -1}, {0, 1}, {-1, 0}, {1, 0}})
+      Ink(out, bits, stride, firstRow, endRow, dx, dy, kOutlineColour);
+    Ink(out, bits, stride, firstRow, endRow, 0, 0, kTextColour);
   }
   return out;
 }

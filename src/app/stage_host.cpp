@@ -15,8 +15,9 @@ constexpr char kCategoryGraph[] = "GRAPH";
 
 void FormStageServices::Present(const TBitmap& picture, const TRect& rect) {
   if (!p_.window || picture.Empty() || picture.PixelFormat() != TPixelFormat::pf32bit) return;
-  p_.window->Present(platform::PixelView{picture.ScanLine(0), picture.Width(), picture.Height(), picture.Stride()},
-                     platform::Rect{rect.Left, rect.Top, rect.Right, rect.Bottom});
+  platform::PixelView view{picture.ScanLine(0), picture.Width(), picture.Height(), picture.Stride()};
+  view.zero = picture.KnownZero();
+  p_.window->Present(view, platform::Rect{rect.Left, rect.Top, rect.Right, rect.Bottom});
 }
 
 PictureSource::Loaded FormPictureSource::LoadPicture(PackFileRef& ref, std::string_view name, int32_t target) {

@@ -23,6 +23,7 @@ void RecordingWindow::Present(const PixelView& stage, const Rect& rect) {
   if (!stage.pixels) onClient = Rect{};
   Presented p;
   p.rect = onClient;
+  p.zero = stage.zero;
   p.pixels.reserve(static_cast<size_t>(onClient.width()) * std::max(0, onClient.height()));
   for (int y = onClient.top; y < onClient.bottom; ++y) {
     const uint8_t* src = stage.row(y - bounds.top) + static_cast<size_t>(onClient.left - bounds.left) * 4;

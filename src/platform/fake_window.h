@@ -17,6 +17,7 @@ class RecordingWindow final : public Window {
   struct Presented {
     Rect rect;                     // in the client area, after clipping; may be empty
     std::vector<uint32_t> pixels;  // rect's pixels, row by row, as B | G << 8 | R << 16 (alpha dropped)
+    bool zero = false;             // the view said its pixels are known to be 0
   };
 
   explicit RecordingWindow(Size client = {640, 480});

@@ -41,6 +41,10 @@ struct PixelView {
   int width = 0;
   int height = 0;
   int stride = 0;
+  // Every byte is known to be 0 (a picture nobody has drawn on): a reader
+  // may write black without reading the pixels, whose memory may be pages
+  // never touched.
+  bool zero = false;
   const uint8_t* row(int y) const { return pixels + static_cast<intptr_t>(y) * stride; }
 };
 

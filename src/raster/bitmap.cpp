@@ -324,9 +324,12 @@ void TBitmap::CopyRect(const TRect& destRect, const TBitmap& source, const TRect
     for (int64_t y = y0; y < y1; ++y) {
       const int64_t sy = sourceRow(y);
       if (sy < 0 || sy >= source.height_) continue;
-      std::memmove(ScanLine(static_cast<int>(y)) + cx0 * bpp,
-                   source.ScanLine(static_cast<int>(sy)) + sourceColumn(cx0) * bpp,
-                   static_cast<size_t>((cx1 - cx0) * bpp));
+      uint8_t* to = ScanLine(static_cast<int>(y)) + cx0 * bpp;
+      const size_t n = static_cast<size_t>((cx1 - cx0) * bpp);
+      // A source known to be 0 is not read: its pages may never have been
+      // touched (a stage picture nobody has drawn on yet).
+      if (source.zeroed_) std::memset(to, 0, n);
+      else std::memmove(to, source.ScanLine(static_cast<int>(sy)) + sourceColumn(cx0) * bpp, n);
     }
     return;
   }
@@ -354,7 +357,8 @@ void TBitmap::CopyRect(const TRect& destRect, const TBitmap& source, const TRect
       const uint8_t* src = source.ScanLine(static_cast<int>(sy));
       uint8_t* dst = ScanLine(static_cast<int>(y));
       if (sameWidth) {
-        std::memcpy(dst + cx0 * 4, src + sourceColumn(cx0) * 4, static_cast<size_t>((cx1 - cx0) * 4));
+        if (source.zeroed_) std::memset(dst + cx0 * 4, 0, static_cast<size_t>((cx1 - cx0) * 4));
+        else std::memcpy(dst + cx0 * 4, src + sourceColumn(cx0) * 4, static_cast<size_t>((cx1 - cx0) * 4));
         continue;
       }
       dst += x0 * 4;

@@ -90,6 +90,10 @@ class TBitmap {
   // `transparent`, 0 (black) elsewhere.
   TBitmap MaskFromColor(TColor transparent) const;
 
+  // True when every pixel byte is known to be 0: fresh memory that nobody
+  // has written since (a writable row was never handed out).
+  bool KnownZero() const { return zeroed_; }
+
   // Releases nothing: the pixels always stay in memory. Kept for callers
   // that give the picture up between uses.
   void Dormant() {}

@@ -57,7 +57,26 @@ struct SimdKernels {
   // are equal keeps its bytes in `d`.
   void (*washRow)(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* b, const uint16_t* weights,
                   uint32_t rampWord, int pixels, bool changedOnly);
+  // Nearest-pixel samples of two 32-bit rows: pixel i samples row a at the
+  // place (ua + dua * i) >> kSamplePlaceBits and row b likewise, every place
+  // inside its row (0 <= place < width). o gets a's samples; d gets, per
+  // colour byte, (a's * w + b's * (256 - w)) >> 8 with the fourth byte 255.
+  // At w = 256 d is o with the fourth byte 255 and b is not read; at w = 0
+  // d is b's samples as they are.
+  void (*sampleBlendRows)(uint8_t* o, uint8_t* d, const uint8_t* a, int aWidth, int64_t ua, int64_t dua,
+                          const uint8_t* b, int bWidth, int64_t ub, int64_t dub, int pixels, int w);
+  // Nearest-pixel samples of a 32-bit row at the places u + du * i, each
+  // taking its fourth byte from the 8-bit row `alpha` at the same place
+  // (every place inside both rows), laid over d by that alpha at the weight
+  // w (0..256): t = ((alpha + (alpha >> 7)) * w) >> 8; where t is 0 d stays
+  // as it is, elsewhere each colour byte becomes (s * t + d * (256 - t)) >> 8
+  // and the fourth byte 255.
+  void (*sampleOverRow)(uint8_t* d, const uint8_t* a, const uint8_t* alpha, int width, int64_t u, int64_t du,
+                        int pixels, int w);
 };
+
+// Fraction bits of the places the sampling kernels take.
+inline constexpr int kSamplePlaceBits = 20;
 
 // True when the processor runs that level.
 bool SimdLevelSupported(SimdLevel level);

@@ -158,26 +158,60 @@ void BlendAlphaPlane(uint8_t* d, const uint8_t* s, int count) {
   for (; i < count; ++i) BlendAlphaPlaneByte(d + i, s[i]);
 }
 
-// The keep masks of a mask byte's eight pixels, worked out in registers (a
-// set bit keeps the destination pixel): the byte spread over every lane,
-// each lane tests its own bit. Table lookups would add two loads to the four
-// a byte already needs, and loads are what bounds this copy.
-struct MaskBits {
-  __m128i high = _mm_setr_epi32(0x80, 0x40, 0x20, 0x10);
-  __m128i low = _mm_setr_epi32(0x08, 0x04, 0x02, 0x01);
+// The keep masks of 32 pixels (four mask bytes), worked out in registers (a
+// set bit keeps the destination pixel): the four bytes as one 32-bit word
+// in every lane, and each register of four pixels tests its own four bits
+// of it. Pixel p sits at bit 7 - p % 8 of byte p / 8, so at bit
+// 8 * (p / 8) + 7 - p % 8 of the little-endian word.
+struct WordBits {
+  __m128i lanes[8];
+  WordBits() {
+    for (int r = 0; r < 8; ++r) {
+      int bit[4];
+      for (int i = 0; i < 4; ++i) {
+        const int p = 4 * r + i;
+        bit[i] = static_cast<int>(uint32_t{1} << (8 * (p / 8) + 7 - p % 8));
+      }
+      lanes[r] = _mm_setr_epi32(bit[0], bit[1], bit[2], bit[3]);
+    }
+  }
 };
 
-inline void CopyMixedByte(uint8_t* d, const uint8_t* s, __m128i spread, const MaskBits& bits) {
-  const __m128i keep0 = _mm_cmpeq_epi32(_mm_and_si128(spread, bits.high), bits.high);
-  const __m128i keep1 = _mm_cmpeq_epi32(_mm_and_si128(spread, bits.low), bits.low);
-  const __m128i S0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i S1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-  const __m128i D0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-  const __m128i D1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16));
-  // d ^ ((d ^ s) & copy): the source where the bit is 0.
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_xor_si128(S0, _mm_and_si128(_mm_xor_si128(S0, D0), keep0)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16),
-                   _mm_xor_si128(S1, _mm_and_si128(_mm_xor_si128(S1, D1), keep1)));
+// Which of the two rows of a masked copy is 16-byte aligned. An aligned row
+// is read through the memory operand of the select's andnot, which saves an
+// instruction for every four pixels.
+enum class Aligned : uint8_t { Neither, Dest, Source };
+
+// (x & mask) | (*aligned & ~mask), in three instructions: the and into x's
+// register, then the andnot into the mask's, reading the aligned row
+// through its memory operand. Left to itself the compiler copies the mask
+// first: one instruction more for every four pixels.
+inline __m128i Merge(__m128i x, __m128i mask, const __m128i* aligned) {
+  asm("pand %1, %0\n\tpandn %2, %1\n\tpor %1, %0" : "+x"(x), "+x"(mask) : "m"(*aligned));
+  return x;
+}
+
+// Four pixels: the destination where the pixel's bit is set, the source
+// where it is 0. `bits` holds the four pixels' bits of `word`.
+template <Aligned A>
+inline void SelectFour(uint8_t* d, const uint8_t* s, __m128i word, __m128i bits) {
+  auto* dv = reinterpret_cast<__m128i*>(d);
+  const auto* sv = reinterpret_cast<const __m128i*>(s);
+  const __m128i tested = _mm_and_si128(word, bits);
+  if constexpr (A == Aligned::Dest) {
+    // (s & copy) | (d & ~copy).
+    const __m128i copy = _mm_cmpeq_epi32(tested, _mm_setzero_si128());
+    _mm_store_si128(dv, Merge(_mm_loadu_si128(sv), copy, dv));
+  } else if constexpr (A == Aligned::Source) {
+    // (d & keep) | (s & ~keep).
+    const __m128i keep = _mm_cmpeq_epi32(tested, bits);
+    _mm_storeu_si128(dv, Merge(_mm_loadu_si128(dv), keep, sv));
+  } else {
+    // s ^ ((s ^ d) & keep).
+    const __m128i keep = _mm_cmpeq_epi32(tested, bits);
+    const __m128i S = _mm_loadu_si128(sv);
+    _mm_storeu_si128(dv, _mm_xor_si128(S, _mm_and_si128(_mm_xor_si128(S, _mm_loadu_si128(dv)), keep)));
+  }
 }
 
 inline void CopyStraight(uint8_t* d, const uint8_t* s, int bytes) {
@@ -187,11 +221,13 @@ inline void CopyStraight(uint8_t* d, const uint8_t* s, int bytes) {
   }
 }
 
-void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
-  const MaskBits bits;
+template <Aligned A>
+void CopyThroughMaskBytesAs(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
+  const WordBits bits;
   int k = 0;
   // Four mask bytes (32 pixels) at a time: all set keeps them, all clear
-  // copies them straight, only the other bytes go through the select.
+  // copies them straight, the others go through the select (which gives
+  // the right pixels for bytes of 0 and 255 too).
   for (; k + 4 <= bytes; k += 4, d += 128, s += 128) {
     uint32_t m4;
     std::memcpy(&m4, maskBytes + k, 4);
@@ -200,23 +236,27 @@ void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes
       CopyStraight(d, s, 4);
       continue;
     }
-    // Each of the four bytes spread over a 32-bit lane of its own, then
-    // each lane over the whole register. The select gives the right pixels
-    // for every byte, 0 and 255 too.
-    __m128i v = _mm_cvtsi32_si128(static_cast<int>(m4));
-    v = _mm_unpacklo_epi8(v, v);
-    v = _mm_unpacklo_epi16(v, v);
-    CopyMixedByte(d, s, _mm_shuffle_epi32(v, 0x00), bits);
-    CopyMixedByte(d + 32, s + 32, _mm_shuffle_epi32(v, 0x55), bits);
-    CopyMixedByte(d + 64, s + 64, _mm_shuffle_epi32(v, 0xAA), bits);
-    CopyMixedByte(d + 96, s + 96, _mm_shuffle_epi32(v, 0xFF), bits);
+    const __m128i word = _mm_set1_epi32(static_cast<int>(m4));
+    for (int r = 0; r < 8; ++r) SelectFour<A>(d + 16 * r, s + 16 * r, word, bits.lanes[r]);
   }
+  // The last bytes one at a time, each as a word whose low byte is the mask.
   for (; k < bytes; ++k, d += 32, s += 32) {
     const uint8_t m = maskBytes[k];
     if (m == 0xFF) continue;
-    if (m == 0) CopyStraight(d, s, 1);
-    else CopyMixedByte(d, s, _mm_set1_epi32(m), bits);
+    if (m == 0) {
+      CopyStraight(d, s, 1);
+      continue;
+    }
+    const __m128i word = _mm_set1_epi32(m);
+    SelectFour<A>(d, s, word, bits.lanes[0]);
+    SelectFour<A>(d + 16, s + 16, word, bits.lanes[1]);
   }
+}
+
+void CopyThroughMaskBytes(uint8_t* d, const uint8_t* s, const uint8_t* maskBytes, int bytes) {
+  if ((reinterpret_cast<uintptr_t>(d) & 15) == 0) CopyThroughMaskBytesAs<Aligned::Dest>(d, s, maskBytes, bytes);
+  else if ((reinterpret_cast<uintptr_t>(s) & 15) == 0) CopyThroughMaskBytesAs<Aligned::Source>(d, s, maskBytes, bytes);
+  else CopyThroughMaskBytesAs<Aligned::Neither>(d, s, maskBytes, bytes);
 }
 
 void SelectBySelectors(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* selectors, int pixels) {
@@ -319,12 +359,76 @@ void WashRow(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* b, c
     detail::WashPixel(d + 4 * i, n + 4 * i, o + 4 * i, b + 4 * i, weights[i], rampWord, changedOnly);
 }
 
+// Four samples of each row gathered one by one into a register, the blend
+// in 16-bit lanes, where a * w + b * (256 - w) stays at most 255 * 256.
+void SampleBlendRows(uint8_t* o, uint8_t* d, const uint8_t* a, int /*aWidth*/, int64_t ua, int64_t dua,
+                     const uint8_t* b, int /*bWidth*/, int64_t ub, int64_t dub, int pixels, int w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wa = _mm_set1_epi16(static_cast<short>(w)), wb = _mm_set1_epi16(static_cast<short>(256 - w));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto four = [](const uint8_t* row, int64_t u, int64_t du) {
+    auto at = [&](int k) { return static_cast<int>(SampleAt(row, u + du * k)); };
+    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+  };
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4, ua += 4 * dua, ub += 4 * dub) {
+    const __m128i A = four(a, ua, dua);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * i), A);
+    if (w == 256) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(A, opaque));
+      continue;
+    }
+    const __m128i B = four(b, ub, dub);
+    if (w == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), B);
+      continue;
+    }
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(A, zero), wa),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(B, zero), wb)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(A, zero), wa),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(B, zero), wb)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+  for (; i < pixels; ++i, ua += dua, ub += dub) SampleBlendPixel(o + 4 * i, d + 4 * i, a, ua, b, ub, w);
+}
+
+// Four samples with their alphas gathered one by one; each pixel's weight
+// spread to its four 16-bit lanes. Four clear pixels are not stored.
+void SampleOverRow(uint8_t* d, const uint8_t* a, const uint8_t* alpha, int /*width*/, int64_t u, int64_t du,
+                   int pixels, int w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weight = _mm_set1_epi32(w);
+  const __m128i full = _mm_set1_epi16(256);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto at = [&](int64_t place) { return static_cast<int>(SampleWithAlpha(a, alpha, place)); };
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4, u += 4 * du) {
+    const __m128i S = _mm_setr_epi32(at(u), at(u + du), at(u + 2 * du), at(u + 3 * du));
+    const __m128i sa = _mm_srli_epi32(S, 24);
+    const __m128i t = _mm_srli_epi32(_mm_madd_epi16(_mm_add_epi32(sa, _mm_srli_epi32(sa, 7)), weight), 8);
+    const __m128i set = _mm_cmpgt_epi32(t, zero);
+    if (_mm_movemask_epi8(set) == 0) continue;
+    const __m128i t16 = _mm_or_si128(t, _mm_slli_epi32(t, 16));
+    const __m128i tLo = _mm_unpacklo_epi32(t16, t16), tHi = _mm_unpackhi_epi32(t16, t16);
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(S, zero), tLo),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), _mm_sub_epi16(full, tLo))),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(S, zero), tHi),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), _mm_sub_epi16(full, tHi))),
+                                      8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i),
+                     _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_and_si128(set, opaque)));
+  }
+  for (; i < pixels; ++i, u += du) SampleOverPixel(d + 4 * i, a, alpha, u, w);
+}
+
 }  // namespace
 
 const SimdKernels& Sse2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant,  &FillConstant,
                                    &BlendAlphaPlane, &CopyThroughMaskBytes, &BlendTextGroups, &SelectBySelectors,
-                                   &RippleRow,       &WashRow};
+                                   &RippleRow,       &WashRow,  &SampleBlendRows, &SampleOverRow};
   return kernels;
 }
 

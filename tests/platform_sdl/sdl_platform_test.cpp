@@ -102,6 +102,37 @@ uint32_t ScreenPixel(uint32_t windowId, int x, int y) {
   return px & 0xFFFFFFu;
 }
 
+// A picture known to be black is written as black, over exactly the
+// rectangle (clipped to the stage) a picture read from memory would cover.
+TEST_F(SdlPlatformTest, PictureKnownToBeBlackIsPresentedAsBlack) {
+  Window& w = *p().window;
+  w.Show();
+  const auto red = Fill(64, 48, 0, 0, 0xF0);
+  const std::vector<uint8_t> black(64 * 48 * 4, 0);
+  PixelView blank{black.data(), 64, 48, 64 * 4};
+  blank.zero = true;
+  const struct {
+    Rect rect, inside, outside;  // a pixel made black and one left red (as rectangles' corners)
+  } cases[] = {
+      {{0, 0, 64, 48}, {63, 47, 64, 48}, {0, 0, 0, 0}},
+      {{8, 4, 24, 12}, {23, 11, 24, 12}, {24, 12, 25, 13}},
+      {{-10, -10, 20, 100}, {0, 47, 1, 48}, {20, 0, 21, 1}},
+      {{50, 40, 90, 90}, {63, 47, 64, 48}, {49, 40, 50, 41}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
+    w.Present(PixelView{red.data(), 64, 48, 64 * 4}, Rect{0, 0, 64, 48});
+    w.Present(blank, c.rect);
+    w.Update();
+    const Rect r = Intersect(c.rect, Rect{0, 0, 64, 48});
+    EXPECT_EQ(ScreenPixel(sdl_->WindowId(), r.left, r.top), 0u);
+    EXPECT_EQ(ScreenPixel(sdl_->WindowId(), c.inside.left, c.inside.top), 0u);
+    if (!c.outside.empty()) {
+      EXPECT_EQ(ScreenPixel(sdl_->WindowId(), c.outside.left, c.outside.top), 0xF00000u);
+    }
+  }
+}
+
 // The window may draw a run of presents together, but every way the engine
 // waits (taking events, the loop's wait, a busy wait's turn on the clock, a
 // sleep) and Update first put the last present on the screen.
@@ -406,6 +437,36 @@ TEST_F(SdlPlatformTest, MenuBandLiesAboveTheStage) {
   p().menuBar->SetMenus({});
   SDL_GetWindowSize(sw, &ww, &wh);
   EXPECT_EQ(wh, 48);
+}
+
+// The bar's font has the glyphs of every caption it shows: characters that
+// a later menu brings are added to it, the ones it had stay.
+TEST_F(SdlPlatformTest, MenuFontCoversTheCaptionsCharacters) {
+  SdlPlatform* bar = sdl_.get();
+  p().window->Show();
+  MenuView file;
+  file.caption = "\x83\x74\x83\x40\x83\x43\x83\x8B";  // "ファイル" in CP932
+  file.items.push_back(MenuItemView{"Open", true, false, 7});
+  p().menuBar->SetMenus({file});
+  p().window->Update();
+  EXPECT_TRUE(bar->MenuHasGlyph(0x30D5));  // フ
+  EXPECT_TRUE(bar->MenuHasGlyph('O'));
+  EXPECT_TRUE(bar->MenuHasGlyph('?'));  // ImGui's fallback, for a character the face lacks
+  EXPECT_FALSE(bar->MenuHasGlyph(0x30B2));  // ゲ: no caption has it yet
+  EXPECT_FALSE(bar->MenuHasGlyph('Z'));
+  MenuView game;
+  game.caption = "\x83\x51\x81\x5B\x83\x80";  // "ゲーム"
+  p().menuBar->SetMenus({file, game});
+  p().window->Update();
+  for (const uint32_t c : {0x30D5u, 0x30B2u, 0x30FCu, 0x30E0u}) EXPECT_TRUE(bar->MenuHasGlyph(c)) << std::hex << c;
+  // A menu item's caption counts as well; runs of neighbouring characters
+  // across a word of the character set ("タダ": U+30BF, U+30C0) and Latin
+  // letters no caption had.
+  file.items.push_back(MenuItemView{"\x8F\x49\x97\xB9 \x83\x5E\x83\x5F Zip", true, false, 8});  // "終了 タダ Zip"
+  p().menuBar->SetMenus({file, game});
+  p().window->Update();
+  for (const uint32_t c : {0x7D42u, 0x4E86u, 0x30BFu, 0x30C0u, 0x30B2u, uint32_t{'Z'}, uint32_t{'i'}, uint32_t{'p'}})
+    EXPECT_TRUE(bar->MenuHasGlyph(c)) << std::hex << c;
 }
 
 // Keys as SDL reports them: "a+", "a-" Alt down and up, "r", "l", "d",

@@ -282,5 +282,38 @@ TEST(Bitmap, SkippedZeroWorkGivesTheSameBytesAsThePlainWork) {
   }
 }
 
+// A blank source (known to be 0, so not read) copied onto a drawn picture
+// gives the same bytes as the same blank after its rows were handed out.
+TEST(Bitmap, BlankSourceCopiedOverADrawingWritesWhatTheSourceHolds) {
+  const struct {
+    const char* name;
+    TRect dest, source;
+  } cases[] = {
+      {"same size", {2, 1, 9, 6}, {0, 0, 7, 5}},
+      {"clipped on every side", {-3, -2, 20, 20}, {0, 0, 23, 22}},
+      {"source partly outside", {0, 0, 12, 10}, {4, 3, 16, 13}},
+      {"same width, stretched rows", {1, 1, 8, 9}, {0, 0, 7, 3}},
+  };
+  for (const TPixelFormat f : {TPixelFormat::pf32bit, TPixelFormat::pf24bit, TPixelFormat::pf8bit}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(static_cast<int>(f)));
+      TBitmap fast(12, 10, f), plain(12, 10, f);
+      for (TBitmap* b : {&fast, &plain}) b->FillRect(TRect{0, 0, 12, 10}, RGBColor(200, 100, 50));
+      const TBitmap blank(9, 7, f);
+      TBitmap touched(9, 7, f);
+      touched.ScanLine(0);
+      fast.CopyRect(c.dest, blank, c.source);
+      plain.CopyRect(c.dest, touched, c.source);
+      for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(std::vector<uint8_t>(fast.ScanLine(y), fast.ScanLine(y) + fast.Stride()),
+                  std::vector<uint8_t>(plain.ScanLine(y), plain.ScanLine(y) + plain.Stride()))
+            << "row " << y;
+      // The copy wrote: black where the source lay, the drawing elsewhere.
+      EXPECT_EQ(static_cast<uint32_t>(fast.GetPixel(2, 1)) & 0xFFFFFFu, 0u);
+      EXPECT_NE(static_cast<uint32_t>(fast.GetPixel(11, 0)) & 0xFFFFFFu, 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zuk

@@ -86,20 +86,51 @@ bool ImGuiMenuBar::EnsureContext() {
   return true;
 }
 
-// The atlas holds ASCII and the characters of the captions only: rasterising
-// every Japanese glyph of the face would cost more than the rest of the
-// engine's start-up together.
+namespace {
+
+// The ranges of the characters set in `chars` (first, last, ..., 0), as
+// ImGui's own BuildRanges makes them, found a word of the bit set at a time.
+void CharacterRanges(const ImFontGlyphRangesBuilder& chars, ImVector<ImWchar>* out) {
+  constexpr int kWords = 0x10000 / 32;
+  const int words = std::min(kWords, chars.UsedChars.Size);
+  int first = -1;
+  for (int w = 0; w < words; ++w) {
+    const ImU32 bits = chars.UsedChars[w];
+    if (bits == 0 && first < 0) continue;
+    for (int b = 0; b < 32; ++b) {
+      const int c = w * 32 + b;
+      const bool set = (bits >> b) & 1u;
+      if (set && first < 0) first = c;
+      if (!set && first >= 0) {
+        out->push_back(static_cast<ImWchar>(first));
+        out->push_back(static_cast<ImWchar>(c - 1));
+        first = -1;
+      }
+    }
+  }
+  if (first >= 0) {
+    out->push_back(static_cast<ImWchar>(first));
+    out->push_back(static_cast<ImWchar>(words * 32 - 1));
+  }
+  out->push_back(0);
+}
+
+}  // namespace
+
+// The atlas holds the characters of the captions only: the bar draws no other
+// text, and rasterising glyphs is the larger part of the bar's start (every
+// Japanese glyph of the face would cost more than the rest of the engine's
+// start-up together).
 void ImGuiMenuBar::BuildFontAtlas() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   ImFontGlyphRangesBuilder builder;
-  // Printable ASCII (ImGui's fallback '?' among it); any other character a
-  // caption uses comes in with the captions' text.
-  static const ImWchar kAscii[] = {0x0020, 0x007E, 0};
-  builder.AddRanges(kAscii);
+  // Beside the captions' characters: the space, ImGui's fallback '?' (shown
+  // for a character the face lacks) and the dots of its ellipsis.
+  builder.AddText(" ?.");
   builder.AddText(atlasText_.c_str());
   glyphRanges_.clear();
-  builder.BuildRanges(&glyphRanges_);
+  CharacterRanges(builder, &glyphRanges_);
   // The face is mapped, not read: ImGui reads only the tables of the glyphs
   // it rasterises, a small part of a large Japanese face.
   if (!fontFile_.empty() && !fontMap_.data) fontMap_.Map(fontFile_);
@@ -133,15 +164,24 @@ void ImGuiMenuBar::CoverCaptions() {
   }
   ImFontGlyphRangesBuilder wanted;
   wanted.AddText(text.c_str());
+  // The code points up to U+FFFF, 32 to a word of the bit sets.
+  constexpr int kWords = 0x10000 / 32;
   bool missing = false;
-  for (unsigned c = 0; c <= 0xFFFF && !missing; ++c)
-    missing = wanted.GetBit(c) && !atlasChars_.GetBit(c);
+  for (int i = 0; i < kWords && i < wanted.UsedChars.Size && !missing; ++i)
+    missing = (wanted.UsedChars[i] & ~(i < atlasChars_.UsedChars.Size ? atlasChars_.UsedChars[i] : 0u)) != 0;
   if (!missing) return;
   atlasChars_.AddText(text.c_str());
   atlasText_ += text;
   if (!context_) return;
   ImGui_ImplSDLRenderer_DestroyFontsTexture();
   BuildFontAtlas();
+}
+
+bool ImGuiMenuBar::HasGlyph(uint32_t codePoint) const {
+  if (!context_ || codePoint > 0xFFFF) return false;
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  if (!atlas->IsBuilt() || atlas->Fonts.empty()) return false;
+  return atlas->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(codePoint)) != nullptr;
 }
 
 int ImGuiMenuBar::BandHeight() const {

@@ -51,6 +51,9 @@ class ImGuiMenuBar final : public MenuBar {
   bool dirty() const { return dirty_; }
   // Whether the bar holds the keyboard (after Alt, until a pick or Esc).
   bool keyboardFocus() const { return keyboardFocus_; }
+  // Whether the font the bar last drew with has the character's own glyph
+  // (not ImGui's fallback); false before the bar's first frame.
+  bool HasGlyph(uint32_t codePoint) const;
 
  protected:
   void Changed() override;

@@ -148,22 +148,33 @@ class SdlWindow final : public Window {
                   Rect{0, 0, stage_.width, stage_.height});
     if (r.empty() || !stage.pixels) return;
     const uint8_t* from = stage.row(r.top - b.top) + static_cast<size_t>(r.left - b.left) * 4;
+    const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
     if (!keepsCopy_) {
-      // Straight into the texture.
+      // Straight into the texture; a picture known to be black is written
+      // as black, without reading its memory.
       if (!texture_) return;
       shadowDrawn_ = true;
       const SDL_Rect sr{r.left, r.top, r.width(), r.height()};
-      SDL_UpdateTexture(texture_, &sr, from, stage.stride);
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (stage.zero && SDL_LockTexture(texture_, &sr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < r.height(); ++y)
+          std::memset(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, 0, rowBytes);
+        SDL_UnlockTexture(texture_);
+      } else {
+        SDL_UpdateTexture(texture_, &sr, from, stage.stride);
+      }
       RequestRender();
       return;
     }
     // The picture copy always has the client size; never copy past it.
     if (shadow_.size() < static_cast<size_t>(stage_.width) * stage_.height * 4) return;
     shadowDrawn_ = true;
-    const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
-    for (int y = r.top; y < r.bottom; ++y)
-      std::memcpy(shadow_.data() + (static_cast<size_t>(y) * stage_.width + r.left) * 4,
-                  from + static_cast<size_t>(y - r.top) * stage.stride, rowBytes);
+    for (int y = r.top; y < r.bottom; ++y) {
+      uint8_t* to = shadow_.data() + (static_cast<size_t>(y) * stage_.width + r.left) * 4;
+      if (stage.zero) std::memset(to, 0, rowBytes);
+      else std::memcpy(to, from + static_cast<size_t>(y - r.top) * stage.stride, rowBytes);
+    }
     Upload(r);
     RequestRender();
   }
@@ -947,6 +958,8 @@ SdlPlatform::MessageBoxText SdlPlatform::LastMessageBoxText() const {
   const ImGuiDialogLayer::LastFrame& f = impl_->dialogLayer->lastFrame();
   return MessageBoxText{f.text, f.fontPixels, f.inGameWindow};
 }
+
+bool SdlPlatform::MenuHasGlyph(uint32_t codePoint) const { return impl_->menuBar->HasGlyph(codePoint); }
 
 uint32_t SdlPlatform::WindowId() const { return impl_->window.windowId(); }
 

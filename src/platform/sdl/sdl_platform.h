@@ -49,6 +49,9 @@ class SdlPlatform {
     bool inGameWindow = false;
   };
   MessageBoxText LastMessageBoxText() const;
+  // Whether the menu bar's font, as the bar last drew, has the character's
+  // own glyph (not the fallback). For tests.
+  bool MenuHasGlyph(uint32_t codePoint) const;
   // SDL's id of the main window, for tests that feed it window events.
   uint32_t WindowId() const;
   // SDL's id of the variable-list window; 0 until it first shows.
