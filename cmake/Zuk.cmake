@@ -23,7 +23,13 @@ endif()
 # object a program loads costs its start the mapping, relocations and symbol
 # lookups of one more object (about 0.1 to 0.2 ms each here), and the
 # engine's start is measured against a program that loads SDL alone.
-option(ZUK_STATIC_DEPS "Link FreeType, fontconfig, PNG, Brotli, zlib, Tremor and stb from their static archives" ON)
+# Sanitizer and fuzz builds keep the shared libraries: their leak
+# suppressions name fontconfig's and Tremor's libraries.
+if(ZUK_SANITIZE OR ZUK_FUZZ)
+  set(ZUK_STATIC_DEPS OFF)
+else()
+  option(ZUK_STATIC_DEPS "Link FreeType, fontconfig, PNG, Brotli, zlib, Tremor and stb from their static archives" ON)
+endif()
 # What the archives define stays the program's own: were it exported, a
 # shared library loaded beside (libvorbis under libsndfile, FreeType under a
 # decoration plugin) would bind to it instead of its own library.
