@@ -218,6 +218,24 @@ void BM_SampleBlendRows(benchmark::State& state, Path path, int step) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * pixels * kHeight);
 }
 
+// A frame of rows sampled from a picture at a step of `step` / 100 pixels
+// with the alpha of the disc mask, laid over the destination at full weight:
+// the layers-only morph's inner loop.
+void BM_SampleOverRow(benchmark::State& state, Path path, int step) {
+  Pictures& p = Shared();
+  if (!Choose(state, path)) return;
+  static TBitmap d(kWidth, kHeight, TPixelFormat::pf32bit);
+  const int64_t du = (int64_t{step} << kSamplePlaceBits) / 100;
+  const int pixels = static_cast<int>(std::min<int64_t>(kWidth, ((int64_t{kWidth - 1} << kSamplePlaceBits) / du) + 1));
+  const auto kernel = Kernels().sampleOverRow;
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y)
+      kernel(d.ScanLine(y), p.source.ScanLine(y), p.grey.ScanLine(y), kWidth, 0, du, pixels, 256);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * pixels * kHeight);
+}
+
 void BM_FrameMemcpy(benchmark::State& state) {
   TBitmap a = NoiseFrame(), b(kFrameW, kFrameH, TPixelFormat::pf32bit);
   const size_t bytes = static_cast<size_t>(a.Stride()) * kFrameH;
@@ -313,6 +331,10 @@ BENCHMARK_CAPTURE(BM_SampleBlendRows, Sse2Step130, kSse2, 130)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_SampleBlendRows, Avx2Step130, kAvx2, 130)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SampleBlendRows, Sse2Step250, kSse2, 250)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SampleBlendRows, Avx2Step250, kAvx2, 250)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleOverRow, Sse2Step090, kSse2, 90)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleOverRow, Avx2Step090, kAvx2, 90)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleOverRow, Sse2Step130, kSse2, 130)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SampleOverRow, Avx2Step130, kAvx2, 130)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CopyThroughMask, Plain, kPlain, false);
 BENCHMARK_CAPTURE(BM_CopyThroughMask, Sse2, kSse2, false);
 BENCHMARK_CAPTURE(BM_CopyThroughMask, Avx2, kAvx2, false);

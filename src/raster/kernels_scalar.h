@@ -80,6 +80,24 @@ inline void SampleBlendPixel(uint8_t* o, uint8_t* d, const uint8_t* a, int64_t u
   std::memcpy(d, &v, 4);
 }
 
+// The sample at u with the fourth byte of the alpha row at the same place.
+inline uint32_t SampleWithAlpha(const uint8_t* row, const uint8_t* alpha, int64_t u) {
+  return (SampleAt(row, u) & 0xFFFFFFu) | uint32_t{alpha[u >> kSamplePlaceBits]} << 24;
+}
+
+// One pixel of sampleOverRow.
+inline void SampleOverPixel(uint8_t* d, const uint8_t* a, const uint8_t* alpha, int64_t u, int w) {
+  const uint32_t s = SampleWithAlpha(a, alpha, u), sa = s >> 24;
+  const uint32_t t = ((sa + (sa >> 7)) * static_cast<uint32_t>(w)) >> 8;
+  if (t == 0) return;
+  uint32_t v;
+  std::memcpy(&v, d, 4);
+  const uint32_t rb = (((s & 0xFF00FFu) * t + (v & 0xFF00FFu) * (256 - t)) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((s & 0xFF00u) * t + (v & 0xFF00u) * (256 - t)) >> 8) & 0xFF00u;
+  v = rb | g | 0xFF000000u;
+  std::memcpy(d, &v, 4);
+}
+
 // The 2 x 2 pattern of pixel k (0..3) of a group: upper bits high, lower low.
 inline int TextPattern(uint8_t upper, uint8_t lower, int k) {
   const int shift = 6 - 2 * k;

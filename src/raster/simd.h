@@ -57,6 +57,14 @@ struct SimdKernels {
   // d is b's samples as they are.
   void (*sampleBlendRows)(uint8_t* o, uint8_t* d, const uint8_t* a, int aWidth, int64_t ua, int64_t dua,
                           const uint8_t* b, int bWidth, int64_t ub, int64_t dub, int pixels, int w);
+  // Nearest-pixel samples of a 32-bit row at the places u + du * i, each
+  // taking its fourth byte from the 8-bit row `alpha` at the same place
+  // (every place inside both rows), laid over d by that alpha at the weight
+  // w (0..256): t = ((alpha + (alpha >> 7)) * w) >> 8; where t is 0 d stays
+  // as it is, elsewhere each colour byte becomes (s * t + d * (256 - t)) >> 8
+  // and the fourth byte 255.
+  void (*sampleOverRow)(uint8_t* d, const uint8_t* a, const uint8_t* alpha, int width, int64_t u, int64_t du,
+                        int pixels, int w);
 };
 
 // Fraction bits of the places the sampling kernels take.

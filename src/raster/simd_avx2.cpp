@@ -268,12 +268,68 @@ void SampleBlendRows(uint8_t* o, uint8_t* d, const uint8_t* a, int aWidth, int64
   for (; i < pixels; ++i, ua += dua, ub += dub) SampleBlendPixel(o + 4 * i, d + 4 * i, a, ua, b, ub, w);
 }
 
+// SampleEight with each pixel's fourth byte taken from the alpha row at
+// the same place: on the permute road the alpha bytes of the same window
+// are shuffled into the top byte of each lane.
+inline __m256i SampleEightWithAlpha(const uint8_t* row, const uint8_t* alpha, int width, int64_t u, int64_t du,
+                                    __m256i steps) {
+  const int64_t x0 = u >> kSamplePlaceBits, spread = ((u + 7 * du) >> kSamplePlaceBits) - x0;
+  if (du >= 0 && spread < 16 && x0 + (spread < 8 ? 8 : 16) <= width) {
+    const __m256i fraction = _mm256_set1_epi32(static_cast<int>(u & ((int64_t{1} << kSamplePlaceBits) - 1)));
+    const __m256i offsets = _mm256_srli_epi32(_mm256_add_epi32(fraction, steps), kSamplePlaceBits);
+    const uint8_t* first = row + x0 * 4;
+    __m256i pixels = _mm256_permutevar8x32_epi32(Load(first), offsets);
+    __m128i bytes;
+    if (spread < 8) {
+      bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + x0));
+    } else {
+      const __m256i high = _mm256_permutevar8x32_epi32(Load(first + 32), offsets);
+      pixels = _mm256_blendv_epi8(pixels, high, _mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(7)));
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x0));
+    }
+    // Lane k's control: three clear bytes, then its offset into the top byte.
+    const __m256i pick = _mm256_or_si256(_mm256_slli_epi32(offsets, 24), _mm256_set1_epi32(0x00808080));
+    const __m256i alphas = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), pick);
+    return _mm256_or_si256(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FFFFFF)), alphas);
+  }
+  auto at = [&](int k) { return static_cast<int>(SampleWithAlpha(row, alpha, u + du * k)); };
+  return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+void SampleOverRow(uint8_t* d, const uint8_t* a, const uint8_t* alpha, int width, int64_t u, int64_t du, int pixels,
+                   int w) {
+  const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(du))),
+                                           _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weight = _mm256_set1_epi32(w);
+  const __m256i full = _mm256_set1_epi16(256);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= pixels; i += 8, u += 8 * du) {
+    const __m256i S = SampleEightWithAlpha(a, alpha, width, u, du, steps);
+    const __m256i sa = _mm256_srli_epi32(S, 24);
+    const __m256i t = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_add_epi32(sa, _mm256_srli_epi32(sa, 7)), weight), 8);
+    const __m256i set = _mm256_cmpgt_epi32(t, zero);
+    if (_mm256_movemask_epi8(set) == 0) continue;
+    // Each pixel's weight in its four 16-bit lanes, in the unpacks' order
+    // (pixels 0, 1 | 4, 5 and 2, 3 | 6, 7).
+    const __m256i t16 = _mm256_or_si256(t, _mm256_slli_epi32(t, 16));
+    const __m256i tLo = _mm256_unpacklo_epi32(t16, t16), tHi = _mm256_unpackhi_epi32(t16, t16);
+    const __m256i D = Load(d + 4 * i);
+    const __m256i lo = Mix(_mm256_unpacklo_epi8(S, zero), tLo, _mm256_unpacklo_epi8(D, zero), _mm256_sub_epi16(full, tLo));
+    const __m256i hi = Mix(_mm256_unpackhi_epi8(S, zero), tHi, _mm256_unpackhi_epi8(D, zero), _mm256_sub_epi16(full, tHi));
+    Store(d + 4 * i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_and_si256(set, opaque)));
+  }
+  for (; i < pixels; ++i, u += du) SampleOverPixel(d + 4 * i, a, alpha, u, w);
+}
+
 }  // namespace
 
 const SimdKernels& Avx2Kernels() {
   static const SimdKernels kernels{&BlendByMask,     &BlendBySourceAlpha,   &BlendConstant, &FillConstant,
                                    &BlendAlphaPlane, &CopyThroughMaskBytes, Sse2Kernels().blendTextGroups,
-                                   &SelectBySelectors, &RippleRow,            &SampleBlendRows};
+                                   &SelectBySelectors, &RippleRow,            &SampleBlendRows,
+                                   &SampleOverRow};
   return kernels;
 }
 

@@ -324,11 +324,13 @@ void OverRun(uint32_t* __restrict d, const uint32_t* __restrict s, int64_t n, in
 // alpha at the weight `w`, as SampleRun into a scratch row and OverRun of
 // it would: on each source row only the pixels whose source lies between
 // the plane row's clear ends are sampled (the others are clear and leave d
-// as it is). `scratch` holds the run.
+// as it is).
 void OverMaskedRun(const SourceView& in, int64_t u, int64_t du, int64_t v, int64_t dv, const IndexRun& run,
-                   uint32_t* d, int w, uint32_t* scratch) {
+                   uint32_t* d, int w) {
+  const auto sampleOver = Kernels().sampleOverRow;
   int64_t uu = u + du * run.first, vv = v + dv * run.first;
   const DirectBmpControl& s = *in.s;
+  const int width = static_cast<int>(in.width);
   int64_t i = run.first;
   while (i < run.end) {
     const int64_t row = vv >> kFix;
@@ -336,14 +338,9 @@ void OverMaskedRun(const SourceView& in, int64_t u, int64_t du, int64_t v, int64
     const MaskRowEnds& e = in.ends[row];
     if (e.first < e.end) {
       const IndexRun part = LinearRun(uu, du, int64_t{e.first} << kFix, int64_t{e.end} << kFix, count);
-      if (part.first < part.end) {
-        const uint8_t* line = s.rows[row];
-        const uint8_t* alpha = in.mask->rows[row];
-        int64_t x = uu + du * part.first;
-        const int64_t n = part.end - part.first;
-        for (int64_t k = 0; k < n; ++k, x += du) scratch[k] = WithAlpha(line, alpha, x >> kFix);
-        OverRun(d + i + part.first, scratch, n, w);
-      }
+      if (part.first < part.end)
+        sampleOver(reinterpret_cast<uint8_t*>(d + i + part.first), s.rows[row], in.mask->rows[row], width,
+                   uu + du * part.first, du, static_cast<int>(part.end - part.first), w);
     }
     i += count;
     uu += du * count;
@@ -620,12 +617,23 @@ void WarpMesh(DirectBmpControl& target, const SourceView& in, const CMorpher& m,
 MaskRowEnds SetEnds(const uint8_t* r, int64_t n) {
   int64_t first = 0;
   uint64_t word;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time from each end first.
+  const __m128i zero = _mm_setzero_si128();
+  auto clear16 = [&](int64_t at) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at)), zero)) == 0xFFFF;
+  };
+  while (first + 16 <= n && clear16(first)) first += 16;
+#endif
   for (; first + 8 <= n; first += 8) {
     std::memcpy(&word, r + first, 8);
     if (word != 0) break;
   }
   while (first < n && r[first] == 0) ++first;
   int64_t end = n;
+#if defined(__SSE2__)
+  while (end - 16 >= first && clear16(end - 16)) end -= 16;
+#endif
   for (; end - 8 >= first; end -= 8) {
     std::memcpy(&word, r + end - 8, 8);
     if (word != 0) break;
@@ -700,15 +708,13 @@ void CDrawMorph::LayPictureByMask(DirectBmpControl& stage, const TRect& rect, co
   const int64_t top = std::max<int64_t>({rect.Top, stage.firstRow, in.top});
   const int64_t bottom = std::min<int64_t>({rect.Bottom, stage.lastRow, in.bottom});
   if (left >= right) return;
-  if (scratch_.size() < static_cast<size_t>(right - left)) scratch_.resize(static_cast<size_t>(right - left));
+  const auto sampleOver = Kernels().sampleOverRow;
   for (int64_t y = top; y < bottom; ++y) {
     const MaskRowEnds& e = in.ends[y];
     const int64_t from = std::max<int64_t>(left, e.first), to = std::min<int64_t>(right, e.end);
     if (from >= to) continue;
-    const uint8_t* line = picture.rows[y];
-    const uint8_t* alpha = pictureMask_->rows[y];
-    for (int64_t x = from; x < to; ++x) scratch_[static_cast<size_t>(x - from)] = WithAlpha(line, alpha, x);
-    OverRun(reinterpret_cast<uint32_t*>(stage.rows[y]) + from, scratch_.data(), to - from, weight);
+    sampleOver(stage.rows[y] + from * 4, picture.rows[y], pictureMask_->rows[y], static_cast<int>(in.width),
+               from << kFix, int64_t{1} << kFix, static_cast<int>(to - from), weight);
   }
 }
 
@@ -869,7 +875,7 @@ void CDrawMorph::ScanBlendsOverStage(DirectBmpControl& stage, const DirectBmpCon
           const SourceView& in = k == 0 ? oldIn : newIn;
           const IndexRun run = in.Inside(u[k], du[k], v[k], dv[k], n);
           if (in.mask) {
-            OverMaskedRun(in, u[k], du[k], v[k], dv[k], run, d, w, scratch_.data());
+            OverMaskedRun(in, u[k], du[k], v[k], dv[k], run, d, w);
             continue;
           }
           SampleRun(in, u[k], du[k], v[k], dv[k], run, scratch_.data());

@@ -290,39 +290,52 @@ TEST(VectorForms, AntiAliasedTextMatchesPlain) {
   });
 }
 
+// Steps for the sampling kernels, in places: below, at and above one pixel
+// (the single and double load-and-permute roads), too long for them and
+// backward (the one-by-one road).
+constexpr int64_t kOnePlace = int64_t{1} << kSamplePlaceBits;
+constexpr int64_t kSampleSteps[] = {0,
+                                    kOnePlace * 37 / 100,
+                                    kOnePlace - 1,
+                                    kOnePlace,
+                                    kOnePlace + 1,
+                                    kOnePlace * 115 / 100,
+                                    kOnePlace * 5 / 4,
+                                    kOnePlace * 16 / 10,
+                                    2 * kOnePlace,
+                                    kOnePlace * 22 / 10,
+                                    kOnePlace * 35 / 10,
+                                    -kOnePlace * 13 / 10};
+
+// The first place of a run of `pixels` at `step` whose every place lies in a
+// row of `width` pixels, often one that reaches the row's end; -1 when none.
+int64_t SampleStart(Random& rng, int width, int64_t step, int pixels) {
+  const int64_t reach = step * (pixels - 1);
+  const int64_t lo = std::max<int64_t>(0, -reach), hi = int64_t{width} * kOnePlace - 1 - std::max<int64_t>(0, reach);
+  if (hi < lo) return -1;
+  if (rng.Int(0, 2) == 0) return hi;
+  return lo + static_cast<int64_t>(rng.Int(0, 1 << 20)) * (hi - lo) / (1 << 20);
+}
+
 // The two-row sampling blend of every level against the pixel-by-pixel
-// definition: steps below, at and above one pixel (the single and double
-// load-and-permute roads), steps too long for them and backward steps (the
-// one-by-one road), runs that end at the last pixels of a row, every kind
-// of weight; every byte of both outputs, and nothing past the run.
+// definition: every step of the table, runs that end at the last pixels of
+// a row, every kind of weight; every byte of both outputs, and nothing past
+// the run.
 TEST(VectorForms, SampleBlendRowsMatchesItsDefinition) {
-  constexpr int64_t kOne = int64_t{1} << kSamplePlaceBits;
-  const int64_t steps[] = {0,           kOne * 37 / 100, kOne - 1,       kOne,           kOne + 1,
-                           kOne * 115 / 100, kOne * 5 / 4,  kOne * 16 / 10, 2 * kOne,       kOne * 22 / 10,
-                           kOne * 35 / 10, -kOne * 13 / 10};
   const int weights[] = {0, 1, 77, 128, 255, 256};
   ForCases(21, 60, [&](Random& rng, const std::string& what) {
     const int aWidth = rng.Int(1, 200), bWidth = rng.Int(1, 200);
     std::vector<uint8_t> a(4u * aWidth), b(4u * bWidth);
     for (uint8_t& v : a) v = rng.Byte();
     for (uint8_t& v : b) v = rng.Byte();
-    for (int64_t da : steps)
+    for (int64_t da : kSampleSteps)
       for (int w : weights) {
-        const int64_t db = steps[rng.Int(0, 11)];
-        // A run whose every place lies inside both rows; often one that
-        // reaches the end of a row.
-        auto start = [&](int width, int64_t step, int pixels) -> int64_t {
-          const int64_t reach = step * (pixels - 1);
-          const int64_t lo = std::max<int64_t>(0, -reach), hi = int64_t{width} * kOne - 1 - std::max<int64_t>(0, reach);
-          if (hi < lo) return -1;
-          if (rng.Int(0, 2) == 0) return hi;
-          return lo + static_cast<int64_t>(rng.Int(0, 1 << 20)) * (hi - lo) / (1 << 20);
-        };
+        const int64_t db = kSampleSteps[rng.Int(0, 11)];
         int pixels = rng.Int(1, 40);
         int64_t ua = -1, ub = -1;
         for (; pixels > 0; --pixels) {
-          ua = start(aWidth, da, pixels);
-          ub = start(bWidth, db, pixels);
+          ua = SampleStart(rng, aWidth, da, pixels);
+          ub = SampleStart(rng, bWidth, db, pixels);
           if (ua >= 0 && ub >= 0) break;
         }
         if (pixels == 0) continue;
@@ -349,6 +362,42 @@ TEST(VectorForms, SampleBlendRowsMatchesItsDefinition) {
         Kernels().sampleBlendRows(o.data(), d.data(), a.data(), aWidth, ua, da, b.data(), bWidth, ub, db, pixels, w);
         EXPECT_EQ(o, oWant) << what << " step " << da << "/" << db << " weight " << w << " pixels " << pixels;
         EXPECT_EQ(d, dWant) << what << " step " << da << "/" << db << " weight " << w << " pixels " << pixels;
+        if (::testing::Test::HasFailure()) return;
+      }
+  });
+}
+
+// The sampled lay-over by an alpha row against its definition: every step,
+// runs to the end of a row, weights from none to whole, alpha rows with
+// runs of clear and solid bytes (whole groups skipped); every byte of the
+// target, and nothing past the run.
+TEST(VectorForms, SampleOverRowMatchesItsDefinition) {
+  const int weights[] = {0, 1, 90, 255, 256};
+  ForCases(22, 60, [&](Random& rng, const std::string& what) {
+    const int width = rng.Int(1, 200);
+    std::vector<uint8_t> a(4u * width), alpha(static_cast<size_t>(width));
+    for (uint8_t& v : a) v = rng.Byte();
+    for (size_t x = 0; x < alpha.size(); ++x) alpha[x] = (x / 9) % 3 == 0 ? 0 : rng.MaskByte();
+    for (int64_t du : kSampleSteps)
+      for (int w : weights) {
+        int pixels = rng.Int(1, 40);
+        int64_t u = -1;
+        for (; pixels > 0 && u < 0; pixels -= u < 0 ? 1 : 0) u = SampleStart(rng, width, du, pixels);
+        if (pixels == 0) continue;
+        std::vector<uint8_t> d(4u * static_cast<size_t>(pixels + 3));
+        for (uint8_t& v : d) v = rng.Byte();
+        std::vector<uint8_t> want = d;
+        for (int i = 0; i < pixels; ++i) {
+          const int64_t x = (u + du * i) >> kSamplePlaceBits;
+          const uint32_t sa = alpha[static_cast<size_t>(x)];
+          const uint32_t t = ((sa + (sa >> 7)) * static_cast<uint32_t>(w)) >> 8;
+          if (t == 0) continue;
+          uint8_t* px = want.data() + 4 * i;
+          for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>((a[4 * x + c] * t + px[c] * (256 - t)) >> 8);
+          px[3] = 255;
+        }
+        Kernels().sampleOverRow(d.data(), a.data(), alpha.data(), width, u, du, pixels, w);
+        EXPECT_EQ(d, want) << what << " step " << du << " weight " << w << " pixels " << pixels;
         if (::testing::Test::HasFailure()) return;
       }
   });
