@@ -18,6 +18,49 @@ if(ZUK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Libraries beside SDL, the C and C++ runtimes and what SDL itself loads are
+# linked from their static archives where the system has them: every shared
+# object a program loads costs its start the mapping, relocations and symbol
+# lookups of one more object (about 0.1 to 0.2 ms each here), and the
+# engine's start is measured against a program that loads SDL alone.
+# Sanitizer and fuzz builds keep the shared libraries: their leak
+# suppressions name fontconfig's and Tremor's libraries.
+if(ZUK_SANITIZE OR ZUK_FUZZ)
+  set(ZUK_STATIC_DEPS OFF)
+else()
+  option(ZUK_STATIC_DEPS "Link FreeType, fontconfig, PNG, Brotli, zlib, Tremor and stb from their static archives" ON)
+endif()
+# What the archives define stays the program's own: were it exported, a
+# shared library loaded beside (libvorbis under libsndfile, FreeType under a
+# decoration plugin) would bind to it instead of its own library.
+if(ZUK_STATIC_DEPS)
+  add_link_options(-Wl,--exclude-libs,ALL)
+endif()
+
+# zuk_link_archives(TARGET <imported target> ARCHIVES <name...> [LIBS <name...>])
+# The imported target links the static archives lib<name>.a, in the order
+# given (each before the archives it needs), then the shared libraries LIBS,
+# in place of the shared libraries it named. Without ZUK_STATIC_DEPS, or with
+# an archive missing, it keeps the shared ones.
+function(zuk_link_archives)
+  cmake_parse_arguments(ARG "" "TARGET" "ARCHIVES;LIBS" ${ARGN})
+  if(NOT ZUK_STATIC_DEPS)
+    return()
+  endif()
+  set(paths)
+  foreach(name IN LISTS ARG_ARCHIVES)
+    find_library(ZUK_ARCHIVE_${name} NAMES lib${name}.a)
+    if(NOT ZUK_ARCHIVE_${name})
+      message(STATUS "lib${name}.a not found: ${ARG_TARGET} links the shared libraries")
+      return()
+    endif()
+    list(APPEND paths ${ZUK_ARCHIVE_${name}})
+  endforeach()
+  set_target_properties(${ARG_TARGET} PROPERTIES INTERFACE_LINK_LIBRARIES "${paths};${ARG_LIBS}")
+endfunction()
+# FreeType and what its archive needs.
+set(ZUK_FREETYPE_ARCHIVES freetype png16 z brotlidec brotlicommon)
+
 # zuk_library(NAME SOURCES ... [DEPS ...] [HOT])
 # One static library per src/ folder. HOT marks pixel and codec code, which is
 # compiled at -O3 whatever the build type, since debug builds must still run
