@@ -8,6 +8,7 @@
 
 #include "raster/kernels_scalar.h"
 #include "raster/simd.h"
+#include "raster/sse2_over.h"
 
 namespace zuk {
 namespace {
@@ -396,29 +397,13 @@ void SampleBlendRows(uint8_t* o, uint8_t* d, const uint8_t* a, int /*aWidth*/, i
 // spread to its four 16-bit lanes. Four clear pixels are not stored.
 void SampleOverRow(uint8_t* d, const uint8_t* a, const uint8_t* alpha, int /*width*/, int64_t u, int64_t du,
                    int pixels, int w) {
-  const __m128i zero = _mm_setzero_si128();
   const __m128i weight = _mm_set1_epi32(w);
-  const __m128i full = _mm_set1_epi16(256);
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   auto at = [&](int64_t place) { return static_cast<int>(SampleWithAlpha(a, alpha, place)); };
   int i = 0;
   for (; i + 4 <= pixels; i += 4, u += 4 * du) {
     const __m128i S = _mm_setr_epi32(at(u), at(u + du), at(u + 2 * du), at(u + 3 * du));
     const __m128i sa = _mm_srli_epi32(S, 24);
-    const __m128i t = _mm_srli_epi32(_mm_madd_epi16(_mm_add_epi32(sa, _mm_srli_epi32(sa, 7)), weight), 8);
-    const __m128i set = _mm_cmpgt_epi32(t, zero);
-    if (_mm_movemask_epi8(set) == 0) continue;
-    const __m128i t16 = _mm_or_si128(t, _mm_slli_epi32(t, 16));
-    const __m128i tLo = _mm_unpacklo_epi32(t16, t16), tHi = _mm_unpackhi_epi32(t16, t16);
-    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(S, zero), tLo),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), _mm_sub_epi16(full, tLo))),
-                                      8);
-    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(S, zero), tHi),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), _mm_sub_epi16(full, tHi))),
-                                      8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i),
-                     _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_and_si128(set, opaque)));
+    detail::OverFour(d + 4 * i, S, _mm_srli_epi32(_mm_madd_epi16(_mm_add_epi32(sa, _mm_srli_epi32(sa, 7)), weight), 8));
   }
   for (; i < pixels; ++i, u += du) SampleOverPixel(d + 4 * i, a, alpha, u, w);
 }

@@ -7,13 +7,15 @@
 #include <limits>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "raster/blend_weights.h"
 #include "raster/simd.h"
 #include "raster/surface_ops.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "raster/sse2_over.h"
+#endif
 
 namespace zuk {
 namespace {
@@ -290,27 +292,12 @@ void OverRun(uint32_t* __restrict d, const uint32_t* __restrict s, int64_t n, in
   const auto ow = static_cast<uint32_t>(opacityWeight);
   int64_t i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
   const __m128i owLanes = _mm_set1_epi32(opacityWeight);  // in the low half of each pixel
-  const __m128i full = _mm_set1_epi16(256);
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (; i + 4 <= n; i += 4) {
     const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i a = _mm_srli_epi32(S, 24);
-    const __m128i t = _mm_srli_epi32(_mm_madd_epi16(_mm_add_epi32(a, _mm_srli_epi32(a, 7)), owLanes), 8);
-    const __m128i set = _mm_cmpgt_epi32(t, zero);
-    if (_mm_movemask_epi8(set) == 0) continue;
-    const __m128i t16 = _mm_unpacklo_epi16(_mm_packs_epi32(t, t), _mm_packs_epi32(t, t));
-    const __m128i tLo = _mm_unpacklo_epi32(t16, t16), tHi = _mm_unpackhi_epi32(t16, t16);
-    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(S, zero), tLo),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), _mm_sub_epi16(full, tLo))),
-                                      8);
-    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(S, zero), tHi),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), _mm_sub_epi16(full, tHi))),
-                                      8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                     _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_and_si128(set, opaque)));
+    detail::OverFour(reinterpret_cast<uint8_t*>(d + i), S,
+                     _mm_srli_epi32(_mm_madd_epi16(_mm_add_epi32(a, _mm_srli_epi32(a, 7)), owLanes), 8));
   }
 #endif
   for (; i < n; ++i) {
