@@ -60,6 +60,10 @@ function(zuk_link_archives)
 endfunction()
 # FreeType and what its archive needs.
 set(ZUK_FREETYPE_ARCHIVES freetype png16 z brotlidec brotlicommon)
+# fontconfig's imported target (each folder that looks it up has its own).
+function(zuk_link_fontconfig_archives TARGET)
+  zuk_link_archives(TARGET ${TARGET} ARCHIVES fontconfig ${ZUK_FREETYPE_ARCHIVES} LIBS expat m)
+endfunction()
 
 # zuk_library(NAME SOURCES ... [DEPS ...] [HOT])
 # One static library per src/ folder. HOT marks pixel and codec code, which is

@@ -11,6 +11,7 @@
 #include "raster/clip.h"
 #include "raster/composite.h"
 #include "raster/cpu.h"
+#include "raster/kernels_scalar.h"
 #include "raster/simd.h"
 
 #if defined(__SSE2__)
@@ -500,11 +501,8 @@ class FastRipple {
     // branches, so the compiler runs them in vector registers), then a
     // plain gather.
     for (int32_t j = 0; j < w; ++j) {
-      int32_t sx = j + ((rx + cx_[j]) >> 16), sy = row + ((cy_[j] + ry) >> 16);
-      sx += sx < 0 ? w : 0;
-      sx -= sx >= w ? w : 0;
-      sy += sy < 0 ? h : 0;
-      sy -= sy >= h ? h : 0;
+      int32_t sx, sy;
+      detail::RipplePlace(j, row, rx, ry, cx_, cy_, w, h, sx, sy);
       fromX_[j] = sx * 4;
       fromY_[j] = sy;
     }

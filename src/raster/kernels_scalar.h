@@ -24,6 +24,19 @@ inline void BlendByMaskPixel(uint8_t* out, const uint8_t* a, const uint8_t* b, u
   out[3] = 0;
 }
 
+// The source place of pixel j of ripple row `row` (see SimdKernels::rippleRow):
+// the column and the row, each brought into 0..w-1 and 0..h-1 by one add or
+// subtract of w or h.
+inline void RipplePlace(int32_t j, int32_t row, int32_t rx, int32_t ry, const int32_t* cx, const int32_t* cy,
+                        int32_t w, int32_t h, int32_t& sx, int32_t& sy) {
+  sx = j + ((rx + cx[j]) >> 16);
+  sy = row + ((cy[j] + ry) >> 16);
+  sx += sx < 0 ? w : 0;
+  sx -= sx >= w ? w : 0;
+  sy += sy < 0 ? h : 0;
+  sy -= sy >= h ? h : 0;
+}
+
 // One pixel of the rainbow wash (see SimdKernels::washRow).
 inline void WashPixel(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* b, uint16_t w, uint32_t rampWord,
                       bool changedOnly) {

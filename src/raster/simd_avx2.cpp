@@ -209,11 +209,8 @@ void RippleRow(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, i
     vj = _mm256_add_epi32(vj, eight);
   }
   for (; j < w; ++j) {
-    int32_t sx = j + ((rx + cx[j]) >> 16), sy = row + ((cy[j] + ry) >> 16);
-    sx += sx < 0 ? w : 0;
-    sx -= sx >= w ? w : 0;
-    sy += sy < 0 ? h : 0;
-    sy -= sy >= h ? h : 0;
+    int32_t sx, sy;
+    detail::RipplePlace(j, row, rx, ry, cx, cy, w, h, sx, sy);
     std::memcpy(out + 4 * j, base + sy * stride + sx * 4, 4);
   }
 }

@@ -313,12 +313,8 @@ void RippleRow(uint8_t* out, const uint8_t* base, int32_t stride, int32_t row, i
   for (int32_t j0 = 0; j0 < w; j0 += kChunk) {
     const int32_t n = std::min(kChunk, w - j0);
     for (int32_t k = 0; k < n; ++k) {
-      const int32_t j = j0 + k;
-      int32_t sx = j + ((rx + cx[j]) >> 16), sy = row + ((cy[j] + ry) >> 16);
-      sx += sx < 0 ? w : 0;
-      sx -= sx >= w ? w : 0;
-      sy += sy < 0 ? h : 0;
-      sy -= sy >= h ? h : 0;
+      int32_t sx, sy;
+      detail::RipplePlace(j0 + k, row, rx, ry, cx, cy, w, h, sx, sy);
       offsets[k] = sy * stride + sx * 4;
     }
     uint8_t* d = out + static_cast<size_t>(j0) * 4;

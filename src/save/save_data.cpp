@@ -63,7 +63,7 @@ ZeroedBuffer ReadSlotStates(const std::string& path) {
     const std::span<const uint8_t> file(bytes.data(), bytes.size());
     const auto header = ok && ClassifySaveFile(file) == SaveFileKind::Current ? ParseSaveFileHeader(file) : std::nullopt;
     ok = header.has_value();
-    for (size_t i = 0; ok && header && i < header->slotCount; ++i) {
+    for (size_t i = 0; ok && i < header->slotCount; ++i) {
       const size_t at = SlotOffset(i);
       if (at + kScenarioStateSize > bytes.size()) break;  // cut short: seen by the checks that follow
       ok = ReadAt(fd, bytes.data() + at, kScenarioStateSize, at);

@@ -58,10 +58,8 @@ bool Stage::MorphTransition(const TransitionCall& c, bool layersOnly) {
     draw->SetPictureMask(&maskSurface->get());
   } else if (masked) {
     const TRect all = displayRect();
-    maskedOld_ = c.oldPicture;
-    maskedNew_ = c.newPicture;
-    CopyGreyToAlpha(maskedOld_, all, *frameWorkMask_, all);
-    CopyGreyToAlpha(maskedNew_, all, *frameWorkMask_, all);
+    CopyWithGreyAlpha(maskedOld_, c.oldPicture, *frameWorkMask_, all);
+    CopyWithGreyAlpha(maskedNew_, c.newPicture, *frameWorkMask_, all);
     oldPic = &maskedOld_;
     newPic = &maskedNew_;
   }
